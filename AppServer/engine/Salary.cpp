@@ -84,12 +84,26 @@ bool amountOf(const QVariant& v, double* out)
 }
 
 // The staff member a month row is for: a leaf, undeleted, still employed.
-bool activeStaff(Db& db, const QString& staff)
+// The base salary of a staff member a month row is for (a leaf, undeleted, still employed);
+// invalid for anyone else.
+// With it the amount decimals, read in the same statement: a month's save asks for both per row.
+QVariantList activeStaffBase(Db& db, const QString& staff)
 {
-    return db.scalar(QStringLiteral("SELECT 1 FROM AAAAADG WHERE SelfID = ? AND SelfID <> '00000' AND NodeSum = 0 AND Deleted = 0 "
-                                    "AND Abdicate = 0"),
-                     {staff})
-        .isValid();
+    const QList<QVariantList> r = db.rows(QStringLiteral("SELECT BasicWage, (SELECT Value FROM AAAAAFH WHERE Name = 'Sum_CustomDecimal') "
+                                                         "FROM AAAAADG WHERE SelfID = ? AND SelfID <> '00000' AND NodeSum = 0 "
+                                                         "AND Deleted = 0 AND Abdicate = 0"),
+                                          {staff});
+    return r.isEmpty() ? QVariantList() : r.first();
+}
+
+// The slot items alone (slotItems of items), in one small read.
+QList<Item> slotItemsOf(Db& db)
+{
+    QList<Item> out;
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT OtherSalary, ComputeFlag FROM AAAAADP WHERE DeleteFlag = 0 AND CanModify <> 0 "
+                                                         "AND ComputeFlag IN (0, 1) ORDER BY ComputeFlag DESC, LabelID, rowid")))
+        out.push_back({0, QString(), r[1].toInt(), false, r[0].toString().trimmed()});
+    return out;
 }
 
 struct Totals
@@ -110,34 +124,43 @@ Totals totalsOf(double base, const QList<Item>& slotList, const QVariantList& va
     return t;
 }
 
-void writeRow(Db& db, const QString& y, const QString& m, const QString& staff, double base, const QList<Item>& slotList,
-              const QVariantList& values, const QString& now)
+} // namespace
+
+const QString& upsertSql()
 {
-    const int d = amountDecimals(db);
-    const Totals t = totalsOf(base, slotList, values, d);
-    QStringList cols{QStringLiteral("BasicWage"), QStringLiteral("ShouldSalary"), QStringLiteral("ShouldDeduct"),
-                     QStringLiteral("ActualSalary"), QStringLiteral("SaveTime")};
-    QVariantList binds{y, m, staff, base, t.gross, t.deductions, RoundToDecimals(d, t.gross - t.deductions), now};
-    for (int i = 1; i <= kMaxUserItems; ++i) {
-        cols << slotField(i);
-        binds << QVariant();
-    }
+    static const QString sql = [] {
+        QStringList cols{QStringLiteral("BasicWage"), QStringLiteral("ShouldSalary"), QStringLiteral("ShouldDeduct"),
+                         QStringLiteral("ActualSalary"), QStringLiteral("SaveTime")};
+        for (int i = 1; i <= kMaxUserItems; ++i)
+            cols << slotField(i);
+        QString marks = QStringLiteral("?, ?, ?");
+        QString update;
+        for (const QString& c : cols) {
+            marks += QStringLiteral(", ?");
+            update += (update.isEmpty() ? QString() : QStringLiteral(", ")) + c + QStringLiteral(" = excluded.") + c;
+        }
+        return QStringLiteral("INSERT INTO AAAAADQ (SalaryYear, SalaryMonth, EemployeeID, %1) VALUES (%2) "
+                              "ON CONFLICT (SalaryYear, SalaryMonth, EemployeeID) DO UPDATE SET %3")
+            .arg(cols.join(QStringLiteral(", ")), marks, update);
+    }();
+    return sql;
+}
+
+namespace {
+
+void writeRow(Db& db, const QString& y, const QString& m, const QString& staff, double base, const QList<Item>& slotList,
+              const QVariantList& values, const QString& now, int decimals)
+{
+    const Totals t = totalsOf(base, slotList, values, decimals);
+    QVariantList binds{y, m, staff, base, t.gross, t.deductions, RoundToDecimals(decimals, t.gross - t.deductions), now};
+    binds.resize(8 + kMaxUserItems);
     // Slot k of the call is the field of the k-th slot item; the other fields are left empty.
     for (int i = 0; i < slotList.size() && i < values.size(); ++i) {
         const int f = slotList[i].field.mid(3).toInt();
         if (f >= 1 && f <= kMaxUserItems)
             binds[8 + f - 1] = values[i];
     }
-    QString marks = QStringLiteral("?, ?, ?");
-    for (int i = 0; i < cols.size(); ++i)
-        marks += QStringLiteral(", ?");
-    QString update;
-    for (const QString& c : cols)
-        update += (update.isEmpty() ? QString() : QStringLiteral(", ")) + c + QStringLiteral(" = excluded.") + c;
-    db.run(QStringLiteral("INSERT INTO AAAAADQ (SalaryYear, SalaryMonth, EemployeeID, %1) VALUES (%2) "
-                          "ON CONFLICT (SalaryYear, SalaryMonth, EemployeeID) DO UPDATE SET %3")
-               .arg(cols.join(QStringLiteral(", ")), marks, update),
-           binds);
+    db.run(upsertSql(), binds);
 }
 
 // The value columns of the month rows in the entry's column order: additions, gross, deductions,
@@ -484,8 +507,9 @@ int copyMonth(Db& db, const QString& y, const QString& m, const QString& now)
                                           "AND T.Deleted = 0 AND T.Abdicate = 0 ORDER BY T.SelfID")
                                .arg(fields.isEmpty() ? QString() : QStringLiteral(", ") + fields.join(QStringLiteral(", ")));
     int count = 0;
+    const int decimals = amountDecimals(db);
     for (const QVariantList& r : db.rows(select, {py, pm})) {
-        writeRow(db, y, m, r[0].toString(), r[1].toDouble(), slotList, r.mid(2), now);
+        writeRow(db, y, m, r[0].toString(), r[1].toDouble(), slotList, r.mid(2), now, decimals);
         ++count;
     }
     return count;
@@ -493,9 +517,10 @@ int copyMonth(Db& db, const QString& y, const QString& m, const QString& now)
 
 int saveRow(Db& db, const QString& y, const QString& m, const QString& staff, const QVariantList& values, const QString& now)
 {
-    if (!activeStaff(db, staff))
+    const QVariantList staffRow = activeStaffBase(db, staff);
+    if (staffRow.isEmpty())
         return -1;
-    const QList<Item> slotList = slotItems(items(db));
+    const QList<Item> slotList = slotItemsOf(db);
     QVariantList kept;
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
@@ -508,8 +533,9 @@ int saveRow(Db& db, const QString& y, const QString& m, const QString& staff, co
             return -1;
         kept << d;
     }
-    const double base = db.scalar(QStringLiteral("SELECT BasicWage FROM AAAAADG WHERE SelfID = ?"), {staff}).toDouble();
-    writeRow(db, y, m, staff, base, slotList, kept, now);
+    bool ok = false;
+    const int d = staffRow[1].toString().trimmed().toInt(&ok);
+    writeRow(db, y, m, staff, staffRow[0].toDouble(), slotList, kept, now, ok && d >= 0 && d <= 8 ? d : 2);
     return 0;
 }
 

@@ -63,6 +63,10 @@ int saveBaseSalary(Db& db, const QString& staff, const QVariant& value);
 // Active staff per education level, with shares summing to 100.
 QByteArray staffStructure(Db& db);
 
+// The upsert of one month row: year, month, staff, base, the three totals, the save time, then the
+// thirty fields Sal01…Sal30 (NULL: not entered).
+const QString& upsertSql();
+
 // Shares of `counts` in percent to two places, by largest remainder, summing to exactly 100;
 // equal remainders go to the earlier entry. Empty for no counts or a zero total.
 QList<double> percentShares(const QList<qint64>& counts);
