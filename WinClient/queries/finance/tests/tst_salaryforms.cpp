@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QComboBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -466,7 +467,32 @@ TEST_F(SalaryForms, TheItemDefinitionRefusesWithItsMessagesAndChangesNothing)
     EXPECT_EQ(d.ProjietGrid->Cells(1, from + 1), u("社保"));
     EXPECT_EQ(server.scalar(u("SELECT LabelID FROM AAAAADP WHERE ItemName = '社保' AND DeleteFlag = 0")).toInt(), 8);
     EXPECT_EQ(server.scalar(u("SELECT LabelID FROM AAAAADP WHERE ItemName = '个税' AND DeleteFlag = 0")).toInt(), 7);
+    // A formula item added from the offer (additions and deductions without one): 事假 joins the
+    // list and leaves the offer; its empty formula can be edited at once.
     d.PageControl1->setCurrentIndex(1);
+    QStringList offered;
+    seam::onAsk([&](const seam::ModalRequest& req) {
+        if (req.kind != QLatin1String("TfrmEditFormulaAdd"))
+            return;
+        auto* add = d.findChild<QWidget*>(QStringLiteral("frmEditFormulaAdd"));
+        ASSERT_TRUE(add);
+        auto* cmb = add->findChild<QComboBox*>(QStringLiteral("cmbFormulaProject"));
+        for (int i = 0; i < cmb->count(); ++i)
+            offered << cmb->itemText(i);
+        cmb->setCurrentIndex(cmb->findText(u("事假")));
+        add->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        EXPECT_EQ(cmb->findText(u("事假")), -1);
+    });
+    seam::queueAnswer(1);
+    d.BitBtn1->click();
+    seam::onAsk({});
+    EXPECT_TRUE(offered.contains(u("事假")) && !offered.contains(u("应发合计")) && !offered.contains(u("实发合计")));
+    const int added = rowOf(d.FormulaGrid, 1, u("事假"));
+    ASSERT_GT(added, 0);
+    d.FormulaGrid->SetRow(added);
+    d.SelectFormulaRow(added);
+    EXPECT_TRUE(d.memDefine->isEnabled());
+    EXPECT_EQ(server.scalar(u("SELECT COUNT(*) FROM AAAAADO WHERE ItemName = '事假' AND DeleteFlag = 0")).toInt(), 1);
     if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
         d.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("salary_items.png")));
     d.PageControl1->setCurrentIndex(0);
@@ -522,4 +548,71 @@ TEST_F(SalaryForms, BaseSalariesAndTheStaffStructure)
     EXPECT_TRUE(s->MainGrid->isHidden());
     EXPECT_EQ(s->tbGraph->text(), u("表格"));
     shot(w, "salary_base_structure.png");
+}
+
+// The row editor changes the row it shows and the pool behind it, and moves to the next staff
+// member; "清空" empties the entered items, keeps the formulas and the base, and asks nothing on
+// closing; the slips show who has left with their stored months.
+TEST_F(SalaryForms, TheRowEditorClearingAndTheLeftStaffsSlips)
+{
+    staff(server);
+    payroll();
+    server.sql(QStringLiteral("UPDATE AAAAADG SET Abdicate = 0 WHERE SelfID = '00002'"));
+    TfrmQueryPersonalSalaryInput* f = openEntry(2026, 3);
+    ASSERT_TRUE(f);
+    f->tbList->trigger();
+    const int x = rowOf(f->MainGrid, 3, QStringLiteral("X"));
+    ASSERT_EQ(x, 1);
+    f->MainGrid->SetRow(x);
+    QStringList shown;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("TfrmEditSalarySetup"))
+            return;
+        auto* d = f->findChild<QWidget*>(QStringLiteral("frmEditSalarySetup"));
+        ASSERT_TRUE(d);
+        auto* g = d->findChild<TStringExGrid*>(QStringLiteral("ModifyGrid"));
+        // The entered items only (no formula items), in slot order.
+        for (int row = 1; row < g->RowCount(); ++row)
+            shown << g->Cells(0, row);
+        g->SetCells(1, 1, QStringLiteral("500"));   // 津贴
+        g->SetCells(1, 2, QStringLiteral("100"));   // 事假
+        d->findChild<QPushButton*>(QStringLiteral("btnUp"))->click();   // 下一条: Y
+        g->SetCells(1, 1, QStringLiteral("50"));
+        d->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    });
+    seam::queueAnswer(1);
+    f->MainGrid->OnDblClick();
+    seam::onAsk({});
+    EXPECT_EQ(shown, (QStringList{u("津贴"), u("事假")}));
+    EXPECT_EQ(f->MainGrid->Row(), rowOf(f->MainGrid, 3, QStringLiteral("Y")));
+    EXPECT_TRUE(f->Changed);
+    EXPECT_DOUBLE_EQ(cell(f, QStringLiteral("X"), u("实发合计")).toDouble(), 5225.92);
+    EXPECT_DOUBLE_EQ(cell(f, QStringLiteral("Y"), u("绩效")).toDouble(), 650);
+
+    // 清空: entered items to 0, formulas and base kept and computed again.
+    f->Changed = false;
+    f->tbRefresh->trigger();
+    EXPECT_EQ(cell(f, QStringLiteral("X"), u("津贴")), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(cell(f, QStringLiteral("X"), u("绩效")).toDouble(), 800);
+    EXPECT_DOUBLE_EQ(cell(f, QStringLiteral("X"), u("基本工资")).toDouble(), 4000);
+    EXPECT_FALSE(f->Changed);
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbSave->trigger();
+    seam::takeAsked();
+    f->parentWidget()->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(seam::takeAsked().isEmpty()) << "closing after a save asks nothing";
+
+    // Z leaves; the slips' "显示离职员工" shows Z alone, with the stored month.
+    server.sql(QStringLiteral("UPDATE AAAAADG SET Abdicate = 1 WHERE SelfID = '00002'"));
+    seam::queueAnswer(month(2026, 3));
+    RunEntryProc(QStringLiteral("ShowQuerySalaryPrint"), {468, 1, 0}, QStringLiteral("打印工资条"));
+    QApplication::processEvents();
+    ASSERT_EQ(forms<TfrmQuerySalaryPrint>(w).size(), 1);
+    TfrmQuerySalaryPrint* slips = forms<TfrmQuerySalaryPrint>(w).first();
+    slips->cbxShowType->setCurrentIndex(2);
+    slips->tbList->trigger();
+    EXPECT_EQ(slips->MainGrid->Cells(3, 1), QStringLiteral("Z"));
+    EXPECT_DOUBLE_EQ(slips->MainGrid->Cells(int(slips->Cols.size()) - 1, 1).toDouble(), 2500 + 500 - 300);   // base, 绩效, 社保
+    EXPECT_TRUE(slips->MainGrid->Cells(3, 2).isEmpty());
 }
