@@ -221,11 +221,18 @@ void TfrmQueryPersonalSalaryInput::BuildColumns()
 bool TfrmQueryPersonalSalaryInput::LoadData()
 {
     Changed = false;
+    RowsLoaded = false;
     MainGrid->ClearData();
     if (!LoadStaffTree(BasicDataSet))
         return false;
-    if (!OpenSalaryRows(QueryDataSet, Year, Month, ToYear, ToMonth, 1)) {
+    // Rows that could not be read leave the grid empty, and nothing may be saved over them.
+    RowsLoaded = OpenSalaryRows(QueryDataSet, Year, Month, ToYear, ToMonth, 1);
+    if (!RowsLoaded) {
         QueryDataSet->Close();
+        PoolGrid = std::make_unique<TStringExGridCore>();
+        BasicDataSet->Close();
+        ShowLevel(kRoot, false);
+        return false;
     }
     FieldCount = QueryDataSet->Active() ? QueryDataSet->FieldCount() : 0;
     auto fresh = std::make_unique<TStringExGridCore>();
@@ -416,8 +423,10 @@ void TfrmQueryPersonalSalaryInput::tbClearClick()
 bool TfrmQueryPersonalSalaryInput::SaveRows()
 {
     StoreEditedCell();
-    if (!DataModule1)
+    if (!DataModule1 || !RowsLoaded) {
+        ShowMsg(QStringLiteral("提示"), kSaveFailed, QStringLiteral("myok"), QString(), QStringLiteral("warning"));
         return false;
+    }
     QString message = kSaveFailed;
     const int gross = ColumnOfKind(Cols, ckGross), deduct = ColumnOfKind(Cols, ckDeductTotal), net = ColumnOfKind(Cols, ckNet);
     const bool saved = RunInSaveGroup([&] {

@@ -35,6 +35,7 @@ public:
     TTBItem* tbCalc;
     bool Changed = false;
     bool ItemsRead = false;
+    bool RowsLoaded = false;   // the month's rows were read: only then may they be saved
     int FieldCount = 0;
 
     void ApplyAccessMode();

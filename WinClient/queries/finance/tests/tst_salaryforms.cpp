@@ -352,6 +352,27 @@ TEST_F(SalaryForms, AFailedSaveLeavesTheMonthAsItWasAndTheFormOpen)
     EXPECT_TRUE(f->isVisible());
     f->Changed = false;
 
+    // A month that cannot be read is shown empty and never saved over.
+    ASSERT_EQ(call(disp::SaveSalaryFormula, u("绩效"), QString()), 0);
+    ASSERT_EQ(call(disp::DeleteSalaryFormula, u("绩效")), 0);
+    server.sql(u("UPDATE AAAAADP SET OtherSalary = 'Sal99' WHERE ItemName = '绩效'"));
+    seam::queueAnswer(month(2025, 12));
+    RunEntryProc(QStringLiteral("ShowQueryPersonalSalaryInput"), {555}, QStringLiteral("工资数据录入"));
+    QApplication::processEvents();
+    TfrmQueryPersonalSalaryInput* unread = forms<TfrmQueryPersonalSalaryInput>(w).last();
+    ASSERT_NE(unread, f);
+    EXPECT_FALSE(unread->RowsLoaded);
+    EXPECT_TRUE(unread->MainGrid->Cells(3, 1).isEmpty());
+    const QByteArray december = server.rowsDigest();
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    unread->tbSave->trigger();
+    EXPECT_EQ(askedTexts(), QStringList{u("保存数据失败，请检查网络是否正常！")});
+    EXPECT_EQ(server.rowsDigest(), december);
+    unread->parentWidget()->close();
+    QApplication::processEvents();
+    server.sql(u("UPDATE AAAAADP SET OtherSalary = 'Sal02' WHERE ItemName = '绩效'"));
+
     // Offline the grid takes no input and 计算工资 is off.
     OnlineModeProc = [] { return false; };
     seam::queueAnswer(month(2026, 1));
