@@ -257,6 +257,7 @@ void TfrmEditSalaryProjectDefine::InitGrids()
 {
     ProjietGrid->InitColumns(5, {}, {QStringLiteral("位置"), QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("状态"),
                                      QStringLiteral("是否固定项")});
+    ProjietGrid->SetCells(0, 0, QStringLiteral("位置"));
     const int widths[] = {40, 120, 120, 120, 0};
     for (int c = 0; c < 5; ++c)
         ProjietGrid->SetColWidths(c, widths[c]);

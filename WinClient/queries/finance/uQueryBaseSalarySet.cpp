@@ -93,6 +93,7 @@ void TfrmQueryBaseSalarySet::BuildColumns()
                            QStringLiteral("备注"),     QStringLiteral("离职"),     QStringLiteral("基本工资")};
     MainGrid->ClearData();
     MainGrid->InitColumns(cColumns, {}, caps);
+    MainGrid->SetCells(0, 0, caps[cNo]);
     for (int c = 0; c < cColumns; ++c) {
         TGridCol* col = MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c));
         col->SetReadOnly(c != cBase);

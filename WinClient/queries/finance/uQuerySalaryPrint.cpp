@@ -262,6 +262,7 @@ TfrmQueryPersonalFrameAnalysis::TfrmQueryPersonalFrameAnalysis()
     MainGrid->parentWidget()->layout()->addWidget(DBChartAnalysis);
     DBChartAnalysis->setVisible(false);
     MainGrid->InitColumns(4, {}, {QStringLiteral("序号"), QStringLiteral("学历名称"), QStringLiteral("人数"), QStringLiteral("所占比例")});
+    MainGrid->SetCells(0, 0, QStringLiteral("序号"));
     MainGrid->SetColWidths(1, 160);
     MainGrid->SetOptions(MainGrid->Options() | goRowSelect);
     setWindowTitle(FormTitle);

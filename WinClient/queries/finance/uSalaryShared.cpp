@@ -85,6 +85,8 @@ void SetSalaryColumns(TStringExGrid* Grid, const TSalaryColumns& Cols)
         captions << c.Caption;
     Grid->ClearData();
     Grid->InitColumns(int(Cols.size()), {}, captions);
+    // The fixed column's header shows the text of its cell in row 0.
+    Grid->SetCells(0, 0, captions.value(0));
     for (size_t c = 0; c < Cols.size(); ++c) {
         TGridCol* col = Grid->GridCols()->Items(Grid->IndexOfColID(int(c)));
         if (Cols[c].Money())
