@@ -146,13 +146,14 @@ const QSet<QString>& serverKeptTables()
         QSet<QString> out;
         QFile f(QStringLiteral(":/schema/TABLES.md"));
         if (f.open(QIODevice::ReadOnly)) {
-            // "| Code | Meaning | Family |": the tables marked "server", the rights and members
-            // families' tables and the server's own.
+            // "| Code | Meaning | Family |": the tables marked "server", the rights, members and
+            // salary families' tables and the server's own.
             static const QRegularExpression row(QStringLiteral("^\\|\\s*([A-Za-z0-9_]+)\\s*\\|.*\\|\\s*([a-z]+)\\s*\\|\\s*$"));
             for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
                 const auto m = row.match(line.trimmed());
                 const QString family = m.captured(2);
                 if (m.hasMatch() && (family == QLatin1String("server") || family == QLatin1String("rights") || family == QLatin1String("members")
+                                     || family == QLatin1String("salary")
                                      || m.captured(1).startsWith(QLatin1String("tv_"))))
                     out.insert(m.captured(1).toLower());
             }

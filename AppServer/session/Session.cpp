@@ -22,6 +22,8 @@ namespace {
 
 constexpr qsizetype kMaxProviderName = 64;
 constexpr int kCostRight = 529;   // the right to see costs and purchase prices
+constexpr int kSalaryEntryRight = 555;   // the monthly salary entry
+constexpr int kSalaryTablesRight = 468;  // the salary slips and tables
 
 bool isTempDb(const char* dbName) { return dbName && qstrcmp(dbName, "temp") == 0; }
 
@@ -240,6 +242,11 @@ int Session::authorize(void* self, int action, const char* a1, const char* a2, c
     // statement reaches them (joins, views, expressions): the authorizer is asked per column.
     if (action == SQLITE_READ && clientsql::hiddenCostColumn(a1, a2, inner) && !s->heldRight(kCostRight, 1))
         return SQLITE_IGNORE;
+    // The monthly salary rows are read only by the payroll clerk (entry) and whoever may see the
+    // slips and tables.
+    if (action == SQLITE_READ && a1 && sqlite3_stricmp(a1, "AAAAADQ") == 0 && !s->heldRight(kSalaryEntryRight, 1)
+        && !s->heldRight(kSalaryTablesRight, 1))
+        return SQLITE_DENY;
     // Client SQL changes master data only for an operator who may change it in its editing list.
     if (const char* table = clientsql::tableWritten(action, a1, a2, dbName)) {
         const int module = editModuleOfTable(QString::fromUtf8(table));

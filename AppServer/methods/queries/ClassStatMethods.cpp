@@ -28,6 +28,12 @@ const QString kWareColumns = QStringLiteral(
     "T.UnitRate1 AS unitRate1, T.CostingMode, T.Standard AS standard, T.WareType, T.ProducingArea, T.Manufacture, T.BarCode, "
     "T.BrandName, T.Memo, T.PriceRetail, T.IntoPrice, T.IsServiceWare");
 
+// What the staff forms (salary entry, slips, base salaries) read of a staff member.
+const QString kStaffColumns = QStringLiteral(
+    "T.BasicWage, T.WageAccount, COALESCE((SELECT X.LongName FROM AAAAABS X WHERE X.SelfID = T.BranchID), '') AS BranchName, "
+    "T.SaleBounty, T.Abdicate, T.Sex, T.Learning, T.BIRTHDAY AS BirthDay, T.WorkDate, T.Telephone AS TelePhone, T.MovePhone, "
+    "T.EMail AS Email, T.ADDRESS AS Address, T.Memo");
+
 // QueryClassStat (OperatorID, CompanyID, ParentID, TableName, Flag, eight search texts, FilterID,
 // var Result): the records under ParentID matching the texts (FilterID: that record alone) and
 // their classes, each class before its descendants. 0; -1 for a table that is not master data or
@@ -60,6 +66,8 @@ void queryClassStat(MethodCall& c)
     spec.recordOperator = op;
     if (kind == QLatin1Char('P'))
         spec.columns = kWareColumns;
+    else if (kind == QLatin1Char('E'))
+        spec.columns = kStaffColumns;
     queries::prepareRows(c, engine::streamQueryTree(db, spec));
     c.setResult(0);
 }

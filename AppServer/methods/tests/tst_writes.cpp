@@ -507,6 +507,30 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), QStringLiteral("9999999998"), QStringLiteral("77"), -9}, 0, -1, -2,
          {disp::SaveLendBorrowRecord, kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), QStringLiteral("LW001"), 1.0, 0.0,
           QStringLiteral("4"), QStringLiteral("77"), QStringLiteral("4"), QString(), -9}},
+        // The salary books: an item added, renamed, given a formula that is saved and removed; a
+        // base salary, a month's row and the next month copied from it; an unused item deleted.
+        {"AddSalaryItem", disp::AddSalaryItem, "",
+         {kAdmin, kAdmin, QStringLiteral("W津贴"), 1, 0, kAdmin, QStringLiteral("2026-01-01"), 1, -9}},
+        {"AddSalaryItem deduction", disp::AddSalaryItem, "",
+         {kAdmin, kAdmin, QStringLiteral("W扣款"), 0, 0, kAdmin, QStringLiteral("2026-01-01"), 1, -9}},
+        {"SaveSalaryItem", disp::SaveSalaryItem, "",
+         {kAdmin, kAdmin, QStringLiteral("W津贴"), QStringLiteral("W补贴"), 1, QStringLiteral("2026-01-02"), 5, -9}},
+        {"AddSalaryFormula", disp::AddSalaryFormula, "", {kAdmin, kAdmin, QStringLiteral("W补贴"), QString(), 1, -9}},
+        {"SaveSalaryFormula", disp::SaveSalaryFormula, "", {kAdmin, kAdmin, QStringLiteral("W补贴"), QStringLiteral("[基本工资]*0.1"), -9}},
+        {"DeleteSalaryFormula", disp::DeleteSalaryFormula, "", {kAdmin, kAdmin, QStringLiteral("W补贴"), -9}},
+        {"SaveBaseSalary", disp::SaveBaseSalary,
+         "INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName, BasicWage) VALUES ('W0001', '00000', '工人', 3000)",
+         {kAdmin, kAdmin, QStringLiteral("W0001"), 3500.0, -9}},
+        {"SaveSalaryRow", disp::SaveSalaryRow, "", padded({kAdmin, kAdmin, QStringLiteral("2026"), QStringLiteral("03"), QStringLiteral("W0001"),
+                                                           0.0, 0.0, 0.0, 100.0}, 39, [] {
+                                                      QHash<int, QVariant> empty;
+                                                      for (int i = 9; i < 38; ++i)
+                                                          empty.insert(i, QVariant());
+                                                      return empty;
+                                                  }())},
+        {"CopySalaryMonth", disp::CopySalaryMonth, "UPDATE AAAAADG SET Abdicate = 1 WHERE SelfID NOT IN ('00000', 'W0001') AND NodeSum = 0",
+         {kAdmin, kAdmin, QStringLiteral("2026"), QStringLiteral("04"), -9}, 1},
+        {"DeleteSalaryItem", disp::DeleteSalaryItem, "", {kAdmin, kAdmin, QStringLiteral("W扣款"), -9}},
     };
 
     // Every method flagged Writes has its case here.

@@ -209,7 +209,7 @@ TEST(Schema, TableIndexMatchesTheFiles)
     ASSERT_TRUE(index.open(QIODevice::ReadOnly)) << index.fileName().toStdString();
     static const QRegularExpression line(QStringLiteral("^\\|\\s*(\\w+)\\s*\\|\\s*([^|]*\\S)\\s*\\|\\s*(\\w+)\\s*\\|\\s*$"));
     const QSet<QString> families{"login", "settings", "masterdata", "bills", "stock", "ledger", "posting",
-                                 "members", "rights", "admin", "exchange", "repair", "server", "service"};
+                                 "members", "rights", "admin", "exchange", "repair", "server", "service", "salary"};
     QHash<QString, QString> familyOf;
     for (const QString& text : QString::fromUtf8(index.readAll()).split(QLatin1Char('\n'))) {
         const QRegularExpressionMatch m = line.match(text.trimmed());

@@ -2,8 +2,12 @@
 #include "uBaseQueryForm.h"
 #include "uEntryProcs.h"
 #include "uQueryComeAndGoClientCollate.h"
+#include "uEditSalaryProjectDefine.h"
+#include "uQueryBaseSalarySet.h"
 #include "uQueryDetailAccountBook.h"
 #include "uQueryNoMakeInvoice.h"
+#include "uQueryPersonalSalaryInput.h"
+#include "uQuerySalaryPrint.h"
 #include "uQuerySelBillOverDateReceive.h"
 
 namespace {
@@ -37,4 +41,15 @@ void InstallQueriesFinance()
                                         a.value(2).isNull() ? QString() : a.value(2).toString());
         return QVariant();
     });
+    // The salary books: the items and formulas, the monthly entry (555), the slips and tables
+    // (468, kind 1 … 3), the staff structure (468) and the base salaries (559).
+    SetEntryProc(QStringLiteral("ShowSalaryProjectDefine"), [](const QVariantList&) { return QVariant(ShowSalaryProjectDefine()); });
+    SetEntryProc(QStringLiteral("ShowQueryPersonalSalaryInput"),
+                 [](const QVariantList& a) { return QVariant(ShowQueryPersonalSalaryInput(a.value(0, 555).toInt())); });
+    SetEntryProc(QStringLiteral("ShowQuerySalaryPrint"),
+                 [](const QVariantList& a) { return QVariant(ShowQuerySalaryPrint(a.value(0, 468).toInt(), a.value(1, 1).toInt())); });
+    SetEntryProc(QStringLiteral("ShowQueryPersonalFrameAnalysis"),
+                 [](const QVariantList& a) { return QVariant(ShowQueryPersonalFrameAnalysis(a.value(0, 468).toInt(), text(a, 1))); });
+    SetEntryProc(QStringLiteral("ShowQueryBaseSalarySet"),
+                 [](const QVariantList& a) { return QVariant(ShowQueryBaseSalarySet(a.value(0, 559).toInt())); });
 }

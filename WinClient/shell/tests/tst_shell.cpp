@@ -814,6 +814,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowDataBaseUpdate"), QStringLiteral("ShowSystemAverageRebuild"),
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
         QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
+        QStringLiteral("ShowSalaryProjectDefine"), QStringLiteral("ShowQueryPersonalSalaryInput"), QStringLiteral("ShowQuerySalaryPrint"),   // queries/finance
+        QStringLiteral("ShowQueryPersonalFrameAnalysis"), QStringLiteral("ShowQueryBaseSalarySet"),
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.

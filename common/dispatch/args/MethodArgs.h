@@ -191,6 +191,28 @@ enum : int { OperatorID, CompanyID, Kind, AnyText, Code, FullName, Barcode, Stan
 }
 MERX_ARGS_CHECK(SearchBasicTable);
 // ParentID: the node the rows lie under; Flag is read and has no effect; FilterID: one record.
+// The salary methods with long lists. Values: the thirty item slots, additions then deductions in
+// list order; an empty (null) slot is a value not entered.
+namespace SaveSalaryRow {
+enum : int { OperatorID, CompanyID, Year, Month, StaffID, Gross, Deduction, Net, FirstValue, Result = FirstValue + 30, Count };
+}
+MERX_ARGS_CHECK(SaveSalaryRow);
+// AddSalaryItem: Addition 1 an addition, 0 a deduction; InUse and Modifiable as the form sends them.
+namespace AddSalaryItem {
+enum : int { OperatorID, CompanyID, Name, Addition, InUse, Editor, Today, Modifiable, Result, Count };
+}
+MERX_ARGS_CHECK(AddSalaryItem);
+// SaveSalaryItem: Position the item's new place in the list.
+namespace SaveSalaryItem {
+enum : int { OperatorID, CompanyID, OldName, NewName, Addition, Today, Position, Result, Count };
+}
+MERX_ARGS_CHECK(SaveSalaryItem);
+// QuerySalary: Mode 1 the entry, 2 the slips, 3 the payout table over the range, 4 the summary
+// by department; Filter "All".
+namespace QuerySalary {
+enum : int { OperatorID, CompanyID, Year, Month, ToYear, ToMonth, Mode, Filter, Result, Count };
+}
+MERX_ARGS_CHECK(QuerySalary);
 namespace QueryClassStat {
 enum : int { OperatorID, CompanyID, ParentID, TableName, Flag, AnyText, Code, FullName, Barcode, Standard, Model,
              SupplierID, MemoText, FilterID, Result, Count };

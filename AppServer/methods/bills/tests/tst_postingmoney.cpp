@@ -363,9 +363,8 @@ TEST_F(MoneyPostingTest, MonthWage)
         return c.call(disp::GetMonthWage, {kAdmin, QStringLiteral("00001"), year, month, 0.0}).answer.args.value(4).toDouble();
     };
     EXPECT_DOUBLE_EQ(wage(2024, 3), 0);
-    server.sql(QStringLiteral("CREATE TABLE AAAAADQ (SalaryYear TEXT, SalaryMonth TEXT, ActualSalary REAL);"
-                              "INSERT INTO AAAAADQ VALUES ('2024', '03', 3000.5), ('2024', '03', 1999.5), ('2024', '04', 7), "
-                              "('2023', '03', 11)"));
+    server.sql(QStringLiteral("INSERT INTO AAAAADQ (SalaryYear, SalaryMonth, EemployeeID, ActualSalary) VALUES ('2024', '03', 'E1', 3000.5), "
+                              "('2024', '03', 'E2', 1999.5), ('2024', '04', 'E1', 7), ('2023', '03', 'E1', 11)"));
     EXPECT_DOUBLE_EQ(wage(2024, 3), 5000);
     EXPECT_DOUBLE_EQ(wage(QStringLiteral("2024"), QStringLiteral("4")), 7);
     EXPECT_DOUBLE_EQ(wage(2025, 1), 0);
