@@ -16,6 +16,7 @@
 #include "uBillDispatch.h"
 #include "uBillRows.h"
 #include "uBill_SellBuy.h"
+#include "uQueryFareCourse.h"
 #include "uEditSMSSendSmall.h"
 #include "ServerProcess.h"
 #include "LoopHttp.h"
@@ -564,6 +565,20 @@ protected:
         card = sim.card;
         seam::takeAsked();
     }
+    // Ten of W2 bought at 20 before (a purchase posted), so that it sells and returns at a cost.
+    void purchaseW2()
+    {
+        server.sql(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+            "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
+            "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
+            "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W2', 10, 20, 20, 20, 200, 200, 200, 1, 1001, 'K1', 1)"));
+        QVariant r = -9, o1, o2, o3, o4;
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
+                                         Var(o2), Var(o3), Var(o4)));
+        ASSERT_EQ(r.toInt(), 0);
+    }
     // The ware scanned and the card taken by F5 with its password: paying by card.
     static void takeCard(TfrmBillRetail* f, const char* Ware = "C60")
     {
@@ -974,18 +989,7 @@ TEST_F(RetailTender, AFreeRowAboveTheCardsUsesIsRefused)
 // on the chip; posted from the sale form instead, the card is charged the 60 once.
 TEST_F(RetailStoredValue, ATillDraftPaidByTheCardIsPostedOnceOrDeletedAndGivenBack)
 {
-    server.sql(QStringLiteral(
-        "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
-        "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
-        "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
-        "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W2', 10, 20, 20, 20, 200, 200, 200, 1, 1001, 'K1', 1)"));
-    {
-        QVariant r = -9, o1, o2, o3, o4;
-        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
-                                         Var(o2), Var(o3), Var(o4)));
-        ASSERT_EQ(r.toInt(), 0);
-    }
+    purchaseW2();
     ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("2"), QString()), 0);
     SysConfigCache[97] = true;   // the till may store drafts
     auto storeDraft = [&]() -> int {
@@ -1337,4 +1341,62 @@ TEST_F(RetailWallets, TheWalletDialogsChargeTheirGatewaysAndTheSaleKeepsIt)
     }
     EVP_PKEY_free(merchant);
     EVP_PKEY_free(alipay);
+}
+
+// A return posted at once (save option 1) and paid back onto the card (a credit of 60 on 100),
+// then reversed from the journal and the reversal undone: the books and the chip follow each
+// step, and the card then pays again.
+TEST_F(RetailStoredValue, ACardCreditedReturnReversedAndUndoneKeepsBooksAndChipEqual)
+{
+    purchaseW2();
+    ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"), QString()), 0);
+    ASSERT_TRUE(withTill(118, [&](TfrmBillRetail* f) {
+        takeCard(f);
+        seam::queueAnswer(QStringLiteral("123456"));
+        enterOnLastRow(f);
+        const QStringList said = askedTexts();
+        EXPECT_EQ(f->Rows[1].WareID, QString()) << said.join('|').toStdString();
+    }));
+    const qint64 ret = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 116 AND Draft = 2")).toLongLong();
+    ASSERT_GT(ret, 0);
+    ASSERT_DOUBLE_EQ(books(), 160);
+    ASSERT_EQ(chipFen(), 16000);
+    ASSERT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 8 AND BillID = %2").arg(card).arg(ret)), 1);
+    const QString date = server.scalar(QStringLiteral("SELECT substr(Date, 1, 10) FROM AAAAABG WHERE BillID = %1").arg(ret)).toString();
+    TFilterRecord filter;
+    filter.BeginDate = QDate::fromString(date, Qt::ISODate).addDays(-1);
+    filter.EndDate = filter.BeginDate.addDays(2);
+    SysConfigCache[44] = true;   // a till's posted bill may be reversed
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 44"));
+    TfrmQueryFareCourse* j = ShowBillJournal(405, QLatin1Char('O'), filter, QString(), true);
+    ASSERT_TRUE(j);
+    auto rowOf = [j](qint64 id) {
+        for (int r = 1; r < j->MainGrid->RowCount() && j->IsDataRow(r); ++r)
+            if (j->RowBillID(r) == id)
+                return r;
+        return -1;
+    };
+    const int r = rowOf(ret);
+    ASSERT_GT(r, 0);
+    for (int i = 1; i < j->MainGrid->RowCount(); ++i)
+        j->MainGrid->SetRowSelected(i, i == r);
+    j->MainGrid->SetRow(r);
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbRedClick();
+    const QStringList reversed = askedTexts();
+    EXPECT_DOUBLE_EQ(books(), 100) << "the reversal takes the credit back: " << reversed.join('|').toStdString();
+    EXPECT_EQ(chipFen(), 10000);
+    const qint64 copy = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND BillType = 116")).toLongLong();
+    ASSERT_GT(rowOf(copy), 0);
+    j->MainGrid->SetRow(rowOf(copy));
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbUnRedClick();
+    askedTexts();
+    EXPECT_DOUBLE_EQ(books(), 160) << "undone: the credit again";
+    EXPECT_EQ(chipFen(), 16000);
+    j->close();
+    SysConfigCache[44] = false;
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
 }
