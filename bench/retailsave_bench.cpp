@@ -184,6 +184,7 @@ int main(int argc, char** argv)
             const qint64 id = master(-100, 0, 117, 3);
             rows(id, 117, 3, &count, &sum);
             c.call(disp::PrepareRetailPost, {op, co, id, 117, -9});
+            c.call(disp::RetailAfterPost, {op, co, 117, id, -9});
             c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, -9});
         } else {
             const qint64 sale = master(0, 0, 115, 3);

@@ -547,10 +547,22 @@ namespace {
 
 // The free uses of the bill's free-ware rows: taken (sign 1) or given back (-1). The form offers
 // only the uses left; one spent elsewhere meanwhile leaves the card at 0.
-void useFreeWares(Db& db, qint64 card, qint64 billId, int sign)
+// Where a bill's goods rows are: posted lines, or a till's record (whose free rows carry their
+// count of uses as 10000000 + the count).
+struct CardBillRows
 {
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT WareID, SUM(abs(Quantity)) FROM AAAACAX WHERE BillID = ? "
-                                                        "AND IsCardFreeWare = 1 AND WareID <> '' GROUP BY WareID"),
+    const char* master;
+    const char* rows;
+    const char* freeRow;
+};
+constexpr CardBillRows kPostedRows{"AAAAABG", "AAAACAX", "IsCardFreeWare = 1"};
+constexpr CardBillRows kTillRows{"AAAAABK", "AAAAAAZ", "IsCardFreeWare > 0 AND Orientation = 1001"};
+
+void useFreeWares(Db& db, qint64 card, qint64 billId, int sign, const CardBillRows& t = kPostedRows)
+{
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT WareID, SUM(abs(Quantity)) FROM %1 WHERE BillID = ? "
+                                                        "AND %2 AND WareID <> '' GROUP BY WareID")
+                                             .arg(QLatin1String(t.rows), QLatin1String(t.freeRow)),
                                          {billId})) {
         const int uses = int(std::ceil(r.value(1).toDouble() - kEps));
         int left = 0;
@@ -563,18 +575,33 @@ void useFreeWares(Db& db, qint64 card, qint64 billId, int sign)
 // Money bills carry no card in VipCardID: a wage bill keeps its year there.
 bool isMoneyBill(int billType) { return billtypes::BillTypeClassOf(billType).form == QLatin1String("M"); }
 
-double billGoods(Db& db, qint64 billId)
+double billGoods(Db& db, qint64 billId, const CardBillRows& t = kPostedRows)
 {
-    return roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(TaxSumTo)), 0) FROM AAAACAX WHERE BillID = ? AND WareID <> ''"),
+    return roundAmount(db.scalar(QStringLiteral("SELECT COALESCE(SUM(abs(TaxSumTo)), 0) FROM %1 WHERE BillID = ? AND WareID <> ''")
+                                     .arg(QLatin1String(t.rows)),
                                  {billId})
                            .toDouble());
 }
+
+int bookCard(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now, const CardBillRows& t);
 
 } // namespace
 
 int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now)
 {
-    const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM AAAAABG WHERE BillID = ?"), {billId});
+    return bookCard(db, operatorId, billId, now, kPostedRows);
+}
+
+int bookCardOnTillRecord(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now)
+{
+    return bookCard(db, operatorId, billId, now, kTillRows);
+}
+
+namespace {
+
+int bookCard(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now, const CardBillRows& t)
+{
+    const auto m = db.rows(QStringLiteral("SELECT VipCardID, BillType FROM %1 WHERE BillID = ?").arg(QLatin1String(t.master)), {billId});
     if (m.isEmpty() || m[0].value(0).toLongLong() <= 0 || isMoneyBill(m[0].value(1).toInt()))
         return 0;
     const qint64 card = m[0].value(0).toLongLong();
@@ -586,8 +613,8 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
     if (c.isEmpty())
         return 0; // a card deleted since the bill was entered earns nothing
     // The bill's goods amount: sales earn, returns give back.
-    const int sign = billType == 116 ? -1 : 1;
-    const double amount = billGoods(db, billId);
+    const int sign = billType == 116 || billType == 118 ? -1 : 1;
+    const double amount = billGoods(db, billId, t);
     db.run(QStringLiteral("UPDATE AAAAACW SET NowSumTo = NowSumTo + ? WHERE CardID = ?"), {sign * amount, card});
     double remainder = 0;
     double earned = 0;
@@ -610,11 +637,9 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
         db.run(QStringLiteral("UPDATE AAAAACQ SET BillID = ? WHERE LogID = (SELECT MAX(LogID) FROM AAAAACQ)"), {billId});
     }
     // Free uses: each free-ware row uses its quantity (a return gives them back).
-    useFreeWares(db, card, billId, sign);
+    useFreeWares(db, card, billId, sign, t);
     return 0;
 }
-
-namespace {
 
 // The card a bill was entered with (0: none, or deleted since); *sign -1 for a return.
 qint64 cardOfBill(Db& db, qint64 billId, int* sign)

@@ -106,6 +106,8 @@ double memberWarePrice(Db& db, qint64 cardId, const QString& ware, const QString
 // What posting a bill books on its card (master VipCardID): points by the type's rule, the
 // accumulated sum, and the free uses of its free-ware rows. Nothing without a card.
 int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now);
+// The same for a till's record (AAAAABK with its rows) when it is sealed.
+int bookCardOnTillRecord(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now);
 // What reversing it gives back: the net of the bill's stored value, points, sum and free uses, so
 // a bill is credited once however often it is reversed.
 int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId);

@@ -3,6 +3,7 @@
 #include "Members.h"
 #include <QDateTime>
 #include <cmath>
+#include <stdexcept>
 
 namespace tarvo::engine {
 
@@ -59,6 +60,7 @@ void removeBill(Db& db, const QString& master, qint64 billId)
         db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(t), {billId});
     db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(master), {billId});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {billId});
+    db.run(QStringLiteral("DELETE FROM tv_retail_afterpost WHERE BillID = ?"), {billId});
 }
 
 } // namespace
@@ -133,6 +135,12 @@ int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, do
     }
     db.run(QStringLiteral("UPDATE %1 SET Draft = ? WHERE BillID = ?").arg(b.table), {b.draft - retail::kOpen, billId});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {billId});
+    // What the till asked the card to be booked for the record stands with it.
+    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_retail_afterpost WHERE BillID = ?"), {billId}).isValid()) {
+        if (const int c = bookCardOnTillRecord(db, who.operatorId, billId, QDateTime::currentDateTime()); c < 0)
+            throw std::runtime_error("the card of the sealed record could not be booked");
+        db.run(QStringLiteral("DELETE FROM tv_retail_afterpost WHERE BillID = ?"), {billId});
+    }
     // The copy of a posted sale: the sale points at it.
     if (b.table == kRetail && b.draft - retail::kOpen == retail::kRecordCode && b.bak > 0)
         db.run(QStringLiteral("UPDATE AAAAABG SET BackBillID = ? WHERE BillID = ? AND Draft = 2"), {billId, b.bak});
@@ -164,6 +172,17 @@ int deleteRetailBill(Db& db, const BillActor& who, qint64 billId)
         return -1;
     }
     removeBill(db, b.table, billId);
+    return 0;
+}
+
+int retailAfterPost(Db& db, const BillActor& who, int billType, qint64 billId)
+{
+    const TillBill b = billId > 0 ? findTillBill(db, billId) : TillBill{};
+    if (!b || b.table != kRetail || b.draft != retail::kOpen + 3 || holderOf(db, billId) != who.session)
+        return -1;
+    if (db.scalar(QStringLiteral("SELECT BillType FROM AAAAABK WHERE BillID = ?"), {billId}).toInt() != billType)
+        return -1;
+    db.run(QStringLiteral("INSERT OR IGNORE INTO tv_retail_afterpost (BillID) VALUES (?)"), {billId});
     return 0;
 }
 

@@ -53,6 +53,10 @@ int takeHungUpBill(Db& db, const BillActor& who, qint64 billId);
 // DeleteRetailBill: this connection's open record, or the operator's hung-up bill not held by
 // another connection, with its rows, serials and texts; 0, or -1 (a sealed record among them).
 int deleteRetailBill(Db& db, const BillActor& who, qint64 billId);
+// RetailAfterPost: the card of this connection's open stored record (a sale or return kept as a
+// record) is booked at its seal, once: points, accumulated sum, free uses. 0, or -1 for any other
+// bill or a bill type that is not the record's.
+int retailAfterPost(Db& db, const BillActor& who, int billType, qint64 billId);
 // PrepareRetailPost: 0 when the bill is the one this connection is storing (open, or its sale
 // bill waiting to post) and has a goods row; else -1.
 int prepareRetailPost(Db& db, const BillActor& who, qint64 billId);

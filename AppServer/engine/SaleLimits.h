@@ -8,6 +8,7 @@
 namespace tarvo::engine {
 
 namespace salelimit {
+constexpr int kRetail = 0;         // a till's sale (117)
 constexpr int kDelivery = 2;       // a delivery to an own shop (222)
 constexpr int kOverBill = -1;
 constexpr int kOverDay = -2;
@@ -28,8 +29,8 @@ struct SaleLimitAsk
 };
 
 // 0 when the bill keeps to every limit of the ware; else the first one it breaks, in the order
-// per bill, per day, per buyer a day, special price. The day's sales are the posted, unreversed
-// bills of the kind dated today.
+// per bill, per day, per buyer a day, special price. The day's sales are the client's bills of the
+// kind dated today: posted, unreversed deliveries, or the till's sealed sales.
 int checkSaleLimit(Db& db, const SaleLimitAsk& ask, const QDate& today);
 
 } // namespace tarvo::engine

@@ -794,8 +794,24 @@ bool TfrmBillRetail::loadStoredBill(int ID, int CopyFlag)
     VIPCardID = toInt(text("VIPCardID"), 0);
     edtCardNO->setText(text("VIPCardNo"));
     VIPDiscount = MemberDiscount = int(StrToFloatDef0(text("VIPDiscount")));
-    // Taking the card again comes with the card commands; until then the bill shows its number.
     DiscountCardActive = false;
+    const QString cardNo = text("VIPCardNo").trimmed();
+    if (VIPCardID > 0) {
+        // The card is taken again as the cashier took it, so its points, free uses and client
+        // follow the bill; a bill kept at no member discount keeps none, whatever the card gives now.
+        // A card deleted since has no number any more: the bill goes on without it, said so.
+        const int kept = VIPDiscount;
+        if (cardNo.isEmpty() || !UseMemberCard(cardNo, false, false)) {
+            if (cardNo.isEmpty())
+                ShowMsg(QStringLiteral("系统提示"), QStringLiteral("无此会员卡,请核实！"), QStringLiteral("myok"));
+            ClearMemberCard();
+            VIPCardID = 0;
+        } else if (kept == 0 || kept == 100) {
+            VIPDiscount = MemberDiscount = 100;
+            EditDiscount->setText(RoundToKindStr(4, 100));
+            edtCardDis->setText(EditDiscount->text() + QStringLiteral("%"));
+        }
+    }
     LoadHeadExtras(ID);
     const bool red = text("Abolish") == QLatin1String("T");
     ds->Close();

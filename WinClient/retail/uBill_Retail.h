@@ -317,6 +317,10 @@ private:
     bool colShown(int Col) const;
     int lastSavedRow() const;
     QString billMemo() const;
+    // CheckSaleLimit for the ware of the row: 0 passes, -1…-4 the limit broken, -9999 no answer.
+    int saleLimitOf(int Row) const;
+    // The purchase-price step of the price checks for a row sold at Price (in its unit).
+    bool checkPurchasePrice(int Row, double Price);
     QVariantList retailMasterArgs(int KindCode, int LinkID, int StoredType, int State, bool HangUp, const QString& Memo) const;
     QVariantList retailRowArgs(int ID, int Row, int StoredType, int State, bool HangUp) const;
     QVariantList retailMoneyArgs(int ID, int Orientation, const QString& Account, double Amount, int StoredType, int State) const;

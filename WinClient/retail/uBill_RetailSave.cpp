@@ -9,6 +9,7 @@
 #include "PosDriver.h"
 #include "Dispatch.h"
 #include "uAsk.h"
+#include "BillTypeKinds.h"
 #include "uBillCalc.h"
 #include "uBillResult.h"
 #include "uBillSummary.h"
@@ -155,26 +156,54 @@ void TfrmBillRetail::CopyGridToRows()
 int TfrmBillRetail::CheckBill(QChar Mode)
 {
     const bool full = Mode == QLatin1Char('A');
+    {
+        TClientDataSet accounts;
+        accounts.RemoteServer = DataModule1 ? DataModule1->ComConnect : nullptr;
+        accounts.ProviderName = QStringLiteral("QueryProvider2");
+        if (!HasMemberMoneyAccounts(&accounts)) {
+            // A server that cannot be asked is said to be gone, not to lack the accounts.
+            bool lost = false;
+            tillCall(disp::PrepareRetailPost, {GetOperatorID(), GetCompanyID(), 0, BillType, 0}, lost);
+            if (lost)
+                lostNote();
+            else
+                ShowMsg(QStringLiteral("提示信息"), QStringLiteral("零售单据必须先配置\"现金和预收账款\"科目为 \"零售可用\"！"),
+                        QStringLiteral("myok"));
+            return 1;
+        }
+    }
     if (HandlerID == QLatin1String("00000")) {
         ShowMsg(QStringLiteral("提示信息"), QStringLiteral("管理员不能做经手人，请选择其他人！"), QStringLiteral("myok"));
         return 1;
     }
     if (CheckTenders() != 0)
         return 1;
-    if (full && StoredValueCardActive && BillType == 117) {
-        // The card is verified again (its password) and its holder becomes the bill's client.
+    if (full && billtypes::IsSaleOutBill(BillType) && (GetSysConfig(72) || StoredValueCardActive)) {
+        // The card is verified again (its password; with a reader, the card on it) and its holder
+        // becomes the bill's client.
         QString holder;
-        if (!CheckCardStoredValue(edtCardNO->text().trimmed(), 0, 0, 0, holder, StoredValueLogID))
+        const bool reader = IsIcCardInUse(true);
+        if (!CheckCardStoredValue(edtCardNO->text().trimmed(), 0, 0, 0, holder, StoredValueLogID)) {
+            if (reader)
+                ShowMsg(QStringLiteral("提示信息"), QStringLiteral("储值卡刷卡失败,请检查储值卡是否正确插入！"), QStringLiteral("myok"));
             return 1;
-        if (!holder.isEmpty() && holder != ClientID) {
-            if (!AskYes(QStringLiteral("提示信息？"), QStringLiteral("储值卡持卡人和刷卡的往来单位不相同,是否改写为持卡人！"), QString(),
-                        QStringLiteral("Question")))
-                return 1;
+        }
+        if (!holder.isEmpty() && holder != ClientID &&
+            !AskYes(QStringLiteral("提示信息？"), QStringLiteral("储值卡持卡人和刷卡的往来单位不相同,是否改写为持卡人！"), QString(),
+                    QStringLiteral("Question")))
+            return 1;
+        if (!holder.isEmpty()) {
             ClientID = holder;
             QString name;
             GetLongName(QStringLiteral("AAAAABY"), ClientID, name);
             object_edit->setText(name);
             object_edit->setEnabled(false);
+        }
+        if (DiscountCardActive) {
+            edtCardDis->setText(QString::number(VIPDiscount) + QStringLiteral("%"));
+            EditDiscount->setText(RoundToKindStr(4, VIPDiscount));
+        } else {
+            edtCardDis->setText(QStringLiteral("100"));
         }
     }
     if (IsInvalidDateStr(edtBillDate->text().trimmed())) {
@@ -241,6 +270,18 @@ int TfrmBillRetail::CheckBill(QChar Mode)
         }
         if (!GetSysConfig(6) && price <= 0)
             return rowError(QStringLiteral("第 %1 行单价录入错误,系统配置为不允许零单价!").arg(r));
+        if (rec.IsCardFreeWare > 0 && qty > GetMemberFreeCount(VIPCardID, rec.WareID) + 0.000001)
+            return rowError(QStringLiteral("第 ") + row + QStringLiteral(" 行录入错误,该商品为会员卡计次商品并超过计次设置数量!"));
+        if (BillType == 117 && GetSysConfig(63)) {
+            const int limit = saleLimitOf(r);
+            static const char* const endings[] = {" 行错误,该商品使用了销售限量控制, 超过了每单限量!", " 行错误,该商品使用了销售限量控制, 超过了每日限量!",
+                                                  " 行错误,该商品使用了销售限量控制, 超过了实名限购数量!",
+                                                  " 行错误,该商品使用了销售限量控制, 超过特价商品限量!"};
+            if (limit <= -1 && limit >= -4)
+                return rowError(QStringLiteral("第 ") + row + QString::fromUtf8(endings[-limit - 1]));
+            if (limit < 0)
+                return 1;
+        }
         if (qty <= 0)
             return rowError(QStringLiteral("第 %1 行录入错误!").arg(r));
         if (BillType == 117 && rec.CostingMode == 3 && rec.WareNumber == -1)
@@ -252,6 +293,21 @@ int TfrmBillRetail::CheckBill(QChar Mode)
         return 1;
     }
     return 0;
+}
+
+int TfrmBillRetail::saleLimitOf(int Row) const
+{
+    // The bill's whole quantity of the ware, in base units as the server counts the day's sales.
+    const TBillDetailRecord& rec = Rows[size_t(Row)];
+    double quantity = 0;
+    for (int r = 1; r <= dataRows(); ++r)
+        if (Rows[size_t(r)].WareID == rec.WareID)
+            quantity += StoredRowFigures(MainGrid, Rows, r).Quantity;
+    QVariant result = -9999;
+    if (!DataModule1 || !DataModule1->TryCall(disp::CheckSaleLimit, GetOperatorID(), GetCompanyID(), 0, rec.WareID, ClientID,
+                                              rec.SpecialPrice == 1 ? 1 : 0, quantity, rec.MemoField[1], Var(result)))
+        return -9999;
+    return result.toInt();
 }
 
 QVariantList TfrmBillRetail::retailMasterArgs(int KindCode, int LinkID, int StoredType, int State, bool HangUp, const QString& Memo) const
@@ -597,6 +653,20 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         return false;
     }
     tillFault("card-charged", 0);
+    // A kept record books its card (points, sum, free uses) when it is sealed.
+    if (SaveOption == 0) {
+        const int notified = tillCall(disp::RetailAfterPost, {GetOperatorID(), GetCompanyID(), BillType, id, 0}, lost);
+        if (lost) {
+            lostNote();
+            return false;
+        }
+        if (notified != 0) {
+            journalDone();
+            UndoFailedBillSave(QLatin1Char('R'), type, id, notified, QString());
+            RefundStoredValueCard();
+            return false;
+        }
+    }
     if (SaveOption == 0 || SaveOption == 2) {
         const int sealed = sealTillBill(id, SealCount, SealSum);
         if (sealed == kTillLost) {
@@ -709,8 +779,39 @@ bool TfrmBillRetail::CheckMinPrices()
                     QStringLiteral("myok"), QString(), QStringLiteral("info"));
             return false;
         }
+        if (BillType == 117 && !checkPurchasePrice(r, price))
+            return false;
     }
     return true;
+}
+
+bool TfrmBillRetail::checkPurchasePrice(int Row, double Price)
+{
+    const TBillDetailRecord& rec = Rows[size_t(Row)];
+    // The server compares per base unit and shows the purchase price only to who may see costs.
+    const double rate = rec.UnitNo > 0 && !colShown(BillColUnitQuantity) ? RowUnitRate(rec) : 1.0;
+    QVariant result = -9, purchase;
+    if (!DataModule1 || !DataModule1->TryCall(disp::CheckPurchasePrice, GetOperatorID(), GetCompanyID(), rec.WareID, Price / rate,
+                                              Var(result), Var(purchase)))
+        return false;
+    if (result.toInt() != 1 || (GetSysConfig(6) && std::fabs(Price) < 0.000001))
+        return true;
+    QApplication::beep();
+    const QString head = QStringLiteral("商品编号：") + cell(BillColCode, Row) + QStringLiteral("；商品全名：") + cell(BillColName, Row) +
+                         QLatin1Char('\n');
+    if (GetSysConfig(16)) {
+        ShowMsg(QStringLiteral("提示"), head + QStringLiteral("售价低于进价，不允许过账！"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        return false;
+    }
+    if (!GetSysConfig(61))
+        return true;
+    bool number = false;
+    const double value = purchase.toDouble(&number);
+    const QString shown = number && purchase.typeId() != QMetaType::QString ? RoundToKindStr(2, value * rate) : QStringLiteral("...");
+    return AskYes(QStringLiteral("提示"),
+                  head + QStringLiteral("售价低于进价，是否继续过账?\n最近进价：") + shown + QStringLiteral("\n本次售价：") +
+                      RoundToKindStr(2, Price),
+                  QString(), QStringLiteral("stop"));
 }
 
 bool TfrmBillRetail::CheckCardLimit()

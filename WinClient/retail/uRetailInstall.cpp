@@ -11,6 +11,7 @@
 #include "uQueryLoadRetailBill.h"
 #include "uQueryRetailAfterMergeInvoice.h"
 #include "uQueryRetailAfterStat.h"
+#include "uQueryWareSaleQtyLimit.h"
 #include "uLocalSettings.h"
 #include "uSetupElectronicScale.h"
 #include "uSysConfigServices.h"
@@ -61,6 +62,11 @@ void InstallRetail()
     SetEntryProc(QStringLiteral("ShowRetailClosing"), [](const QVariantList& a) {
         const QString mode = a.value(0).toString().trimmed();
         ShowRetailClosing(mode.isEmpty() ? QLatin1Char('J') : mode.at(0).toUpper());
+        return QVariant();
+    });
+    // The wares' sales quantity limits (right id, caption).
+    SetEntryProc(QStringLiteral("ShowWareSaleQtyLimit"), [](const QVariantList& a) {
+        ShowWareSaleQtyLimit(a.value(0, 532).toInt(), a.value(1).toString());
         return QVariant();
     });
     SetEntryProc(QStringLiteral("ShowPosParamSet"), [](const QVariantList&) { return QVariant(ShowPosParamSet()); });

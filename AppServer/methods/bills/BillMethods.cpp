@@ -2,6 +2,7 @@
 // marks and set-up, finding bills and the journal, and the attachment folders. The rules live in
 // the engine (BillStore, BillNumbers, BillAudit, BillJournal, BillAttachments); these adapters
 // unpack the call, act as the session's operator and answer.
+#include <cmath>
 #include "BillAttachments.h"
 #include "BillAudit.h"
 #include "BillJournal.h"
@@ -26,6 +27,7 @@
 #include <QDate>
 #include <QDir>
 #include <sqlite3.h>
+#include <cmath>
 #include <cstdlib>
 
 namespace tarvo {
@@ -632,6 +634,91 @@ void queryRetailBillList(MethodCall& c)
     c.setResult(0);
 }
 
+// RetailAfterPost (OperatorID, CompanyID, BillType, BillID, var Result): one mark on the open
+// record, in its own transaction as the seal that reads it.
+void retailAfterPost(MethodCall& c)
+{
+    qint64 id = 0;
+    if (!billIdArg(c, 3, &id)) {
+        c.setResult(-1);
+        return;
+    }
+    Db& db = c.session.db();
+    int r = -1;
+    c.session.runInWriteTurn([&] {
+        Transaction tx(db);
+        r = engine::retailAfterPost(db, actor(c), int(c.integer(2)), id);
+        tx.commit();
+    });
+    c.setResult(r);
+}
+
+// CheckPurchasePrice (OperatorID, CompanyID, WareID, Price, var Result, var PurchasePrice): Result
+// 1 when the ware's purchase price (its IntoPrice, else the average cost of its lots) is above
+// Price, both per base unit; 0 when not; -1 no such ware. PurchasePrice is that price to an
+// operator who may see purchase prices (529), else "...".
+void checkPurchasePrice(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const auto r = db.rows(QStringLiteral("SELECT P.IntoPrice, COALESCE(SUM(K.SumTo), 0), COALESCE(SUM(K.Quantity), 0) FROM AAAAAFT P "
+                                          "LEFT JOIN AAAAAEY K ON P.SelfID = K.WareID WHERE P.Deleted = 0 AND P.SelfID <> '00000' "
+                                          "AND P.SelfID = ? AND P.NodeSum = 0 GROUP BY P.SelfID, P.IntoPrice"),
+                           {c.text(2).trimmed()});
+    c.set(5, QStringLiteral("..."));
+    if (r.isEmpty()) {
+        c.setResult(-1);
+        return;
+    }
+    const double lots = r[0].value(2).toDouble();
+    double purchase = r[0].value(0).toDouble();
+    if (std::fabs(purchase) < 1e-9)
+        purchase = std::fabs(lots) < 1e-9 ? r[0].value(1).toDouble() : r[0].value(1).toDouble() / lots;
+    if (engine::operatorHasRight(db, actingOperator(c), 529, 1))
+        c.set(5, purchase);
+    c.setResult(purchase > c.real(3) + 1e-6 ? 1 : 0);
+}
+
+// QuerySaleLimits (OperatorID, CompanyID, var Result): the wares with sales limits, by code.
+void querySaleLimits(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(c.session.db().packet(
+        QStringLiteral("SELECT L.WareID, W.CodeName, W.LongName, W.Standard, W.UnitName0, L.PerBill, L.PerDay, L.PerBuyerDay, "
+                       "L.SpecialPrice FROM tv_sale_limit L JOIN AAAAAFT W ON W.SelfID = L.WareID ORDER BY W.CodeName, L.WareID"),
+        {}, &rows));
+    c.setResult(rows);
+}
+
+// SaveSaleLimit (OperatorID, CompanyID, WareID, PerBill, PerDay, PerBuyerDay, SpecialPrice, var
+// Result): a ware's limits (0 none; all 0 removes its row). 0; -1 no such ware (or a class); -2 a
+// limit below 0.
+void saveSaleLimit(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const QString ware = c.text(2).trimmed();
+    const double limits[4] = {c.real(3), c.real(4), c.real(5), c.real(6)};
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAAFT WHERE SelfID = ? AND SelfID <> '00000' AND NodeSum = 0 AND Deleted = 0"), {ware})
+             .isValid()) {
+        c.setResult(-1);
+        return;
+    }
+    bool any = false;
+    for (double v : limits) {
+        if (v < 0 || !std::isfinite(v)) {
+            c.setResult(-2);
+            return;
+        }
+        any = any || v > 1e-9;
+    }
+    if (!any)
+        db.run(QStringLiteral("DELETE FROM tv_sale_limit WHERE WareID = ?"), {ware});
+    else
+        db.run(QStringLiteral("INSERT OR REPLACE INTO tv_sale_limit (WareID, PerBill, PerDay, PerBuyerDay, SpecialPrice) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {ware, limits[0], limits[1], limits[2], limits[3]});
+    c.setResult(0);
+}
+
 // The hung-up bills are the till operator's (582); the list of all stored retail bills is 414's.
 bool mayListRetailBills(MethodCall& c)
 {
@@ -690,6 +777,12 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::CompareBillWares, read, compareBillWares);
     r.add(disp::EditDraftPrices, write, editDraftPrices);
     r.add(disp::CheckSaleLimit, read, checkSaleLimit);
+    r.add(disp::RetailAfterPost, NeedsDatabase | OperatorArg, retailAfterPost);
+    r.add(disp::CheckPurchasePrice, read, checkPurchasePrice, 4);
+    r.add(disp::QuerySaleLimits, read, querySaleLimits);
+    r.requireRight(disp::QuerySaleLimits, MethodRight{532, 1});
+    r.add(disp::SaveSaleLimit, write, saveSaleLimit);
+    r.requireRight(disp::SaveSaleLimit, MethodRight{532, 1});
     r.add(disp::TransferBillsToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     registerBillRowMethods(r);
     registerProdTemplateMethods(r);

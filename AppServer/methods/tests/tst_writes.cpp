@@ -442,6 +442,9 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (882, 9, 4, '00000', '00001', '2024-03-01');"
          "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (883, 882, 9, 'CW1', 2)",
          {kAdmin, kAdmin, 882, -9}},
+        // A ware's sales limits.
+        {"SaveSaleLimit", disp::SaveSaleLimit, "INSERT OR IGNORE INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('SL001', '00000', 'w')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("SL001"), 3.0, 4.0, 0.0, 0.0, -9}},
         // The tool store: a row added, its quantity set, deleted, and a journal entry.
         {"AddToolStock", disp::AddToolStock,
          "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"

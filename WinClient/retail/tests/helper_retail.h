@@ -1,13 +1,16 @@
 #pragma once
 // Shared pieces of the retail tests: a program folder of their own with scripted modal questions.
 #include "TempHome.h"
+#include "uQueryLoadRetailBill.h"
 #include "uSeams.h"
 #include "uSysHelpers.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 namespace retailtest {
@@ -32,6 +35,23 @@ inline bool waitFor(const std::function<bool()>& Done, int Ms = 3000)
     while (!Done() && t.elapsed() < Ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return Done();
+}
+
+// Picks the first listed bill in the hung-up bill picker that the next modal run shows.
+inline void pickFirstListed(bool& shown)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
+        auto* picker = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        shown = picker->CurrentBillID() > 0;
+        picker->tbSelect->trigger();
+    });
+    poll->start();
 }
 
 struct Home

@@ -34,6 +34,7 @@
 #include "uMemberCards.h"
 #include "uTimePromotion.h"
 #include "uQueryLoadRetailBill.h"
+#include "uQueryWareSaleQtyLimit.h"
 #include "RawClient.h"
 #include "ClientLogin.h"
 #include "Invariants.h"
@@ -51,6 +52,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,13 +144,31 @@ protected:
     }
     // The till opened from the main window's menu item with this caption, answering the
     // administrator's question.
-    bool runFromMenu(const QString& Caption, const std::function<void(TfrmBillRetail*)>& Body, bool AdminAnswer = true)
+    // The master-data picker, when it opens, chooses its first row.
+    static void pickFirstInPicker()
+    {
+        seam::onAsk([](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
+                form->MainGrid->SetRow(1);
+                form->tbSelectClick();
+            }
+        });
+    }
+    // The main window's menu item with this caption.
+    QAction* menuItem(const QString& Caption) const
     {
         QAction* item = nullptr;
         for (QAction* a : main()->findChildren<QAction*>())
             if (a->text() == Caption)
                 item = a;
         EXPECT_TRUE(item) << Caption.toStdString();
+        return item;
+    }
+    bool runFromMenu(const QString& Caption, const std::function<void(TfrmBillRetail*)>& Body, bool AdminAnswer = true)
+    {
+        QAction* item = menuItem(Caption);
         if (!item)
             return false;
         seam::queueAnswer(AdminAnswer ? QStringLiteral("myok") : QStringLiteral("mycancel"));
@@ -362,14 +382,7 @@ TEST_F(RetailBill, EntryTable)
             kinds << r.kind + QLatin1Char(':') + r.text;
         EXPECT_EQ(kinds, QStringList{QStringLiteral("SelectBasic:")});
         // The picker's first row chosen: a row.
-        seam::onAsk([](const seam::ModalRequest& r) {
-            if (r.kind != QLatin1String("SelectBasic"))
-                return;
-            if (auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>())) {
-                form->MainGrid->SetRow(1);
-                form->tbSelectClick();
-            }
-        });
+        pickFirstInPicker();
         seam::queueAnswer(QVariant());
         scan(f, QStringLiteral("+面"));
         seam::onAsk(nullptr);
@@ -1511,22 +1524,7 @@ struct SaleOnScreen
     }
 };
 
-// Picks the first listed bill in the picker that the next modal run shows.
-void pickFirstListed(bool& shown)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, &shown] {
-        auto* picker = qobject_cast<TfrmQueryLoadRetailBill*>(QApplication::activeModalWidget());
-        if (!picker)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        shown = picker->CurrentBillID() > 0;
-        picker->tbSelect->trigger();
-    });
-    poll->start();
-}
+using retailtest::pickFirstListed;
 
 } // namespace
 
@@ -2176,6 +2174,7 @@ TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
         int option;   // -1: the hang-up
         int kind, state, storedType;
     } cases[] = {{"option 0", 0, -100, 3, 117}, {"option 1", 1, 0, 3, 115}, {"option 2", 2, 0, 1, 115}, {"hang-up", -1, -100, 4, 117}};
+    double postedGoods = 0;   // option 1: the rows' TaxSumTo as shown
     for (const Case& k : cases) {
         if (k.option >= 0)
             setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(k.option));
@@ -2208,6 +2207,8 @@ TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
             for (int r = 1; r <= 3; ++r) {
                 shown.push_back(StoredRowFigures(f->MainGrid, f->Rows, r));
                 wares << f->Rows[size_t(r)].WareID;
+                if (k.option == 1)
+                    postedGoods += RoundToKind(3, shown.back().TaxSumTo);
             }
             seam::takeAsked();
             const QString date = f->edtBillDate->text(), number = f->edtBillNumber->text(), net = f->lblRealSumTo->text();
@@ -2311,6 +2312,19 @@ TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG S JOIN AAAAABK K ON K.BakBillID = S.BillID AND "
                                            "S.BackBillID = K.BillID WHERE S.BillType = 115 AND K.Draft = -100")).toInt(),
               1);
+    // Option 1's posted sale books its income and its receivable at the rows' TaxSumTo.
+    const QString sale = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")).toString();
+    ASSERT_GT(postedGoods, 0);
+    EXPECT_NEAR(std::fabs(server.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAN WHERE BillID = %1 AND AccountID = '%2'")
+                                            .arg(sale, ACCOUNT_SELL_INCOME_ID))
+                              .toDouble()),
+                postedGoods, 0.001);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE BillID = %1 AND AccountID = '%2' AND abs(abs(SumTo) - %3) < 0.001")
+                                .arg(sale, ACCOUNT_SHOULD_RECEIVE_ID)
+                                .arg(postedGoods, 0, 'f', 4))
+                  .toInt(),
+              1)
+        << "the receivable the goods make, before the receipt settles it";
 }
 
 // A hung-up bill of fifty rows (quantities, serials, positions, batch data, memos and free texts,
@@ -2325,7 +2339,11 @@ TEST_F(RetailBill, AFiftyRowHungUpBillComesBackFieldForFieldAndSellsOnce)
         "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, BarCode, UnitName0, PriceRetail) "
         "SELECT 'X' || i, '00000', printf('X%02d', i), '商品' || i || '号', '68' || printf('%011d', i), '个', 1 + i / 10.0 FROM n;"
         "INSERT INTO AAAAAFM (PlanID, PlanName, Kind) VALUES (1, 'gift', 'G');"
-        "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (1, 'W1', 2, 1)"));
+        "INSERT INTO AAAAAFL (PlanID, WareID, BuyQuantity, GiftQuantity) VALUES (1, 'W1', 2, 1);"
+        // The member whose card gives the free item: four uses of 面包.
+        "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName) VALUES (1, '会员');"
+        "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, ClientID) VALUES (7, 'VIP7', 1, 'C1');"
+        "INSERT INTO AAAACFF (CardTypeID, WareID, FreeCount) VALUES (1, 'W2', 4)"));
     setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
     items({147, 6, 111});   // 6: gifts at price 0 may be stored; 111: the rounding-off to the yuan
     setSetting(QStringLiteral("RETAIL_RASURE_MODE"), QStringLiteral("0"));
@@ -2347,6 +2365,7 @@ TEST_F(RetailBill, AFiftyRowHungUpBillComesBackFieldForFieldAndSellsOnce)
         QTest::keyClick(f->EditName, Qt::Key_F6);
         TBaseArray w;
         ASSERT_TRUE(f->FindEntryWares(QStringLiteral("A02"), 0, w, false));
+        ASSERT_TRUE(f->UseMemberCard(QStringLiteral("VIP7"), false, true));
         ASSERT_TRUE(f->AddWareRow(w, 4, 1, true));   // a member's free item
         ASSERT_EQ(usedRows(f), 50);
         for (int r = 2; r <= 48; ++r) {
@@ -2567,4 +2586,219 @@ TEST_F(RetailBill, ASaleBelowTheLowestPriceIsAskedOrRefused)
             << k.item << " " << k.answer;
     }
     items({86, 87}, false);
+}
+
+// Item 63: the till keeps to a ware's sales limits against the day's kept sales (per bill 3, per
+// day 4, per unnamed or named buyer 2): each sale in turn, sold or refused with the limit it broke.
+TEST_F(RetailBill, TheSalesLimitsOfAWareAgainstTheDaysKeptSales)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+                              "INSERT INTO tv_sale_limit (WareID, PerBill, PerDay, PerBuyerDay) VALUES ('W1', 3, 4, 2)"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    items({63});
+    struct Case
+    {
+        int quantity;
+        const char* buyer;
+        const char* said;   // empty: sold
+    } cases[] = {
+        {2, "", ""},
+        {3, "", "第 1 行错误,该商品使用了销售限量控制, 超过了每日限量!"},
+        {4, "", "第 1 行错误,该商品使用了销售限量控制, 超过了每单限量!"},
+        {1, "", "第 1 行错误,该商品使用了销售限量控制, 超过了实名限购数量!"},
+        {1, "张三", ""},
+        {2, "李四", "第 1 行错误,该商品使用了销售限量控制, 超过了每日限量!"},
+    };
+    for (const Case& k : cases) {
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt();
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            scan(f, QStringLiteral("A01"));
+            f->MainGrid->SetCellByColID(BillColQuantity, 1, QString::number(k.quantity));
+            f->CalcRetailRow(1, false);
+            f->Rows[1].MemoField[1] = QString::fromUtf8(k.buyer);
+            f->money_edit->setText(f->lblFactSumTo->text());
+            seam::takeAsked();
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList asked = askedTexts();
+            if (*k.said) {
+                EXPECT_EQ(asked, QStringList{QString::fromUtf8(k.said)}) << k.quantity << k.buyer;
+                EXPECT_EQ(usedRows(f), 1);
+            } else {
+                EXPECT_EQ(asked, QStringList()) << k.quantity << k.buyer;
+                EXPECT_EQ(usedRows(f), 0);
+            }
+        }));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, *k.said ? 0 : 1)
+            << k.quantity << k.buyer;
+    }
+    items({63}, false);
+}
+
+// A sale below the ware's purchase price (5 a piece): item 16 refuses, item 61 asks with the
+// purchase price and the price in the row's unit (a box of ten at 45), neither item lets it pass;
+// a box at 50 is not below.
+TEST_F(RetailBill, ASaleBelowThePurchasePriceIsRefusedOrAsked)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+                              "UPDATE AAAAAFT SET IntoPrice = 5 WHERE SelfID = 'W1'"));
+    setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
+    struct Case
+    {
+        int item;            // 16, 61 or 0
+        double boxPrice;     // 0: one piece at 3.5
+        const char* answer;  // to item 61's question
+        const char* said;    // the start of what is said; empty: nothing
+        bool sold;
+    } cases[] = {
+        {16, 0, "", "商品编号：A01；商品全名：可乐\n售价低于进价，不允许过账！", false},
+        {61, 0, "mycancel", "商品编号：A01；商品全名：可乐\n售价低于进价，是否继续过账?\n最近进价：", false},
+        {61, 45, "myok", "商品编号：A01；商品全名：可乐\n售价低于进价，是否继续过账?\n最近进价：", true},
+        {0, 0, "", "", true},
+        {16, 50, "", "", true},
+    };
+    for (const Case& k : cases) {
+        items({16, 61}, false);
+        items({86});
+        if (k.item)
+            items({k.item});
+        const int before = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt();
+        ASSERT_TRUE(whileTill([] { OpenRetailBillProc(117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
+            f->HandlerID = QStringLiteral("E1");
+            scan(f, QStringLiteral("A01"));
+            if (k.boxPrice > 0) {
+                f->Rows[1].UnitNo = 1;
+                f->Rows[1].UnitRate = 10;
+                f->MainGrid->SetCellByColID(BillColPrice, 1, QString::number(k.boxPrice));
+                f->CalcRetailRow(1, false);
+            }
+            f->money_edit->setText(f->lblFactSumTo->text());
+            seam::takeAsked();
+            if (*k.answer)
+                seam::queueAnswer(QString::fromLatin1(k.answer));
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList asked = askedTexts();
+            if (*k.said) {
+                ASSERT_EQ(asked.size(), 1) << k.item << " " << k.boxPrice;
+                EXPECT_TRUE(asked[0].startsWith(QString::fromUtf8(k.said))) << asked[0].toStdString();
+                if (k.item == 61) {
+                    const double unit = k.boxPrice > 0 ? 50 : 5, price = k.boxPrice > 0 ? k.boxPrice : 3.5;
+                    EXPECT_TRUE(asked[0].endsWith(QStringLiteral("最近进价：") + RoundToKindStr(2, unit) + QStringLiteral("\n本次售价：") +
+                                                  RoundToKindStr(2, price)))
+                        << asked[0].toStdString();
+                }
+            } else {
+                EXPECT_EQ(asked, QStringList()) << k.item << " " << k.boxPrice;
+            }
+            EXPECT_EQ(usedRows(f), k.sold ? 0 : 1);
+        }));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt() - before, k.sold ? 1 : 0)
+            << k.item << " " << k.boxPrice;
+    }
+    items({16, 61, 86}, false);
+}
+
+// The sales limits list from the menu, in the main window beside a second one: a ware added through
+// the picker with limits typed in its dialog (Enter is OK), bad input refused with nothing stored,
+// a row deleted; what the server keeps is what the list shows.
+TEST_F(RetailBill, TheSalesLimitsListAddsChangesAndDeletesAWaresLimits)
+{
+    server.sql(QStringLiteral("INSERT INTO tv_sale_limit (WareID, PerBill) VALUES ('W2', 10)"));
+    auto openList = [&]() -> TfrmQueryWareSaleQtyLimit* {
+        const auto before = main()->findChildren<TfrmQueryWareSaleQtyLimit*>();
+        QAction* item = menuItem(QStringLiteral("销售限量设置"));
+        if (!item)
+            return nullptr;
+        item->trigger();
+        QApplication::processEvents();
+        for (auto* f : main()->findChildren<TfrmQueryWareSaleQtyLimit*>())
+            if (!before.contains(f))
+                return f;
+        return nullptr;
+    };
+    TfrmQueryWareSaleQtyLimit* other = openList();
+    TfrmQueryWareSaleQtyLimit* f = openList();
+    ASSERT_TRUE(other && f && other != f);
+    EXPECT_TRUE(f->parentWidget() && f->parentWidget()->inherits("QMdiSubWindow")) << "an MDI child";
+    auto rowOf = [&](TfrmQueryWareSaleQtyLimit* l, const char* ware) {
+        for (int r = 1; r < l->MainGrid->RowCount(); ++r)
+            if (l->MainGrid->LinkGrid()->Cells(TfrmQueryWareSaleQtyLimit::LinkWareID, r).trimmed() == QLatin1String(ware))
+                return r;
+        return 0;
+    };
+    auto stored = [&](const char* ware) {
+        return server.scalar(QStringLiteral("SELECT PerBill || '/' || PerDay || '/' || PerBuyerDay || '/' || SpecialPrice FROM tv_sale_limit "
+                                            "WHERE WareID = '%1'")
+                                 .arg(QLatin1String(ware)))
+            .toString();
+    };
+    ASSERT_GT(rowOf(f, "W2"), 0);
+    EXPECT_DOUBLE_EQ(StrToFloatDef0(f->MainGrid->GetCellByColID(TfrmQueryWareSaleQtyLimit::ColPerBill, rowOf(f, "W2"))), 10);
+    // The limits dialog, answered as typed: the fields in order, then Enter in the last one typed.
+    auto answerDialog = [](const QStringList& typed, bool& seen, QStringList& said) {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, typed, &seen, &said] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != QLatin1String("dlgSaleQtyLimit"))
+                return;
+            poll->stop();
+            poll->deleteLater();
+            seen = true;
+            askedTexts();   // what came before the dialog (the picker)
+            QLineEdit* last = nullptr;
+            for (int i = 0; i < typed.size(); ++i) {
+                last = d->findChild<QLineEdit*>(QStringLiteral("edtLimit%1").arg(i + 1));
+                last->setText(typed[i]);
+            }
+            QTest::keyClick(last, Qt::Key_Return);
+            said = askedTexts();
+            if (d->isVisible())
+                d->reject();   // refused: given up
+        });
+        poll->start();
+    };
+    // Added through the picker (its first ware, 可乐), 3 a bill and 4 a day.
+    pickFirstInPicker();
+    seam::queueAnswer(QVariant());
+    bool seen = false;
+    QStringList said;
+    answerDialog({QStringLiteral("3"), QStringLiteral("4")}, seen, said);
+    f->tbAdd->trigger();
+    seam::onAsk(nullptr);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(said, QStringList());
+    EXPECT_EQ(stored("W1"), QStringLiteral("3.0/4.0/0.0/0.0"));
+    QApplication::processEvents();
+    ASSERT_GT(rowOf(f, "W1"), 0) << "the list shows what was stored";
+    EXPECT_EQ(rowOf(other, "W1"), 0) << "the other list is not touched until it is refreshed";
+    // Bad input: said, nothing stored.
+    const QString before = stored("W1");
+    f->MainGrid->SetRow(rowOf(f, "W1"));
+    answerDialog({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("abc")}, seen, said);
+    f->tbEdit->trigger();
+    EXPECT_EQ(said, QStringList{QStringLiteral("实名每日限量必须是不小于0的数量！")});
+    EXPECT_EQ(stored("W1"), before);
+    answerDialog({QStringLiteral("-1")}, seen, said);
+    f->tbEdit->trigger();
+    EXPECT_EQ(said, QStringList{QStringLiteral("每单限量必须是不小于0的数量！")});
+    EXPECT_EQ(stored("W1"), before);
+    // Changed: the named buyer's limit.
+    answerDialog({QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2")}, seen, said);
+    f->tbEdit->trigger();
+    EXPECT_EQ(stored("W1"), QStringLiteral("3.0/4.0/2.0/0.0"));
+    // Deleted after the question.
+    f->MainGrid->SetRow(rowOf(f, "W2"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbDel->trigger();
+    EXPECT_EQ(stored("W2"), QString());
+    QApplication::processEvents();
+    EXPECT_EQ(rowOf(f, "W2"), 0);
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+    QDir().mkpath(dir);
+    main()->resize(1366, 768);
+    QApplication::processEvents();
+    main()->grab().save(dir + QStringLiteral("/sale-limits.png"));
+    f->close();
+    other->close();
 }

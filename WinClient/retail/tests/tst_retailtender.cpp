@@ -15,6 +15,17 @@
 #include "uBill_Retail.h"
 #include "uBillDispatch.h"
 #include "uBillRows.h"
+#include "uBill_SellBuy.h"
+#include "uQueryFareCourse.h"
+#include "uEditSMSSendSmall.h"
+#include "ServerProcess.h"
+#include "LoopHttp.h"
+#include "MerxSecret.h"
+#include "TbSeam.h"
+#include "CodePage.h"
+#include "helper_wallets.h"
+#include "uEditWeiXinPay.h"
+#include "uWalletDialog.h"
 #include "uDataModule.h"
 #include "ClientLogin.h"
 #include "uEntryProcs.h"
@@ -42,7 +53,12 @@
 #include <QDir>
 #include <QProcess>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +67,20 @@
 #include <memory>
 
 namespace {
+
+// The payment library's questions, answered as a scanner would: the customer's pay code.
+int tillbridgeAsk(const char* kind, const char*, const char*, char* answer, int size)
+{
+    if (QByteArray(kind) != "paycode")
+        return 0;
+    qstrncpy(answer, "280000000001", size_t(size));
+    return 1;
+}
+void tillbridgeMessage(const char*, const char*) {}
+void tillbridgeSleep(int) {}
+long long tillbridgeNow() { return 0; }
+int tillbridgePrint(int, const char*, const char*, int) { return 1; }
+const TillbridgeSeam g_tillbridgeSeam{1, tillbridgeAsk, tillbridgeMessage, tillbridgeSleep, tillbridgeNow, tillbridgePrint};
 
 struct SentRow
 {
@@ -233,6 +263,8 @@ protected:
 };
 
 } // namespace
+
+extern "C" const TillbridgeSeam* merx_tillbridge_seam() { return &g_tillbridgeSeam; }
 
 // F1 lists the operator's leaf retail accounts; a bank amount gives cash the rest; Enter on the
 // last row saves, each tender its own receipt row (amount position 35 = 0, 37 = the stored type);
@@ -441,6 +473,76 @@ TEST_F(RetailTender, DiscountCardsByF4)
     }));
 }
 
+// A hung-up bill taken with a discount card comes back with the card taken again: at the card's
+// discount; at none when the bill was kept at none, though the card gives one now; without the
+// card, said, when the card went meanwhile. The recalled sale keeps the card it shows.
+TEST_F(RetailTender, ARecalledBillTakesItsCardAgain)
+{
+    struct Case
+    {
+        const char* name;
+        const char* before;   // SQL run while the bill hangs
+        int typeDiscountAtHangUp;
+        const char* said;     // empty: the card is taken
+        const char* discount; // the card's discount afterwards
+        double row;           // the row's, as it was sold
+    } cases[] = {
+        {"its discount", "", 95, "", "95", 0.95},
+        {"kept at none", "UPDATE AAAAACZ SET Discount = 95 WHERE MemberTypeID = 2", 0, "", "100", 1},
+        {"the card gone", "DELETE FROM AAAAACW WHERE CardID = 50", 95, "无此会员卡,请核实！", "100", 0.95},
+    };
+    for (const Case& c : cases) {
+        server.sql(QStringLiteral("DELETE FROM AAAAABK WHERE Draft = 4; UPDATE AAAAACZ SET Discount = %1 WHERE MemberTypeID = 2;")
+                       .arg(c.typeDiscountAtHangUp));
+        server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACW (CardID, CardNo, MemberTypeID, ClientID, EndDate) VALUES "
+                                  "(50, 'D50', 2, 'C2', '%1')")
+                       .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        const int before = records();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            seam::queueAnswer(QStringLiteral("D50"));
+            QTest::keyClick(f, Qt::Key_F4);
+            ASSERT_EQ(f->VIPCardID, 50) << c.name;
+            scan(f, QStringLiteral("C100"));
+            QTest::keyClick(f, Qt::Key_F8);
+            ASSERT_EQ(f->VIPCardID, 0) << "hung up: a new bill without the card";
+            if (*c.before)
+                server.sql(QString::fromLatin1(c.before));
+            askedTexts();
+            bool listed = false;
+            retailtest::pickFirstListed(listed);
+            QTest::keyClick(f, Qt::Key_F7);
+            ASSERT_TRUE(listed) << c.name;
+            const QStringList said = askedTexts();
+            ASSERT_EQ(f->MainGrid->GetCellByColID(BillColName, 1), QStringLiteral("百元品")) << c.name;
+            EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), c.row) << c.name << ": the row as it was sold";
+            if (*c.said) {
+                EXPECT_EQ(said, QStringList{QString::fromUtf8(c.said)}) << c.name;
+                EXPECT_EQ(f->VIPCardID, 0) << c.name;
+                EXPECT_FALSE(f->DiscountCardActive) << c.name;
+                EXPECT_FALSE(f->pnlCardInfo->isVisible()) << c.name;
+                EXPECT_EQ(f->ClientID, QStringLiteral("C1")) << "the retail client again";
+                return;
+            }
+            EXPECT_EQ(said, QStringList()) << c.name << " " << said.join('|').toStdString();
+            EXPECT_EQ(f->VIPCardID, 50) << c.name;
+            EXPECT_TRUE(f->DiscountCardActive) << c.name;
+            EXPECT_TRUE(f->pnlCardInfo->isVisible()) << c.name;
+            EXPECT_EQ(f->edtCardNO->text(), QStringLiteral("D50"));
+            EXPECT_EQ(f->edtCardDis->text(), QString::fromLatin1(c.discount) + QStringLiteral("%")) << c.name;
+            EXPECT_EQ(f->VIPDiscount, QString::fromLatin1(c.discount).toInt()) << c.name << ": what new rows get";
+            EXPECT_EQ(f->ClientID, QStringLiteral("C2")) << c.name;
+            f->money_edit->setText(f->lblFactSumTo->text());
+            QTest::keyClick(f, Qt::Key_F10);
+            EXPECT_EQ(f->VIPCardID, 0) << "sold: the next bill";
+        })) << c.name;
+        if (*c.said)
+            continue;
+        ASSERT_EQ(records() - before, 1) << c.name;
+        EXPECT_EQ(q(QStringLiteral("SELECT VIPCardID FROM AAAAABK WHERE BillID = (SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)")), 50)
+            << c.name;
+    }
+}
+
 // Stored value on the card simulator (balance 100, overdraft 20): a wrong password refuses; a
 // sale of 60 spends 60 once, bound to its record; a stored-value card by F4 is a discount card; a
 // return onto the card credits it without cash and without a top-up receipt; chip = books.
@@ -462,6 +564,29 @@ protected:
         state = sim.state;
         card = sim.card;
         seam::takeAsked();
+    }
+    // Ten of W2 bought at 20 before (a purchase posted), so that it sells and returns at a cost.
+    void purchaseW2()
+    {
+        server.sql(QStringLiteral(
+            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+            "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+            "VALUES (90, 112, 1, date('now'), 'START', 'C1', 'K1', '00001', '00000', 'F', 'F');"
+            "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, DiscountSumTo, TaxSumTo, "
+            "Discount, Orientation, StockID, UnitRate) VALUES (91, 90, 'W2', 10, 20, 20, 20, 200, 200, 200, 1, 1001, 'K1', 1)"));
+        QVariant r = -9, o1, o2, o3, o4;
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 90, 112, 0, 0, Var(r), Var(o1),
+                                         Var(o2), Var(o3), Var(o4)));
+        ASSERT_EQ(r.toInt(), 0);
+    }
+    // The ware scanned and the card taken by F5 with its password: paying by card.
+    static void takeCard(TfrmBillRetail* f, const char* Ware = "C60")
+    {
+        scan(f, QString::fromLatin1(Ware));
+        seam::queueAnswer(QStringLiteral("123456"));
+        QTest::keyClick(f, Qt::Key_F5);
+        askedTexts();
+        ASSERT_TRUE(f->StoredValueCardActive);
     }
     void chip(qint64 fen) { sim.chip(fen); }
     qint64 chipFen() { return sim.chipFen(); }
@@ -531,8 +656,11 @@ TEST_F(RetailStoredValue, ASaleSpendsOnceAReturnCreditsAndChipEqualsBooks)
         ASSERT_TRUE(f->StoredValueCardActive);
         EXPECT_DOUBLE_EQ(amt(f, "0000200007"), f->lblFactSumTo->text().toDouble());
         EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 0);
+        // The card that takes the money back is verified at the save as a paying card is.
+        seam::queueAnswer(QStringLiteral("123456"));
         enterOnLastRow(f);
-        EXPECT_EQ(askedTexts(), QStringList());
+        const QStringList said = askedTexts();
+        EXPECT_EQ(said.size(), 1) << said.join('|').toStdString();
     }));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].account, QStringLiteral("0000200007"));
@@ -783,5 +911,492 @@ TEST_F(RetailStoredValue, ATillKilledAfterTheCardPaidLeavesTheCardWholeAndSellsO
     EXPECT_DOUBLE_EQ(books(), 40);
     EXPECT_EQ(chipFen(), 4000);
     EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1").arg(card)), 40);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
+}
+
+// The stored-value card is verified again at the save and its holder becomes the bill's client:
+// with another client on the bill the cashier is asked, and only Yes lets the sale go, with the
+// holder as its client.
+TEST_F(RetailStoredValue, TheCardsHolderBecomesTheClientOnlyWhenTheCashierAgrees)
+{
+    struct Case
+    {
+        const char* answer;
+        bool sold;
+    } cases[] = {{"mycancel", false}, {"myok", true}};
+    for (const Case& k : cases) {
+        const int before = records();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            ASSERT_EQ(f->ClientID, QStringLiteral("C2"));
+            f->ClientID = QStringLiteral("C1");
+            seam::queueAnswer(QStringLiteral("123456"));
+            seam::queueAnswer(QString::fromLatin1(k.answer));
+            enterOnLastRow(f);
+            const QStringList said = askedTexts();
+            EXPECT_TRUE(said.contains(QStringLiteral("储值卡持卡人和刷卡的往来单位不相同,是否改写为持卡人！"))) << said.join('|').toStdString();
+            if (!k.sold) {
+                EXPECT_EQ(f->ClientID, QStringLiteral("C1")) << "refused: the bill's client stays";
+                EXPECT_EQ(f->Rows[1].WareID, QStringLiteral("W2"));
+            }
+        })) << k.answer;
+        ASSERT_EQ(records() - before, k.sold ? 1 : 0) << k.answer;
+        if (k.sold)
+            EXPECT_EQ(server.scalar(QStringLiteral("SELECT ClientID FROM AAAAABK WHERE BillID = (SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)"))
+                          .toString(),
+                      QStringLiteral("C2"));
+    }
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+}
+
+// A member's free row may not take more than the card's uses left: 2 of a ware with one use is
+// refused naming its row, 1 is sold.
+TEST_F(RetailTender, AFreeRowAboveTheCardsUsesIsRefused)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAACFF (CardTypeID, WareID, FreeCount) VALUES (2, 'W2', 1)"));
+    SysConfigCache[6] = true;   // a free row sells at 0
+    struct Case
+    {
+        int quantity;
+        bool sold;
+    } cases[] = {{2, false}, {1, true}};
+    for (const Case& k : cases) {
+        const int before = records();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            seam::queueAnswer(QStringLiteral("D50"));
+            QTest::keyClick(f, Qt::Key_F4);
+            askedTexts();
+            ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << "the card's free row";
+            ASSERT_GT(f->Rows[1].IsCardFreeWare, 0);
+            f->MainGrid->SetCellByColID(BillColQuantity, 1, QString::number(k.quantity));
+            f->CalcRetailRow(1, false);
+            f->money_edit->setText(f->lblFactSumTo->text());
+            QTest::keyClick(f, Qt::Key_F10);
+            const QStringList said = askedTexts();
+            if (k.sold)
+                EXPECT_EQ(said, QStringList()) << said.join('|').toStdString();
+            else
+                EXPECT_EQ(said, QStringList{QStringLiteral("第 1 行录入错误,该商品为会员卡计次商品并超过计次设置数量!")});
+        })) << k.quantity;
+        EXPECT_EQ(records() - before, k.sold ? 1 : 0) << k.quantity;
+    }
+    SysConfigCache[6] = false;
+}
+
+// Save option 2: the till stores a draft sale of 60 that the card (100) pays as it is stored.
+// Deleted from the drafts, the card has its 60 back in the books and, at its next read at a till,
+// on the chip; posted from the sale form instead, the card is charged the 60 once.
+TEST_F(RetailStoredValue, ATillDraftPaidByTheCardIsPostedOnceOrDeletedAndGivenBack)
+{
+    purchaseW2();
+    ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("2"), QString()), 0);
+    SysConfigCache[97] = true;   // the till may store drafts
+    auto storeDraft = [&]() -> int {
+        const int before = int(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1")));
+        EXPECT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            enterOnLastRow(f);   // a draft is not verified again: no password at its save
+            askedTexts();
+            EXPECT_EQ(seam::pendingAnswers(), 0);
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << "stored: the next bill";
+        }));
+        EXPECT_EQ(int(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1"))) - before, 1);
+        return int(q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND Draft = 1 AND IsRetailBill = 1")));
+    };
+    // Deleted from the drafts (what the list's 删除 sends).
+    const int gone = storeDraft();
+    ASSERT_GT(gone, 0);
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    {
+        QString key;
+        GetClientKey(key);
+        QVariant r = -9;
+        ASSERT_TRUE(DataModule1->TryCall(disp::DeleteDraftBill, GetOperatorID(), GetCompanyID(), key, 115, gone, Var(r)));
+        ASSERT_EQ(r.toInt(), 0);
+    }
+    EXPECT_DOUBLE_EQ(books(), 100) << "the books give the charge back";
+    EXPECT_EQ(chipFen(), 4000) << "the chip is away from any reader";
+    // The card's next read at a till writes what the chip is owed, before anything else.
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C60"));
+        seam::queueAnswer(QStringLiteral("123456"));
+        QTest::keyClick(f, Qt::Key_F5);
+        askedTexts();
+        EXPECT_TRUE(f->StoredValueCardActive) << "neither locked nor short";
+        EXPECT_DOUBLE_EQ(f->edtCardOdd->text().toDouble(), 100);
+    }));
+    EXPECT_EQ(chipFen(), 10000);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
+
+    // Posted from the sale form: charged once.
+    const int kept = storeDraft();
+    ASSERT_GT(kept, 0);
+    EXPECT_DOUBLE_EQ(books(), 40);
+    askedTexts();
+    TfrmBillSellBuy sale;
+    sale.ShowBill(115, kept, QLatin1Char('E'), QLatin1Char('B'));
+    EXPECT_EQ(sale.VipCardID, card);
+    ASSERT_EQ(sale.SaveBill(0), 1) << askedTexts().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 3 AND BillID = %2").arg(card).arg(kept)), 1);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1 AND Draft = 2").arg(kept)), 1);
+    SysConfigCache[97] = false;
+}
+
+// The amount band of an automatic-discount card (100-500 at 90): with item 150 the card's
+// accumulated consumption counts with the bill, without it the bill alone.
+TEST_F(RetailTender, TheAmountBandWithAndWithoutTheCardsAccumulatedSum)
+{
+    struct Case
+    {
+        bool item150;
+        double accumulated;
+        const char* ware;
+        int discount;
+    } cases[] = {
+        {false, 0, "C300", 90}, {false, 250, "C60", 100}, {true, 250, "C60", 90}, {true, 450, "C60", 100}, {true, 0, "C60", 100},
+    };
+    for (const Case& k : cases) {
+        SysConfigCache[150] = k.item150;
+        server.sql(QStringLiteral("UPDATE AAAAACW SET NowSumTo = %1 WHERE CardID = 52").arg(k.accumulated));
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QString::fromLatin1(k.ware));
+            ASSERT_TRUE(f->UseMemberCard(QStringLiteral("A52"), false, true));
+            EXPECT_EQ(f->VIPDiscount, k.discount) << k.item150 << " " << k.accumulated << " " << k.ware;
+            EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), k.discount / 100.0)
+                << k.item150 << " " << k.accumulated << " " << k.ware;
+        }));
+    }
+    SysConfigCache[150] = false;
+}
+
+// Item 159: a sale on a discount card, once it is kept, opens the member's message to the holder's
+// phone; a sale that is refused sends none.
+TEST_F(RetailTender, AKeptCardSaleOpensTheMembersMessage)
+{
+    SysConfigCache[159] = true;
+    server.sql(QStringLiteral("UPDATE AAAAACW SET HolderTel = '13800000000', HolderName = '会员甲' WHERE CardID = 50"));
+    struct Shown
+    {
+        QString phone, text;
+        int keptThen = -1;
+    };
+    QList<Shown> shown;
+    SmsWindowShownProc = [&](TfrmEditSMSSendSmall* w) { shown.append({w->edtMovePhone->text(), w->mMessage->toPlainText(), records()}); };
+    struct Case
+    {
+        const char* paid;   // the money typed
+        bool kept;
+    } cases[] = {{"50", false}, {"95", true}};
+    for (const Case& k : cases) {
+        shown.clear();
+        const int before = records();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            seam::queueAnswer(QStringLiteral("D50"));
+            QTest::keyClick(f, Qt::Key_F4);
+            scan(f, QStringLiteral("C100"));
+            f->money_edit->setText(QString::fromLatin1(k.paid));
+            askedTexts();
+            QTest::keyClick(f, Qt::Key_F10);
+            askedTexts();
+        })) << k.paid;
+        EXPECT_EQ(records() - before, k.kept ? 1 : 0) << k.paid;
+        if (!k.kept) {
+            EXPECT_TRUE(shown.isEmpty()) << k.paid;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].phone, QStringLiteral("13800000000"));
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("D50"))) << shown[0].text.toStdString();
+        EXPECT_EQ(shown[0].keptThen, before + 1) << "the message follows the kept sale";
+    }
+    SmsWindowShownProc = nullptr;
+    SysConfigCache[159] = false;
+}
+
+// The server killed (SIGKILL, in the seal's transaction) after the card paid for an open record:
+// when it starts again the record is gone and the card has its value back in the books, owed to
+// the chip; the bill stayed on the till, which stores it again once the cashier is back in. The
+// sale is kept once, books = the kept charge, and the chip follows at that save's read.
+TEST_F(RetailStoredValue, AServerKilledWithAChargeBoundToAnOpenRecordSellsOnce)
+{
+    const int before = records();
+    server.stop();
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_FAULT"), QStringLiteral("retail-seal-before-commit"));
+        testkit::ServerProcess dying(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(), {}, env);
+        ASSERT_EQ(dying.port, server.port()) << dying.firstLine().constData();
+        ASSERT_TRUE(testkit::logInClient(*DataModule1, server));
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")));
+            EXPECT_EQ(chipFen(), 4000) << "the chip paid before the seal";
+            EXPECT_TRUE(dying.waitDead());
+            ASSERT_TRUE(server.start());
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server));
+            // Started again and its account set opened: the open record went, its charge came back
+            // to the books.
+            EXPECT_DOUBLE_EQ(books(), 100);
+            EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK")), 0);
+            EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 1);
+            ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << "the bill stays on the till";
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << "sold";
+        }));
+    }
+    EXPECT_EQ(records() - before, 1);
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    const qint64 rec = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3")).toLongLong();
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1 AND BillID = %2").arg(card).arg(rec)), -60)
+        << "books = the kept sale's charge";
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
+}
+
+// The payment library itself (libTillbridge in the program folder, against a loopback relay): a
+// library charge in multi-account mode asks the due amount less the cash typed, lands in its row
+// with the pay id in the memo and locks the bill; the refund goes back through the relay and the
+// money into cash; the sale then stores what is left, once.
+TEST_F(RetailTender, TheRealPaymentLibraryChargesAndRefundsThroughItsRelay)
+{
+    CodeBarPayProc = m_pay;   // the installed binding, not a stand-in
+    CancelPayProc = m_cancel;
+    testkit::LoopServer relay(false);
+    relay.script("/kovrel/alismq.do", {"{\"Result\":\"10003\",\"GoodID\":\"1234567890\"}", "{\"Result\":\"10003\",\"GoodID\":\"1234567891\"}"});
+    relay.script("/kovrel/alipayfinish.do", {"{\"res\":\"success\",\"alibuyer\":\"b\",\"paymoney\":\"70\"}",
+                                             "{\"res\":\"success\",\"alibuyer\":\"b\",\"paymoney\":\"100\"}"});
+    relay.script("/kovrel/alisrefundmq.do", {"{\"Result\":\"REFUND_SUCCESS\"}"});
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TB_LIBRARY_FILE), QDir(GetExeDir()).filePath(QStringLiteral("libTillbridge.so"))));
+    const QString ini = QStringLiteral("[Deployment]\r\nRelayURL=%1\r\nAllowPlainHttp=1\r\nDefaultPrivateKey=%2\r\nDefaultAliPublicKey=PUB\r\n"
+                                       "[PDAGATE]\r\nOrderTitle=测试商户\r\n")
+                            .arg(relay.base(), protectSecret(QStringLiteral("PRIV")));
+    {
+        QFile f(QDir(GetExeDir()).filePath(QStringLiteral("wxzvq.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(EncodeGbk(ini));
+    }
+    const int before = records();
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        scan(f, QStringLiteral("C100"));
+        QTest::keyClick(f, Qt::Key_F1);
+        type(f, "0000100003", QStringLiteral("30"));
+        askedTexts();
+        seam::queueAnswer(QStringLiteral("myok"));   // the library's "paid" note
+        QTest::keyClick(f, Qt::Key_Q, Qt::AltModifier);
+        const QStringList said = askedTexts();
+        ASSERT_EQ(relay.requests(QStringLiteral("/kovrel/alismq.do")).size(), 1) << said.join('|').toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("订单支付成功:A1234567890"))) << said.join('|').toStdString();
+        EXPECT_EQ(f->NetPayNumber, QStringLiteral("A1234567890"));
+        EXPECT_DOUBLE_EQ(amt(f, "000010000400503"), 70.00);
+        EXPECT_EQ(f->comment_edit->text(), QStringLiteral("支付单号：A1234567890"));
+        scan(f, QStringLiteral("C60"));
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("已经使用手机支付成功，不能再录入商品，可退款后再修改！")));
+        // Refunded through the relay: the money back into cash, the bill free again.
+        seam::queueAnswer(QStringLiteral("myok"));
+        f->tbZvqRefundClick();
+        EXPECT_EQ(relay.requests(QStringLiteral("/kovrel/alisrefundmq.do")).size(), 1);
+        EXPECT_TRUE(askedTexts().contains(QStringLiteral("支付单号:A1234567890 退款成功！")));
+        EXPECT_TRUE(f->NetPayNumber.isEmpty());
+        EXPECT_DOUBLE_EQ(amt(f, "0000100003"), 100.00);
+        // Charged again for the whole and kept.
+        seam::queueAnswer(QStringLiteral("myok"));
+        type(f, "0000100003", QStringLiteral("0"));
+        QTest::keyClick(f, Qt::Key_Q, Qt::AltModifier);
+        askedTexts();
+        EXPECT_EQ(f->NetPayNumber, QStringLiteral("A1234567891"));
+        EXPECT_DOUBLE_EQ(amt(f, "000010000400503"), 100.00);
+        enterOnLastRow(f);
+        askedTexts();
+        EXPECT_EQ(f->Rows[1].WareID, QString()) << "kept";
+    }));
+    ASSERT_EQ(records() - before, 1);
+    const QString rec = QStringLiteral("(SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)");
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT NetPayNumber FROM AAAAABK WHERE BillID = ") + rec).toString(), QStringLiteral("A1234567891"));
+    EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SumTo FROM AAAAAAZ WHERE Orientation = 1010 AND AccountID = '000010000400503' AND BillID = ") + rec),
+                     100);
+    EXPECT_EQ(relay.requests(QStringLiteral("/kovrel/alismq.do")).size(), 2);
+}
+
+// The wallets' keys are opened only to a session that logged in with its password: the till by
+// itself on such a session.
+class RetailWallets : public RetailTender
+{
+protected:
+    bool inMainWindow() const override { return false; }
+};
+
+// The wallets' own dialogs against loopback HTTPS gateways that sign their answers: Alipay offered
+// the due amount less the rounding-off, WeChat Pay the due amount; each lands in its receiving
+// account's row, locks the bill, and the sale keeps it once, as the gateway charged it.
+TEST_F(RetailWallets, TheWalletDialogsChargeTheirGatewaysAndTheSaleKeepsIt)
+{
+    ShowAliPay = m_ali;   // the installed dialogs, not stand-ins
+    ShowWeiXinPay = m_wx;
+    testkit::LoopServer gateway(true);
+    EVP_PKEY* merchant = EVP_RSA_gen(1024);
+    EVP_PKEY* alipay = EVP_RSA_gen(1024);
+    const QString wxKey = QStringLiteral("MixedCase-KeyXyZ");
+    auto writeFile = [](const QString& name, const QByteArray& data) {
+        QFile f(QDir(GetExeDir()).filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    };
+    ASSERT_TRUE(writeFile(QStringLiteral("rsa_private_key.pem"), wallettest::pemOf(merchant, true)));
+    ASSERT_TRUE(writeFile(QStringLiteral("alipay_public_key.pem"), wallettest::pemOf(alipay, false)));
+    wallettest::aimWalletsAt(gateway.base(), gateway.caFile(), wxKey);
+    QStringList charged;   // what each gateway was asked to take
+    gateway.handle(QStringLiteral("/gateway.do"), [&](const testkit::Request& r, int&, QByteArray& body) {
+        QString bizText;
+        for (const auto& [name, value] : wallettest::gbkForm(r.body))
+            if (name == QLatin1String("biz_content"))
+                bizText = value;
+        const QJsonObject biz = QJsonDocument::fromJson(bizText.toUtf8()).object();
+        charged << QStringLiteral("ali ") + biz.value(QStringLiteral("total_amount")).toString();
+        const QByteArray object = EncodeGbk(QStringLiteral("{\"code\":\"10000\",\"msg\":\"Success\",\"out_trade_no\":\"%1\",\"total_amount\":\"%2\"}")
+                                                .arg(biz.value(QStringLiteral("out_trade_no")).toString(),
+                                                     biz.value(QStringLiteral("total_amount")).toString()));
+        body = "{\"alipay_trade_pay_response\":" + object + ",\"sign\":\"" + wallettest::rsaSign(alipay, object) + "\"}";
+    });
+    gateway.handle(QStringLiteral("/pay/micropay"), [&](const testkit::Request& r, int&, QByteArray& body) {
+        QMap<QString, QString> v;
+        QString error;
+        ParseWeiXinXml(r.body, v, error);
+        charged << QStringLiteral("wx ") + v.value(QStringLiteral("total_fee"));
+        TWxFields ok{{"return_code", "SUCCESS"}, {"result_code", "SUCCESS"}, {"appid", "wxApp"}, {"mch_id", "Mch01"},
+                     {"nonce_str", "n1"}, {"trade_state", "SUCCESS"}, {"total_fee", v.value(QStringLiteral("total_fee"))},
+                     {"transaction_id", "4200001"}, {"out_trade_no", v.value(QStringLiteral("out_trade_no"))}};
+        ok << qMakePair(QStringLiteral("sign"), WeiXinSign(ok, wxKey));
+        body = "<xml>";
+        for (const auto& f : ok)
+            body += "<" + f.first.toUtf8() + "><![CDATA[" + f.second.toUtf8() + "]]></" + f.first.toUtf8() + ">";
+        body += "</xml>";
+    });
+    // The cashier scans the customer's code into the dialog that opens and presses 支付.
+    auto scanCodeIntoDialog = [](const char* code) {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, code] {
+            auto* d = qobject_cast<TWalletPayDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->btnPay->isEnabled())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            d->edtAuthCode->setText(QString::fromLatin1(code));
+            // A dialog that stays open (a payment refused) is given up, so the test goes on.
+            QTimer::singleShot(5000, d, [d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            d->btnPay->click();
+        });
+        poll->start();
+    };
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        const char* code;
+        const char* rounding;
+        const char* account;
+        double amount;
+        const char* asked;
+    } cases[] = {
+        {"Alipay", Qt::Key_Z, "280000000001", "0.50", "000010000400501", 99.50, "ali 99.5"},
+        {"WeChat Pay", Qt::Key_W, "130000000001", "", "000010000400502", 100.00, "wx 10000"},
+    };
+    for (const Case& k : cases) {
+        charged.clear();
+        const int before = records();
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C100"));
+            if (*k.rounding)
+                f->edtRasureChiao->setText(QString::fromLatin1(k.rounding));
+            askedTexts();
+            scanCodeIntoDialog(k.code);
+            QTest::keyClick(f, k.key, Qt::AltModifier);
+            askedTexts();
+            EXPECT_EQ(charged, QStringList{QString::fromLatin1(k.asked)}) << k.name;
+            EXPECT_TRUE(f->MultiPayMode) << k.name;
+            EXPECT_DOUBLE_EQ(amt(f, k.account), k.amount) << k.name;
+            EXPECT_TRUE(f->RowsLocked()) << k.name << ": a wallet amount locks the bill";
+            enterOnLastRow(f);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << k.name << ": kept";
+        })) << k.name;
+        ASSERT_EQ(records() - before, 1) << k.name;
+        EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SumTo FROM AAAAAAZ WHERE Orientation = 1010 AND AccountID = '%1' AND BillID = "
+                                          "(SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 3)")
+                               .arg(QLatin1String(k.account))),
+                         k.amount)
+            << k.name;
+        EXPECT_EQ(charged.size(), 1) << k.name << ": charged once";
+    }
+    EVP_PKEY_free(merchant);
+    EVP_PKEY_free(alipay);
+}
+
+// A return posted at once (save option 1) and paid back onto the card (a credit of 60 on 100),
+// then reversed from the journal and the reversal undone: the books and the chip follow each
+// step, and the card then pays again.
+TEST_F(RetailStoredValue, ACardCreditedReturnReversedAndUndoneKeepsBooksAndChipEqual)
+{
+    purchaseW2();
+    ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"), QString()), 0);
+    ASSERT_TRUE(withTill(118, [&](TfrmBillRetail* f) {
+        takeCard(f);
+        seam::queueAnswer(QStringLiteral("123456"));
+        enterOnLastRow(f);
+        const QStringList said = askedTexts();
+        EXPECT_EQ(f->Rows[1].WareID, QString()) << said.join('|').toStdString();
+    }));
+    const qint64 ret = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 116 AND Draft = 2")).toLongLong();
+    ASSERT_GT(ret, 0);
+    ASSERT_DOUBLE_EQ(books(), 160);
+    ASSERT_EQ(chipFen(), 16000);
+    ASSERT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 8 AND BillID = %2").arg(card).arg(ret)), 1);
+    const QString date = server.scalar(QStringLiteral("SELECT substr(Date, 1, 10) FROM AAAAABG WHERE BillID = %1").arg(ret)).toString();
+    TFilterRecord filter;
+    filter.BeginDate = QDate::fromString(date, Qt::ISODate).addDays(-1);
+    filter.EndDate = filter.BeginDate.addDays(2);
+    SysConfigCache[44] = true;   // a till's posted bill may be reversed
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 44"));
+    TfrmQueryFareCourse* j = ShowBillJournal(405, QLatin1Char('O'), filter, QString(), true);
+    ASSERT_TRUE(j);
+    auto rowOf = [j](qint64 id) {
+        for (int r = 1; r < j->MainGrid->RowCount() && j->IsDataRow(r); ++r)
+            if (j->RowBillID(r) == id)
+                return r;
+        return -1;
+    };
+    const int r = rowOf(ret);
+    ASSERT_GT(r, 0);
+    for (int i = 1; i < j->MainGrid->RowCount(); ++i)
+        j->MainGrid->SetRowSelected(i, i == r);
+    j->MainGrid->SetRow(r);
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbRedClick();
+    const QStringList reversed = askedTexts();
+    EXPECT_DOUBLE_EQ(books(), 100) << "the reversal takes the credit back: " << reversed.join('|').toStdString();
+    EXPECT_EQ(chipFen(), 10000);
+    const qint64 copy = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Abolish = 'T' AND BillType = 116")).toLongLong();
+    ASSERT_GT(rowOf(copy), 0);
+    j->MainGrid->SetRow(rowOf(copy));
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    j->tbUnRedClick();
+    askedTexts();
+    EXPECT_DOUBLE_EQ(books(), 160) << "undone: the credit again";
+    EXPECT_EQ(chipFen(), 16000);
+    j->close();
+    SysConfigCache[44] = false;
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
 }

@@ -7,6 +7,7 @@
 #include "AliSign.h"
 #include "ClientLogin.h"
 #include "helper_retail.h"
+#include "helper_wallets.h"
 #include "CodePage.h"
 #include "LoopHttp.h"
 #include "MerxSecret.h"
@@ -44,44 +45,9 @@
 
 namespace {
 
-QByteArray pemOf(EVP_PKEY* key, bool isPrivate)
-{
-    BIO* b = BIO_new(BIO_s_mem());
-    if (isPrivate)
-        PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr);
-    else
-        PEM_write_bio_PUBKEY(b, key);
-    char* p = nullptr;
-    const long n = BIO_get_mem_data(b, &p);
-    QByteArray out(p, int(n));
-    BIO_free(b);
-    return out;
-}
-
-QByteArray rsaSign(EVP_PKEY* key, const QByteArray& data)
-{
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    size_t len = 0;
-    EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, key);
-    EVP_DigestSign(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
-    QByteArray sig(qsizetype(len), 0);
-    EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(sig.data()), &len, reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()));
-    EVP_MD_CTX_free(ctx);
-    return sig.toBase64();
-}
-
-// Form fields of a GBK body, percent-decoded to bytes and read as GBK.
-QList<QPair<QString, QString>> gbkForm(const QByteArray& body)
-{
-    QList<QPair<QString, QString>> out;
-    for (const QByteArray& part : body.split('&')) {
-        const int eq = int(part.indexOf('='));
-        QByteArray v = part.mid(eq + 1);
-        v.replace('+', ' ');
-        out.append({QString::fromLatin1(part.left(eq)), DecodeGbk(QByteArray::fromPercentEncoding(v))});
-    }
-    return out;
-}
+using wallettest::gbkForm;
+using wallettest::pemOf;
+using wallettest::rsaSign;
 
 struct Wallets : ::testing::Test
 {
@@ -116,15 +82,7 @@ struct Wallets : ::testing::Test
         alipay = EVP_RSA_gen(1024);
         home.write(QStringLiteral("rsa_private_key.pem"), pemOf(merchant, true));
         home.write(QStringLiteral("alipay_public_key.pem"), pemOf(alipay, false));
-        WriteClientIni(QStringLiteral("PAY_AliBaGateway"), gateway.base(), QStringLiteral("ClientConfig"));
-        WriteClientIni(QStringLiteral("PAY_WeiXinGateway"), gateway.base(), QStringLiteral("ClientConfig"));
-        WriteClientIni(QStringLiteral("PAY_CAFile"), gateway.caFile(), QStringLiteral("ClientConfig"));
-        WriteClientIni(QStringLiteral("PAY_TimeoutMs"), QStringLiteral("3000"), QStringLiteral("ClientConfig"));
-        SetServerConfig(QStringLiteral("PAY_AliBaAppID"), QStringLiteral("2088App"), QString());
-        SetServerConfig(QStringLiteral("PAY_AliBaKeyFile"), QStringLiteral("rsa_private_key.pem"), QString());
-        SetServerConfig(QStringLiteral("PAY_WeiXinAppID"), QStringLiteral("wxApp"), QString());
-        SetServerConfig(QStringLiteral("PAY_WeiXinMchID"), QStringLiteral("Mch01"), QString());
-        SetServerConfig(QStringLiteral("PAY_WeiXinKeyID"), wxKey, QString());
+        wallettest::aimWalletsAt(gateway.base(), gateway.caFile(), wxKey);
         gateway.handle(QStringLiteral("/gateway.do"), [this](const testkit::Request& r, int& status, QByteArray& body) { aliGateway(r, status, body); });
         gateway.handle(QStringLiteral("/pay/micropay"), [this](const testkit::Request& r, int& status, QByteArray& body) { wxGateway(r, status, body, true); });
         gateway.handle(QStringLiteral("/pay/orderquery"), [this](const testkit::Request& r, int& status, QByteArray& body) { wxGateway(r, status, body, false); });

@@ -100,8 +100,6 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),
          {QStringLiteral("ShowEditSpuerviseNumberKey"), QStringLiteral("ShowQueryClientSpuerviseNumber")}},
-        {QStringLiteral("promotions"),
-         {QStringLiteral("ShowWareSaleQtyLimit")}},
         {QStringLiteral("report (user-defined)"),
          {QStringLiteral("ShowUserDefinedReport")}},
     };

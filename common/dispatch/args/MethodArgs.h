@@ -555,11 +555,10 @@ enum : int { OperatorID, CompanyID, ClientID, SettledID, SettledDetailID, Settle
 }
 MERX_ARGS_CHECK(SaveWareSettlement);
 
-// Kind 2 a delivery to an own shop (222; ClientID the shop); Special 1 for a row at the ware's
-// special price; Quantity the bill's whole quantity of the ware in base units; Buyer the buyer's
-// name. Result -1 over the per-bill limit, -2 the daily, -3 the buyer's daily, -4 the
-// special-price limit, -100 a kind not counted (the till's kind 0 until it keeps its sales); 0
-// passes.
+// Kind 0 a till's sale (117), 2 a delivery to an own shop (222; ClientID the shop); Special 1 for
+// a row at the ware's special price; Quantity the bill's whole quantity of the ware in base units;
+// Buyer the buyer's name. Result -1 over the per-bill limit, -2 the daily, -3 the buyer's daily,
+// -4 the special-price limit, -100 a kind not counted; 0 passes.
 namespace CheckSaleLimit {
 enum : int { OperatorID, CompanyID, Kind, WareID, ClientID, Special, Quantity, Buyer, Result, Count };
 }

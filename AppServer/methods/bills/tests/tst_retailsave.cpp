@@ -9,14 +9,41 @@
 #include "Credentials.h"
 #include "ServerProcess.h"
 #include "LogSync.h"
+#include "Invariants.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <memory>
+#include <random>
 
 using namespace billtest;
 using testkit::RawClient;
 
 namespace {
+
+// A till's sale as a record: its goods rows of W1 and its money row, each answered 0 (else it
+// throws); *id is the record (set as soon as the master is stored, as the journal keeps it), *rows
+// and *sum what the seal is to be told. AfterRow runs after each row sent.
+void storeTillSale(RawClient& c, int goods, qint64* id, int* rows, double* sum, const std::function<void(int)>& AfterRow = {})
+{
+    QVariantList m = masterArgs(117, -100, 3);
+    m[5] = 0;
+    m[41] = 1;
+    *id = c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong();
+    *rows = 0;
+    *sum = 0;
+    for (int i = 0; i <= goods; ++i) {
+        const int orientation = i < goods ? 1001 : 1010;
+        QVariantList a = rowArgs(*id, *rows + 1, orientation == 1001 ? QStringLiteral("W1") : QString(), orientation);
+        a[3] = orientation == 1010 ? QStringLiteral("0000100001") : a[3];
+        if (c.call(disp::SaveBillDetail, a).answer.args.last().toInt() != 0)
+            throw std::runtime_error("row refused");
+        ++*rows;
+        *sum += a[21].toDouble();
+        if (AfterRow)
+            AfterRow(*rows);
+    }
+}
 
 class RetailSaveTest : public ::testing::Test
 {
@@ -269,6 +296,61 @@ TEST_F(RetailSaveTest, WhatKeepsASaleIsSyncedBeforeItAnswers)
 // A server process killed mid-sale (between rows, just before and just after the seal's commit):
 // after the restart the till's journal asks the seal again, and stores again only when the answer
 // says nothing was kept; each sale is kept exactly once, whole, and no open bill stays.
+// The card of a kept record is booked at its seal, once: points by its type's rule, the
+// accumulated sum, a free use of its free row. Asked twice before the seal it books once; after the
+// seal, for another connection's record, a hung-up bill or the wrong type it is refused; a record
+// that dies with its connection books nothing.
+TEST_F(RetailSaveTest, TheCardOfAKeptRecordIsBookedAtItsSealOnce)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, SetPerMoney, SetIntegral) VALUES (2, '金卡', 10, 1);"
+                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID) VALUES (50, 'D50', 2);"
+                              "INSERT INTO AAAACFG (VipCardID, WareID, FreeCount) VALUES (50, 'W1', 3)"));
+    auto card = [&](const char* field) { return server.scalar(QStringLiteral("SELECT %1 FROM AAAAACW WHERE CardID = 50").arg(QLatin1String(field))).toDouble(); };
+    // A sale of 2 x 40 on the card, its second row a free use.
+    auto sale = [](RawClient& on, int state, int type = 117) {
+        QVariantList m = masterArgs(type, -100, state);
+        m[5] = 0;
+        m[25] = 50;
+        m[41] = 1;
+        const qint64 id = on.call(disp::SaveBillMaster, m).answer.args.last().toLongLong();
+        for (int i = 1; i <= 2; ++i) {
+            QVariantList a = rowArgs(id, i, QStringLiteral("W1"));
+            a[11] = 1.0;
+            a[21] = a[32] = 40.0;
+            a[62] = i == 2 ? 10000001 : 0;
+            on.call(disp::SaveBillDetail, a);
+        }
+        return id;
+    };
+    auto after = [](RawClient& on, int type, qint64 id) { return on.result(disp::RetailAfterPost, {kAdmin, kAdmin, type, id, -9}); };
+    const qint64 id = sale(c, 3);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(after(d, 117, id), -1) << "another connection's record";
+    EXPECT_EQ(after(c, 118, id), -1) << "not its type";
+    EXPECT_EQ(after(c, 117, id), 0);
+    EXPECT_EQ(after(c, 117, id), 0) << "asked again: still once";
+    EXPECT_DOUBLE_EQ(card("NowSumTo"), 0) << "nothing before the seal";
+    ASSERT_EQ(seal(c, id, 2, 80), 0);
+    EXPECT_DOUBLE_EQ(card("NowSumTo"), 80);
+    EXPECT_DOUBLE_EQ(card("IntegralSumValue"), 8);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT FreeCount FROM AAAACFG WHERE VipCardID = 50 AND WareID = 'W1'")).toInt(), 2);
+    EXPECT_EQ(after(c, 117, id), -1) << "sealed";
+    EXPECT_EQ(seal(c, id, 2, 80), 1);
+    EXPECT_DOUBLE_EQ(card("NowSumTo"), 80) << "a seal asked again books nothing more";
+    // A hung-up bill books nothing; a record whose till went books nothing.
+    const qint64 hung = sale(c, 4);
+    EXPECT_EQ(after(c, 117, hung), -1);
+    {
+        RawClient gone{server.port()};
+        gone.openSet(server.accountSet());
+        const qint64 lost = sale(gone, 3);
+        EXPECT_EQ(after(gone, 117, lost), 0);
+    }
+    EXPECT_TRUE(eventually([&] { return num(QStringLiteral("SELECT COUNT(*) FROM tv_retail_afterpost")) == 0; }));
+    EXPECT_DOUBLE_EQ(card("NowSumTo"), 80);
+    EXPECT_DOUBLE_EQ(card("IntegralSumValue"), 8);
+}
+
 TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
 {
     struct Case
@@ -294,22 +376,7 @@ TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
         qint64 id = 0;
         int rows = 0;
         double sum = 0;
-        auto store = [&](RawClient& c) {
-            QVariantList m = masterArgs(117, -100, 3);
-            m[5] = 0;
-            m[41] = 1;
-            id = c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong();
-            rows = 0;
-            sum = 0;
-            for (int orientation : {1001, 1001, 1010}) {
-                QVariantList a = rowArgs(id, rows + 1, orientation == 1001 ? QStringLiteral("W1") : QString(), orientation);
-                a[3] = orientation == 1010 ? QStringLiteral("0000100001") : a[3];
-                if (c.call(disp::SaveBillDetail, a).answer.args.last().toInt() != 0)
-                    throw std::runtime_error("row refused");
-                ++rows;
-                sum += a[21].toDouble();
-            }
-        };
+        auto store = [&](RawClient& c) { storeTillSale(c, 2, &id, &rows, &sum); };
         {
             testkit::ServerProcess server(QStringLiteral(TARVO_SERVER_BIN), dir.path(), 0, {}, env);
             ASSERT_NE(server.port, 0) << server.firstLine().constData();
@@ -350,6 +417,107 @@ TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ")), 3) << k.fault;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0) << k.fault;
     }
+}
+
+
+// 200 seeded sales on one account set, the server killed at random: from outside between a sale's
+// rows or between two sales, or by itself inside a save (at its money row, before and after the
+// seal's commit). After every kill the server starts again and the till resumes from its journal as
+// it does (the seal again; -1 stores the sale again). Each sale is then kept once, with every row
+// it sent, nothing is left open, and the books hold.
+TEST(RetailSaveCrash, ASeededWalkOfKilledServersKeepsEachSaleOnceAndWhole)
+{
+    const unsigned seed = 7273;
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    QTemporaryDir dir;
+    tarvo::ServerConfig cfg;
+    cfg.dataDir = dir.path();
+    tarvo::accountsets::create(cfg, QStringLiteral("main"), QStringLiteral("主账套"));
+    std::unique_ptr<testkit::ServerProcess> server;
+    QString fault = QStringLiteral("none");
+    auto start = [&](const QString& f) {
+        server.reset();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!f.isEmpty())
+            env.insert(QStringLiteral("TARVO_FAULT"), f);
+        server = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), dir.path(), 0, QStringList{}, env);
+        fault = f;
+        return server->port != 0;
+    };
+    ASSERT_TRUE(start(QString()));
+    {
+        RawClient setup(server->port);
+        setup.openSet(QStringLiteral("main"));
+        setup.result(disp::ExecSQL, {QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('W1', '00000', 'A01', '可乐')"), -9});
+    }
+    // A sale's goods rows and its money row; killBetween > 0 kills the server after that many rows.
+    auto store = [&](RawClient& c, int goods, int killBetween, qint64& id, int& rows, double& sum) {
+        storeTillSale(c, goods, &id, &rows, &sum, [&](int sent) {
+            if (sent == killBetween)
+                server->kill();
+        });
+    };
+    const char* const faults[] = {"between rows", "between sales", "row-1010", "retail-seal-before-commit", "retail-seal-after-commit"};
+    int sentRows = 0, kills = 0;
+    for (int sale = 0; sale < 200; ++sale) {
+        SCOPED_TRACE(sale);
+        const bool killed = rng() % 4 == 0;
+        const QString how = killed ? QLatin1String(faults[rng() % 5]) : QString();
+        const int goods = 1 + int(rng() % 3);
+        if (how == QLatin1String("between sales")) {
+            server->kill();
+            ASSERT_TRUE(start(QString()));
+        } else if (how.contains(QLatin1Char('-')) || fault != QString()) {
+            ASSERT_TRUE(start(how.contains(QLatin1Char('-')) ? how : QString()));
+        }
+        const int killBetween = how == QLatin1String("between rows") ? 1 + int(rng() % uint(goods)) : 0;
+        qint64 id = 0;
+        int rows = 0;
+        double sum = 0;
+        bool died = false;
+        try {
+            RawClient c(server->port);
+            c.openSet(QStringLiteral("main"));
+            store(c, goods, killBetween, id, rows, sum);
+            if (killBetween == 0)
+                died = c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9}) != 0;
+        } catch (const std::exception&) {
+            died = true;   // the server died under the till
+        }
+        if (!died && killBetween == 0) {
+            sentRows += goods + 1;
+            continue;
+        }
+        ++kills;
+        server->waitDead();
+        ASSERT_TRUE(start(QString()));
+        // The journal's resume: the seal again first; -1 stores the whole sale again.
+        RawClient c(server->port);
+        c.openSet(QStringLiteral("main"));
+        const int asked = id > 0 ? c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, goods + 1, sum, 0, -9}) : -1;
+        ASSERT_TRUE(asked == 1 || asked == -1) << how.toStdString() << " " << asked;
+        if (asked == -1) {
+            store(c, goods, 0, id, rows, sum);
+            ASSERT_EQ(c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9}), 0) << how.toStdString();
+        }
+        sentRows += goods + 1;
+    }
+    EXPECT_GT(kills, 30);
+    server.reset();
+    tarvo::Db db;
+    db.open(tarvo::accountsets::filePath(cfg, QStringLiteral("main")), false);
+    tsql::installFunctions(db.handle());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(), 200);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK")).toInt(), 200) << "nothing open, nothing twice";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAZ")).toInt(), sentRows);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK M WHERE (SELECT COUNT(*) FROM AAAAAAZ R WHERE R.BillID = M.BillID "
+                                       "AND R.Orientation = 1010) <> 1"))
+                  .toInt(),
+              0)
+        << "each sale whole: its money row with its goods";
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_pending")).toInt(), 0);
+    EXPECT_EQ(testkit::BrokenInvariants(db), QStringList());
 }
 
 } // namespace
