@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     QList<QPair<QString, QVariantList>> selects;
     for (int type : {111, 114, 221}) {
         const tarvo::engine::OrderStateStatements s = tarvo::engine::orderStateStatements(QStringLiteral("00001"), type);
-        selects << qMakePair(s.rows, s.binds) << qMakePair(s.finished, s.binds);
+        selects << qMakePair(s.rows, s.rowsBinds) << qMakePair(s.finished, s.binds);
     }
     selects << qMakePair(QString::fromLatin1(kListDirect), QVariantList());
     qint64 sink = 0;

@@ -20,12 +20,12 @@ bool isOrderBillType(int billType);
 // and OrderOver becomes 1 once every ware row is fully delivered. 0 done; -1 a type that is no
 // order type.
 int queryOrderState(Db& db, const QString& companyFilter, int billType);
-// The two SELECTs it runs (with the same binds): every open ware row with its delivered sums,
-// and the open orders that are delivered in full.
+// The two SELECTs it runs: every open ware row with its delivered sums (rowsBinds), and the
+// open orders that are delivered in full (binds).
 struct OrderStateStatements
 {
     QString rows, finished;
-    QVariantList binds;
+    QVariantList rowsBinds, binds;
 };
 OrderStateStatements orderStateStatements(const QString& companyFilter, int billType);
 

@@ -387,16 +387,21 @@ TEST_F(QueryOrderSee, TheStatisticsDrillDownAndListOpenTheNarrowerKinds)
 
 TEST_F(QueryOrderSee, AClerkWithout544SeesHisOwnOrdersAndIsKeptToHisCompany)
 {
-    // Clerk 00001 holds the window's right but not 544; he made SO-E. A second company exists.
-    const QString co = GetCompanyID();
+    // Clerk 00001 of company 00001 holds the window's right but not 544; he made SO-E. A second
+    // company exists.
+    const QString co = QStringLiteral("00001");
     server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName, IsHeadQuarter) VALUES ('%1', '00000', '本公司', 1);"
+                              "UPDATE AAAAACD SET LongName = '本公司' WHERE SelfID = '%1';"
                               "INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName, IsHeadQuarter) VALUES ('00099', '00000', '别的公司', 0);"
                               "INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, CodeName, LongName, CompanyID) VALUES ('00001', '00000', "
                               "'e1', '员工一', '%1');"
                               "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%2');"
                               "INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ClientID, PersonID, AuditingMan, CompanyID, UserOver) "
                               "VALUES (17, 114, 0, 'SO-E', '2026-03-08', 'C1', '', '00001', '%1', 0);"
-                              "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, ClientID, Quantity) VALUES (171, 17, 114, 'W1', 'C1', 1)")
+                              "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, ClientID, Quantity) VALUES (171, 17, 114, 'W1', 'C1', 1);"
+                              // A posted sale delivered SO-E in full.
+                              "INSERT INTO AAAAABG (BillID, BillType, Draft, CompanyID, OldAbolish, Abolish) VALUES (230, 115, 2, '%1', 'F', 'F');"
+                              "INSERT INTO AAAAABB (BillDetailID, BillID, WareID, Quantity, OrderMasterID, OrderDetailID) VALUES (231, 230, 'W1', -1, 17, 171)")
                    .arg(co, testkit::rightsHolding({{405, 1}})));
     int r = -1;
     ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()));
@@ -406,13 +411,35 @@ TEST_F(QueryOrderSee, AClerkWithout544SeesHisOwnOrdersAndIsKeptToHisCompany)
     ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QStringLiteral("pw")));
     struct Back
     {
-        ~Back() { testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()); }
+        QString company = DataModule1->CompanyID;
+        ~Back()
+        {
+            DataModule1->CompanyID = company;
+            testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString());
+        }
     } back;
+    DataModule1->CompanyID = co;
     testkit::OperatorRights rights({{405, 1}});
     TfrmQueryOrderSee* f = open();
     ASSERT_TRUE(f);
+    const int own = f->cbxCompany->findText(QStringLiteral("本公司"));
+    ASSERT_GE(own, 0) << "the company list offers his company";
+    f->cbxCompany->setCurrentIndex(own);
     choose(f, 1, 0, 0);
-    EXPECT_EQ(listed(f).join(QLatin1Char(',')), QStringLiteral("SO-E:否")) << "only the order he made";
+    EXPECT_EQ(listed(f).join(QLatin1Char(',')), QStringLiteral("SO-E:是")) << "only the order he made, delivered in full";
+    // His executed order he may not delete without right 574, neither from the window nor raw.
+    f->MainGrid->SetRow(rowOf(f, QStringLiteral("SO-E")));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbDelClick();
+    const QStringList refused = asked();
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_EQ(refused.last(), QStringLiteral("订单已被执行，只有管理员才能删除！")) << refused.join(QLatin1Char('|')).toStdString();
+    QVariant gone = 0;
+    ASSERT_TRUE(DataModule1->TryCall(disp::DeleteOrderBill, QStringLiteral("00001"), co, 17, Var(gone)));
+    EXPECT_EQ(gone.toInt(), disp::kNoRight);
+    EXPECT_TRUE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = 17")).isValid()) << "still there";
     // His raw calls on 00007's PO-B are refused and change nothing.
     const QByteArray before = server.rowsDigest();
     QVariant result = 0;
