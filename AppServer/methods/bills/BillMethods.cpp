@@ -183,6 +183,40 @@ void queryOrderState(MethodCall& c)
     c.setResult(engine::queryOrderState(c.session.db(), c.text(1), int(c.integer(3))));
 }
 
+// QueryConsultCompare (OperatorID, CompanyID, WareID, ClientID, StartDate, EndDate, Number, var N):
+// the price-inquiry comparison's rows to fetch and its number of supplier columns (0: nothing
+// matched; -1 a date that is no day).
+void queryConsultCompare(MethodCall& c)
+{
+    namespace Q = args::QueryConsultCompare;
+    engine::ConsultQuery q;
+    q.company = c.text(Q::CompanyID).trimmed();
+    if (q.company.isEmpty())
+        q.company = actor(c).companyId;
+    q.wareId = c.text(Q::WareID);
+    q.supplierId = c.text(Q::ClientID);
+    q.from = c.text(Q::StartDate);
+    q.to = c.text(Q::EndDate);
+    q.number = c.text(Q::Number);
+    QByteArray rows;
+    int n = 0;
+    const int r = engine::consultCompare(c.session.db(), q, &rows, &n);
+    if (n > 0)
+        c.session.prepare(rows);
+    c.setResult(r < 0 ? r : n);
+}
+
+// The comparison shows the menu's right (562); an operator other than the administrator sees
+// only his own company's inquiries.
+bool mayCompareQuotes(MethodCall& c)
+{
+    const QString op = actingOperator(c);
+    if (!engine::operatorHasRight(c.session.db(), op, 562, 1))
+        return false;
+    const QString company = c.text(args::QueryConsultCompare::CompanyID).trimmed();
+    return op == QLatin1String("00000") || company.isEmpty() || company == actor(c).companyId.trimmed();
+}
+
 // OpenBillMaster (OperatorID, CompanyID, BillID, var Result): one row, or -1 for none.
 void openBillMaster(MethodCall& c)
 {
@@ -771,6 +805,8 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::SetBillOverState, write, setBillOverState);
     r.requireRight(disp::SetBillOverState, MethodRight{-1, 1, mayFinishOrder});
     r.add(disp::QueryOrderState, write, queryOrderState);
+    r.add(disp::QueryConsultCompare, read, queryConsultCompare);
+    r.requireRight(disp::QueryConsultCompare, MethodRight{-1, 1, mayCompareQuotes});
     r.add(disp::QueryDraftAuditBills, read, queryDraftAuditBills);
     r.add(disp::TransferBillToFinance, NeedsDatabase | OperatorArg, transferToFinance);
     r.add(disp::StatChosenBills, read, statChosenBills);

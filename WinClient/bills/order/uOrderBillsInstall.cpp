@@ -4,6 +4,7 @@
 #include "uBill_MoneyExes.h"
 #include "uBill_OrderForm.h"
 #include "uEntryProcs.h"
+#include "uQueryConsultBillStat.h"
 #include "uQueryOrderSee.h"
 #include "uSelectOrderSee_Mode.h"
 
@@ -29,6 +30,10 @@ void InstallOrderBills()
     SetEntryProc(QStringLiteral("OpenOrderSeeList"), [letter](const QVariantList& a) {
         return QVariant(OpenOrderSeeList(a.value(0).toInt(), letter(a.value(1)), a.value(2).toInt(), a.value(5).toString(),
                                          a.value(6).toString(), a.value(7).toString(), a.value(8).toInt()));
+    });
+    // The price-inquiry comparison (right module, text).
+    SetEntryProc(QStringLiteral("ShowConsultBillStat"), [](const QVariantList& a) {
+        return QVariant(ShowConsultBillStat(a.value(0).toInt(), a.value(1).toString()));
     });
     // (kind letter, var first date, var last date, var kind text): the results as texts.
     SetEntryProc(QStringLiteral("SelectOrderSeeMode"), [letter](const QVariantList& a) {

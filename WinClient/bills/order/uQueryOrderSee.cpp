@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -222,6 +223,9 @@ void TfrmQueryOrderSee::SetStatColumns(int Kind)
     }
     MainGrid->ClearData();
     MainGrid->InitColumns(int(cols.size()), {}, cols);
+    // The figures sit under "订货数据": the header takes both lines in full.
+    const QFontMetrics fm(MainGrid->font());
+    MainGrid->SetHeaderHeight(std::max(MainGrid->HeaderHeight(), 2 * fm.height() + 6));
     const int first = Kind == 0 ? 4 : Kind == 3 ? 6 : -1;
     for (int c = 1; c < cols.size(); ++c) {
         TGridCol* g = MainGrid->GridCols()->Items(MainGrid->IndexOfColID(c));

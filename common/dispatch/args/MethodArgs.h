@@ -672,6 +672,12 @@ enum : int { OperatorID, CompanyID, Kind, CardNo, StartDate, EndDate, Days, Resu
 }
 MERX_ARGS_CHECK(QueryMemberStatistics);
 
+// The price-inquiry comparison; the last position returns the number of supplier columns.
+namespace QueryConsultCompare {
+enum : int { OperatorID, CompanyID, WareID, ClientID, StartDate, EndDate, Number, Suppliers, Count };
+}
+MERX_ARGS_CHECK(QueryConsultCompare);
+
 // The tool store: a row is its client, ware, stock type and five batch texts (three of them the
 // client sends empty).
 namespace AddToolStock {

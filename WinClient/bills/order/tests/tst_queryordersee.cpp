@@ -5,8 +5,13 @@
 // finished and one un-finished again, an executed order is deleted after both questions, opened
 // read-only after its message, a refused delete says why, and Enter on an empty row opens nothing. The window is reached
 // through the entry the built bar item calls. The statistics of the purchase orders by each of the
-// five kinds match the sums worked out by hand.
+// five kinds match the sums worked out by hand. A clerk without right 544 lists only his own
+// orders, his raw calls on another's order are refused, and with another company chosen every
+// action says he may not touch it.
 #include "BillFormContract.h"
+#include "ClientLogin.h"
+#include "Dispatch.h"
+#include "RawClient.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBillDispatch.h"
@@ -16,10 +21,13 @@
 #include "uSeams.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
+#include "uDataModule.h"
 #include "uSysIdentity.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -307,6 +315,8 @@ TEST_F(QueryOrderSee, TheStatisticsKindsMatchTheHandSums)
             cells << f->MainGrid->GetCellByColID(c, 1);
         EXPECT_EQ(cells.join(QLatin1Char('|')), QString::fromUtf8(k.row)) << "kind " << k.kind;
         EXPECT_TRUE(f->MainGrid->GetCellByColID(0, 2).isEmpty()) << "one row";
+        // The figures' captions stand under "订货数据": the header shows both lines whole.
+        EXPECT_GE(f->MainGrid->HeaderHeight(), 2 * QFontMetrics(f->MainGrid->font()).height()) << "kind " << k.kind;
         if (k.kind == 0)
             shot(f, "stat0");
         f->close();
@@ -373,4 +383,101 @@ TEST_F(QueryOrderSee, TheStatisticsDrillDownAndListOpenTheNarrowerKinds)
         EXPECT_EQ(firstRow(w), QString::fromUtf8(k.row)) << k.choice;
         EXPECT_FALSE(w->tbQuery->isVisible()) << "a drilled window asks no kind";
     }
+}
+
+TEST_F(QueryOrderSee, AClerkWithout544SeesHisOwnOrdersAndIsKeptToHisCompany)
+{
+    // Clerk 00001 of company 00001 holds the window's right but not 544; he made SO-E. A second
+    // company exists.
+    const QString co = QStringLiteral("00001");
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName, IsHeadQuarter) VALUES ('%1', '00000', '本公司', 1);"
+                              "UPDATE AAAAACD SET LongName = '本公司' WHERE SelfID = '%1';"
+                              "INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName, IsHeadQuarter) VALUES ('00099', '00000', '别的公司', 0);"
+                              "INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, CodeName, LongName, CompanyID) VALUES ('00001', '00000', "
+                              "'e1', '员工一', '%1');"
+                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%2');"
+                              "INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ClientID, PersonID, AuditingMan, CompanyID, UserOver) "
+                              "VALUES (17, 114, 0, 'SO-E', '2026-03-08', 'C1', '', '00001', '%1', 0);"
+                              "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, ClientID, Quantity) VALUES (171, 17, 114, 'W1', 'C1', 1);"
+                              // A posted sale delivered SO-E in full.
+                              "INSERT INTO AAAAABG (BillID, BillType, Draft, CompanyID, OldAbolish, Abolish) VALUES (230, 115, 2, '%1', 'F', 'F');"
+                              "INSERT INTO AAAAABB (BillDetailID, BillID, WareID, Quantity, OrderMasterID, OrderDetailID) VALUES (231, 230, 'W1', -1, 17, 171)")
+                   .arg(co, testkit::rightsHolding({{405, 1}})));
+    int r = -1;
+    ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString()));
+    ASSERT_TRUE(DataModule1->TryCall(disp::UserRightOperation, QStringLiteral("00000"), QStringLiteral("00000"), 2, QStringLiteral("00001"),
+                                     QString(), QStringLiteral("pw"), Var(r)));
+    ASSERT_EQ(r, 0) << "the clerk's password";
+    ASSERT_TRUE(testkit::verifyOperator(*DataModule1, QStringLiteral("00001"), QStringLiteral("pw")));
+    struct Back
+    {
+        QString company = DataModule1->CompanyID;
+        ~Back()
+        {
+            DataModule1->CompanyID = company;
+            testkit::verifyOperator(*DataModule1, QStringLiteral("00000"), QString());
+        }
+    } back;
+    DataModule1->CompanyID = co;
+    testkit::OperatorRights rights({{405, 1}});
+    TfrmQueryOrderSee* f = open();
+    ASSERT_TRUE(f);
+    const int own = f->cbxCompany->findText(QStringLiteral("本公司"));
+    ASSERT_GE(own, 0) << "the company list offers his company";
+    f->cbxCompany->setCurrentIndex(own);
+    choose(f, 1, 0, 0);
+    EXPECT_EQ(listed(f).join(QLatin1Char(',')), QStringLiteral("SO-E:是")) << "only the order he made, delivered in full";
+    // His executed order he may not delete without right 574, neither from the window nor raw.
+    f->MainGrid->SetRow(rowOf(f, QStringLiteral("SO-E")));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbDelClick();
+    const QStringList refused = asked();
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_EQ(refused.last(), QStringLiteral("订单已被执行，只有管理员才能删除！")) << refused.join(QLatin1Char('|')).toStdString();
+    QVariant gone = 0;
+    ASSERT_TRUE(DataModule1->TryCall(disp::DeleteOrderBill, QStringLiteral("00001"), co, 17, Var(gone)));
+    EXPECT_EQ(gone.toInt(), disp::kNoRight);
+    EXPECT_TRUE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = 17")).isValid()) << "still there";
+    // His raw calls on 00007's PO-B are refused and change nothing.
+    const QByteArray before = server.rowsDigest();
+    QVariant result = 0;
+    ASSERT_TRUE(DataModule1->TryCall(disp::SetBillOverState, QStringLiteral("00001"), co, 11, -1, 1, Var(result)));
+    EXPECT_EQ(result.toInt(), disp::kNoRight);
+    result = 0;
+    ASSERT_TRUE(DataModule1->TryCall(disp::DeleteOrderBill, QStringLiteral("00001"), co, 11, Var(result)));
+    EXPECT_EQ(result.toInt(), disp::kNoRight);
+    EXPECT_EQ(server.rowsDigest(), before) << "nothing changed";
+    // Another company chosen: every action says so and does nothing.
+    const int other = f->cbxCompany->findText(QStringLiteral("别的公司"));
+    ASSERT_GE(other, 0) << "the company list offers the other company";
+    f->cbxCompany->setCurrentIndex(other);
+    refresh(f);
+    const QString guard = QStringLiteral("不可以操作其他公司资料，请选择本公司再试！");
+    struct Action
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Action actions[] = {{"edit", [f] { f->tbEditClick(); }},
+                              {"delete", [f] { f->tbDelClick(); }},
+                              {"finish", [f] { f->tbCommitClick(); }},
+                              {"un-finish", [f] { f->tbRedClick(); }},
+                              {"template", [f] { f->tbAddClick(); }}};
+    // The clicks are logged; the orders stay as they were.
+    auto orders = [this] {
+        return server.scalar(QStringLiteral("SELECT group_concat(x, ';') FROM (SELECT M.BillID || '/' || M.UserOver || '/' || M.OrderOver || '/' "
+                                            "|| (SELECT COUNT(*) FROM AAAAAAX X WHERE X.BillID = M.BillID) AS x FROM AAAAABJ M ORDER BY M.BillID)"))
+            .toString();
+    };
+    const QString kept = orders();
+    for (const Action& a : actions) {
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        a.run();
+        EXPECT_EQ(asked(), QStringList{guard}) << a.name;
+    }
+    EXPECT_TRUE(opened.empty()) << "nothing opened";
+    EXPECT_EQ(orders(), kept) << "nothing changed";
 }
