@@ -8,6 +8,7 @@
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "SalesFixture.h"
+#include "RawClient.h"
 #include "TcpProxy.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -17,6 +18,7 @@
 #include "uBillDispatch.h"
 #include "uBaseQueryForm.h"
 #include "uDataModule.h"
+#include "uSysPublic_Business.h"
 #include "uQueryAnalyseSellAndBuy.h"
 #include "uQueryAnalyseSellAndBuyRules.h"
 #include "uSeams.h"
@@ -31,7 +33,9 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -546,20 +550,59 @@ TEST_F(AnalysisDraft, AFailedDraftLeavesNothingAndSaysWhy)
     }
 }
 
-TEST_F(AnalysisDraft, TwoDraftsTakeTwoNumbersAndIdsNoOtherBillHas)
+TEST_F(AnalysisDraft, TwoSessionsDraftingAtOnceTakeTheirOwnNumbersAndIds)
 {
     F* first = plan();
     F* second = plan();
     ASSERT_TRUE(first && second && first != second);
     const qint64 counterBefore = counter();
-    seam::queueAnswer(QStringLiteral("myok"));
-    seam::queueAnswer(QStringLiteral("myok"));
-    const qint64 a = first->tbDraftClick(), b = second->tbDraftClick();
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(counter(), counterBefore + 2);
-    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(DISTINCT Number) FROM AAAAABG WHERE BillID IN (?, ?)"), {a, b}).toInt(), 2);
+    // A second session drafts the same kind of bill the same way while the window drafts.
+    const QString company = GetCompanyID();
+    constexpr int kOther = 6;
+    std::atomic<int> otherKept{0};
+    std::thread other([&] {
+        testkit::RawClient c(server.port());
+        c.openSet(server.accountSet());
+        for (int i = 0; i < kOther; ++i) {
+            if (c.result(disp::BeginSaveGroup, {QStringLiteral("00000"), company, -9}) < 0)
+                continue;
+            const wire::Message n = c.call(disp::GetNewBillNumber, {QStringLiteral("00000"), company, QString(), 2, 112, QString(), QString(), QVariant()});
+            sellbuy::Draft d;
+            d.operatorId = QStringLiteral("00000");
+            d.companyId = company;
+            d.date = QStringLiteral("2026-01-05");
+            d.number = QStringLiteral("OTHER-") + (n.kind == wire::Kind::Answer ? n.answer.args.last().toString() : QString());
+            d.stockGoodsAccount = QStringLiteral("0000100001");
+            d.rows = {sellbuy::DraftRow{QStringLiteral("0000100001"), QStringLiteral("00001"), 1, 8, 8}};
+            const wire::Message m = c.call(disp::SaveBillMaster, sellbuy::DraftMasterArgs(d));
+            const qint64 id = m.kind == wire::Kind::Answer ? m.answer.args.last().toLongLong() : 0;
+            bool ok = id > 0;
+            for (const sellbuy::DraftRow& r : d.rows)
+                ok = ok && c.result(disp::SaveBillDetail, sellbuy::DraftRowArgs(d, id, r)) >= 0;
+            ok = c.result(disp::EndSaveGroup, {QStringLiteral("00000"), company, ok ? 1 : 0, -9}) >= 0 && ok;
+            otherKept += ok;
+        }
+    });
+    QList<qint64> mine;
+    for (F* f : {first, second, first}) {
+        seam::queueAnswer(QStringLiteral("myok"));
+        mine << f->tbDraftClick();
+    }
+    other.join();
+    for (qint64 id : mine)
+        EXPECT_GT(id, 0);
+    EXPECT_EQ(otherKept.load(), kOther);
+    const qint64 made = drafts();
+    EXPECT_EQ(made, mine.size() + otherKept.load());
+    EXPECT_EQ(counter(), counterBefore + made) << "one step of the counter per draft";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(DISTINCT CountNo) FROM (SELECT CASE WHEN Number LIKE 'OTHER-%' THEN substr(Number, 7) "
+                                           "ELSE Number END AS CountNo FROM AAAAABG WHERE BillType = 112 AND Draft = 1)"))
+                  .toInt(),
+              made)
+        << "no number taken twice";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR R JOIN AAAAABG G ON G.BillID = R.BillID WHERE G.BillType = 112")).toInt(),
+              3 * mine.size() + otherKept.load())
+        << "every draft whole";
     // One id sequence over the bill index, the orders and the retail records.
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT BillID) FROM (SELECT BillID FROM AAAAABG UNION ALL "
                                            "SELECT BillID FROM AAAAABJ UNION ALL SELECT BillID FROM AAAAABK)"))
