@@ -31,9 +31,10 @@ bool ReadDraftRow(const QString& WareID, const QString& PriceText, const QString
 double DraftTotal(const QList<DraftRow>& Rows)
 {
     double sum = 0;
+    // Each amount as it is stored, added through the shared rounding.
     for (const DraftRow& r : Rows)
-        sum += r.amount;
-    return RoundToKind(3, sum);
+        sum = RoundToKind(3, sum + RoundToKind(3, r.amount));
+    return sum;
 }
 
 bool MayDraftIn(const QString& OperatorID, const QString& OperatorCompany, const QString& WindowCompany)

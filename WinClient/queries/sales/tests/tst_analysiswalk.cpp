@@ -320,6 +320,23 @@ TEST_F(AnalysisWalk, RowsOpenTheirFurtherAnalysisTheirBillOrNothing)
     }
 }
 
+TEST_F(AnalysisWalk, ADistributionInTheListKeepsItsEntityColumns)
+{
+    F* f = fromMenu(QStringLiteral("menu_qn_396"));
+    ASSERT_TRUE(f);
+    auto columns = [f] { return QStringList(f->ColCaptions.begin(), f->ColCaptions.begin() + f->ColumnCount); };
+    ASSERT_TRUE(columns().contains(QStringLiteral("甲客户|金额")));
+    f->tbList->trigger();
+    EXPECT_EQ(f->CurrentNodeID, QStringLiteral("ALL_LIST"));
+    EXPECT_TRUE(columns().contains(QStringLiteral("甲客户|金额"))) << "the columns rebuilt with their entities";
+    const int c1 = rowWith(f, 2, QStringLiteral("W1"));
+    ASSERT_GT(c1, 0) << "the wares listed";
+    EXPECT_EQ(rowWith(f, 2, QStringLiteral("C1")), 0) << "no class rows in the list";
+    // Back in the tree: the classes at the root again.
+    f->tbList->trigger();
+    EXPECT_GT(rowWith(f, 2, QStringLiteral("C1")), 0);
+}
+
 TEST_F(AnalysisWalk, ACancelledReQueryKeepsTheGridThePeriodAndTheConditions)
 {
     F* s = fromMenu(QStringLiteral("menu_qn_393"));
@@ -493,6 +510,22 @@ TEST_F(AnalysisDraft, APlanOfThreeWaresInTwoStoresBecomesOneDraftThatPosts)
     for (const seam::ModalRequest& r : seam::takeAsked())
         ADD_FAILURE() << "asked: " << r.kind.toStdString() << " " << r.text.toStdString();
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT MAX(Draft) FROM AAAAABG WHERE Number = ? AND BillType = 112"), {number}).toInt(), 2);
+}
+
+TEST_F(AnalysisDraft, TheCounterMovesOnceWhateverTheNumberSetting)
+{
+    // 0: reading the number moves it; otherwise the draft moves it itself.
+    for (const char* effect : {"0", "1", "2"}) {
+        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BillNumberEffect', '%1')").arg(QLatin1String(effect)));
+        F* d = plan();
+        ASSERT_TRUE(d) << effect;
+        const qint64 before = counter();
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_GT(d->tbDraftClick(), 0) << effect;
+        EXPECT_EQ(counter(), before + 1) << effect;
+        d->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(AnalysisDraft, AFailedDraftLeavesNothingAndSaysWhy)
