@@ -292,6 +292,7 @@ TEST_F(AnalysisWalk, RowsOpenTheirFurtherAnalysisTheirBillOrNothing)
     F* m = fromMenu(QStringLiteral("menu_qn_409"));
     ASSERT_TRUE(m);
     EXPECT_TRUE(m->tbView->isVisible());
+    shoot(m, QStringLiteral("walk_detail"));
     const struct
     {
         const char* name;
