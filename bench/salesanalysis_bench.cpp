@@ -2,7 +2,9 @@
 // 200 classes, 50 stores, testkit::buildSalesBench), each QuerySaleAnalysis call and its fetch
 // through the client's wire classes beside the same aggregate SELECT stepped directly in SQLite in
 // the same run: kind S (sales per type) at the ware tree's root for 2025, and kind C (each ware's
-// sales per store) for one class of 500 wares. Then the grid: a 20,000-row detail result (kind M)
+// sales per store) for one class of 500 wares. The drill-down of kind S into a class of 500 wares
+// (aim < 300 ms, <= 1.5x): the call, its fetch, the fill and the grid written, beside the
+// class's per-ware type sums stepped in SQLite. Then the grid: a 20,000-row detail result (kind M)
 // filled into the analysis grid with its groups and totals beside writing the same cells
 // ungrouped. Aims: each within 1.5x of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each
 // figure is the median of five runs, printed beside the machine's load average.
@@ -211,6 +213,63 @@ int main(int argc, char** argv)
         std::printf("%-26s %7d rows %9.2f ms   ungrouped cells %7d rows %9.2f ms   ratio %.2f (aim < 1000 ms, <= 1.5)   load %s\n",
                     "M fill into the grid", int(rows.rows.size()), fills[2], int(rows.rows.size()), plains[2], fills[2] / std::max(plains[2], 1e-3),
                     qPrintable(load));
+    }
+    // The drill-down into one class as a double-click runs it: the query with the class as node and
+    // ware condition, the fetch, the fill and the grid written.
+    if (only < 0 || only == 3) {
+        constexpr int kColumns = 36;
+        TStringExGrid grid;
+        grid.InitColumns(kColumns, QStringList(), QStringList(kColumns, QStringLiteral("列")));
+        double fetchedSum = 0;
+        auto drill = [&] {
+            int r = -1;
+            const QString cls = QStringLiteral("00001");
+            intf.Invoke(disp::QuerySaleAnalysis, op, e, 1, cls, QStringLiteral("S"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), e, cls,
+                        e, e, 0, e, e, e, Var(r));
+            ds.Close();
+            if (r != 0)
+                return -1;
+            ds.Open();
+            sellbuy::Rows rows;
+            for (int i = 0; i < ds.FieldCount(); ++i)
+                rows.fields << ds.Fields(i)->FieldName();
+            fetchedSum = 0;
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                QVariantList v;
+                for (int i = 0; i < ds.FieldCount(); ++i)
+                    v << ds.Fields(i)->Value();
+                rows.rows << v;
+                fetchedSum += ds.FieldByName(QStringLiteral("TOSumJe"))->AsFloat();
+            }
+            const sellbuy::Filled f = sellbuy::Fill(QLatin1Char('S'), rows, true, kColumns);
+            grid.BeginUpdate();
+            grid.ClearData();
+            grid.SetRowCount(f.rowCount);
+            for (int row = 1; row < f.cells.size() && row < f.rowCount; ++row)
+                for (int c = 0; c < kColumns; ++c)
+                    if (!f.cells[row][c].isEmpty())
+                        grid.SetCellByColID(c, row, f.cells[row][c]);
+            grid.EndUpdate();
+            return int(rows.rows.size());
+        };
+        const QString sql = QStringLiteral("SELECT L.WareID, %1 %2 AND L.WareID >= '00001' AND L.WareID < '00001~' GROUP BY L.WareID COLLATE BINARY")
+                                .arg(typeSums(), kYear);
+        int rows = 0, directRows = 0;
+        drill();
+        const QString load = bench::loadAverage();
+        std::vector<double> calls, directs;
+        for (int i = 0; i < 5; ++i) {
+            calls.push_back(medianMs(1, [&] { rows = drill(); }));
+            directs.push_back(medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct.handle(), sql, {}, &sink); }));
+        }
+        std::sort(calls.begin(), calls.end());
+        std::sort(directs.begin(), directs.end());
+        std::printf("%-26s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim < 300 ms, <= 1.5)   load %s\n",
+                    "S drill-down, class of 500", rows, calls[2], directRows, directs[2], calls[2] / std::max(directs[2], 1e-3), qPrintable(load));
+        const double classServed =
+            direct.scalar(QStringLiteral("SELECT SUM(-L.TaxSumTo) %1 AND L.WareID >= '00001' AND L.WareID < '00001~'").arg(kYear)).toDouble();
+        std::printf("check: S class sales %.2f fetched, %.2f by the SELECT%s\n", fetchedSum, classServed,
+                    std::abs(fetchedSum - classServed) < 1e-3 ? "" : "   MISMATCH");
     }
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
     return 0;

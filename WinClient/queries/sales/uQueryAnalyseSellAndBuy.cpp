@@ -1,10 +1,15 @@
 #include "uQueryAnalyseSellAndBuy.h"
+#include "uAnalysisDraftRules.h"
+#include "uBillDispatch.h"
+#include "uBillSave.h"
+#include "uSysPublic_BillTypes.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
 #include "uDataModule.h"
 #include "uEntryProcs.h"
 #include "uGridCol.h"
 #include "uInputDialogs.h"
+#include "uMathPublic.h"
 #include "uQueryAnalyseSellAndBuyRules.h"
 #include "uQueryAnalyseSellAndBuySelect.h"
 #include "uServiceCalls.h"
@@ -23,6 +28,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTreeWidget>
+#include <QTreeWidgetItem>
 #include <vector>
 #include <stdexcept>
 
@@ -82,7 +88,33 @@ TfrmQueryAnalyseSellAndBuy::TfrmQueryAnalyseSellAndBuy(QChar Kind) : AnalysisKin
     lbWare = label(block, "lbWare", blank);
     if (auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout()))
         tl->insertWidget(2, block);
+    tbView = TBToolbar1->AddItem(new TTBItem(this, QStringLiteral("tbView"), QStringLiteral("查看凭证")));
+    tbView->setVisible(false);
     connect(tbQuery, &QAction::triggered, this, [this] { tbQueryClick(); });
+    connect(tbDate, &QAction::triggered, this, [this] { tbDateClick(); });
+    connect(tbDetail, &QAction::triggered, this, [this] { tbDetailClick(); });
+    connect(tbView, &QAction::triggered, this, [this] { tbViewClick(); });
+    connect(tbDraft, &QAction::triggered, this, [this] { tbDraftClick(); });
+    // The walk through the classes is the window's own: the tree, its timer, the list button and
+    // the grid's keys and clicks lead here instead of to the base's walk.
+    disconnect(TreeView, nullptr, this, nullptr);
+    connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] { TreeViewChange(); });
+    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, [this] { TreeViewChange(); });
+    disconnect(TimerTree, nullptr, this, nullptr);
+    connect(TimerTree, &QTimer::timeout, this, [this] { TimerTreeTimer(); });
+    disconnect(tbList, nullptr, this, nullptr);
+    connect(tbList, &QAction::triggered, this, [this] { tbListClick(); });
+    MainGrid->OnKeyDown = [this](int& Key, Qt::KeyboardModifiers Shift) { MainGridKeyDown(Key, Shift); };
+    MainGrid->OnKeyPress = [this](QChar& Key) {
+        if (Key == QLatin1Char('\r')) {
+            int k = Qt::Key_Return;
+            MainGridKeyDown(k, Qt::NoModifier);
+            if (k == 0)
+                Key = QChar();
+        }
+    };
+    MainGrid->OnDblClick = [this] { MainGridDblClick(); };
+    MainGrid->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int x, int y) { MainGridMouseDown(b, x, y); };
     LoadCompanyList(QString());
     connect(cbxCompany, &QComboBox::currentIndexChanged, this, [this] {
         if (Opened && isVisible() && !DateFrom.isEmpty())
@@ -111,8 +143,13 @@ void TfrmQueryAnalyseSellAndBuy::SetKindCaption()
         tbDraft->ShowAs(QStringLiteral("生成草稿"));
         tbDraft->setVisible(true);
     }
-    if (AnalysisKind == QLatin1Char('R'))
-        tbDetail->setVisible(false);
+    // 明细账 wherever a row has a book or a further analysis to open ('R' and the detail
+    // listings have none).
+    tbDetail->setVisible(!sellbuy::AccountBookOf(AnalysisKind, QStringLiteral("-"), QString()).book.isNull()
+                         || !sellbuy::FurtherAnalysisOf(AnalysisKind).isNull());
+    tbView->setVisible(k.family == Family::Detail);
+    if (k.family != Family::Plan)
+        tbDate->ShowAs(QStringLiteral("日期"));
 }
 
 void TfrmQueryAnalyseSellAndBuy::ArrangeConditionLabels(QChar Kind)
@@ -334,18 +371,25 @@ bool TfrmQueryAnalyseSellAndBuy::TryApplyFilter()
     }
 }
 
-void TfrmQueryAnalyseSellAndBuy::ShowConditions()
+void TfrmQueryAnalyseSellAndBuy::ShowLabels()
 {
     lbClient->setText(ClientName.isEmpty() ? QStringLiteral("全部单位") : ClientName);
     lbPerson->setText(PersonName.isEmpty() ? QStringLiteral("全部职员") : PersonName);
     lbStock->setText(StockName.isEmpty() ? QStringLiteral("全部仓库") : StockName);
-    if (AnalysisKind == QLatin1Char('D') || AnalysisKind == QLatin1Char('E')) {
+    if (AnalysisKind == QLatin1Char('D') || AnalysisKind == QLatin1Char('E'))
         lbWare->setText(PlanDate);
+    else
+        lbWare->setText(WareName.isEmpty() ? QStringLiteral("全部商品") : WareName);
+}
+
+void TfrmQueryAnalyseSellAndBuy::ShowConditions()
+{
+    ShowLabels();
+    if (AnalysisKind == QLatin1Char('D') || AnalysisKind == QLatin1Char('E')) {
         setWindowTitle(AnalysisKind == QLatin1Char('D')
                            ? FormTitle + QStringLiteral("【未来") + QString::number(PlanValue) + QStringLiteral("天需求情况】")
                            : FormTitle);
     } else {
-        lbWare->setText(WareName.isEmpty() ? QStringLiteral("全部商品") : WareName);
         setWindowTitle(FormTitle + QStringLiteral("【日期:") + DateFrom + QStringLiteral("至") + DateTo + QStringLiteral("】"));
         PrintStartDate = DateFrom;
         PrintEndDate = DateTo;
@@ -404,23 +448,342 @@ void TfrmQueryAnalyseSellAndBuy::tbQueryClick()
         return;
     TimerTree->stop();
     QPointer<TfrmQueryAnalyseSellAndBuy> alive(this);
+    // A cancelled query leaves the window as it was: its node, period and conditions, so that a
+    // later refresh shows the rows it shows now.
+    const QString node = CurrentNodeID, from = DateFrom, to = DateTo, printFrom = PrintStartDate, printTo = PrintEndDate;
+    const QString stock = StockID, stockName = StockName, ware = WareID, wareName = WareName, person = PersonID,
+                  personName = PersonName, client = ClientID, clientName = ClientName, card = CardNo, basis = PlanBasis,
+                  planDate = PlanDate;
+    const int plan = PlanValue;
+    auto restore = [&] {
+        if (!alive)
+            return;
+        CurrentNodeID = node, DateFrom = from, DateTo = to, PrintStartDate = printFrom, PrintEndDate = printTo;
+        StockID = stock, StockName = stockName, WareID = ware, WareName = wareName, PersonID = person, PersonName = personName;
+        ClientID = client, ClientName = clientName, CardNo = card, PlanBasis = basis, PlanDate = planDate, PlanValue = plan;
+    };
+    CurrentNodeID.clear();
     if (AnalysisKind == QLatin1Char('D') || AnalysisKind == QLatin1Char('E')) {
         if (!EditWareSupplyPlanSetup(AnalysisKind, StockID, StockName, PlanValue, PlanBasis, PlanDate) || !alive)
-            return;
+            return restore();
         ShowClassRows = true;
     } else {
-        QString from = DateFrom, to = DateTo;
-        if (!SelectDateRange(QStringLiteral("请输入统计时间段"), from, to, true) || !alive)
+        QString f = DateFrom, t = DateTo;
+        if (!SelectDateRange(QStringLiteral("请输入统计时间段"), f, t, true) || !alive)
+            return restore();
+        DateFrom = f;
+        DateTo = t;
+        PrintStartDate = f;
+        PrintEndDate = t;
+        const Asked asked = askConditions(this);
+        if (!alive)
             return;
-        DateFrom = from;
-        DateTo = to;
-        PrintStartDate = from;
-        PrintEndDate = to;
-        if (askConditions(this) != Asked::Confirmed || !alive)
+        // Narrowing cancelled: the columns are already the new ones, so the new conditions stay.
+        if (asked == Asked::Cancelled)
+            return restore();
+        if (asked != Asked::Confirmed)
             return;
     }
     TryApplyFilter();
     ShowConditions();
+}
+
+void TfrmQueryAnalyseSellAndBuy::tbDateClick()
+{
+    if (sellbuy::KindOf(AnalysisKind).family == Family::Plan)
+        return;
+    QPointer<TfrmQueryAnalyseSellAndBuy> alive(this);
+    QString from = DateFrom, to = DateTo;
+    if (!SelectDateRange(QStringLiteral("请输入统计时间段"), from, to, true) || !alive)
+        return;
+    DateFrom = from;
+    DateTo = to;
+    TryApplyFilter();
+    // The caption names the period the rows are of.
+    ShowConditions();
+}
+
+// ---------------------------------------------------------------- the walk through the classes
+
+QString* TfrmQueryAnalyseSellAndBuy::ClassFilter()
+{
+    switch (sellbuy::TreeGroupOf(AnalysisKind)) {
+    case sellbuy::TreeGroup::Ware: return &WareID;
+    case sellbuy::TreeGroup::Staff: return &PersonID;
+    case sellbuy::TreeGroup::Partner: return &ClientID;
+    case sellbuy::TreeGroup::Store: return &StockID;
+    case sellbuy::TreeGroup::None: break;
+    }
+    return nullptr;
+}
+
+bool TfrmQueryAnalyseSellAndBuy::WalksTree() const
+{
+    return sellbuy::TreeGroupOf(AnalysisKind) != sellbuy::TreeGroup::None;
+}
+
+void TfrmQueryAnalyseSellAndBuy::TreeViewChange()
+{
+    TfrmBaseQueryForm::TreeViewChange();
+}
+
+void TfrmQueryAnalyseSellAndBuy::TimerTreeTimer()
+{
+    TimerTree->stop();
+    MainGrid->Unfiltered = true;
+    ShowClassRows = true;
+    QTreeWidgetItem* n = TreeView->currentItem();
+    if (WalksTree() && !TreeView->isHidden() && TreeView->topLevelItemCount() > 0 && n && !NodeRec(n).SelfID.isEmpty()) {
+        CurrentNodeID = NodeRec(n).SelfID;
+        *ClassFilter() = CurrentNodeID;
+        TryApplyFilter();
+    }
+    lblStatus->setText(GetTreePath());
+    ShowClassRows = false;
+}
+
+void TfrmQueryAnalyseSellAndBuy::OpenClass(const QString& NodeID)
+{
+    ShowClassRows = true;
+    CurrentNodeID = NodeID;
+    if (QString* filter = ClassFilter())
+        *filter = NodeID;
+    if (NodeID.isEmpty())
+        return;
+    // Selecting the node would set the timer going: the reload below is the one.
+    if (QTreeWidgetItem* n = FindTreeNode(NodeID, QStringLiteral("SelfID")))
+        TreeView->setCurrentItem(n);
+    TimerTree->stop();
+    TreeReady = true;
+    TryApplyFilter();
+    lblStatus->setText(GetTreePath());
+}
+
+void TfrmQueryAnalyseSellAndBuy::MainGridDblClick()
+{
+    const int row = MainGrid->Row();
+    if (row < 1)
+        return;
+    if (sellbuy::KindOf(AnalysisKind).family == Family::Detail) {
+        tbViewClick();
+        return;
+    }
+    if (MainGrid->GetCellByColID(0, row).contains(QStringLiteral(" ↓"))) {
+        if (TStringExGridCore* link = MainGrid->LinkGrid())
+            OpenClass(link->GetCellByColID(0, row).trimmed());
+        return;
+    }
+    tbDetailClick();
+}
+
+void TfrmQueryAnalyseSellAndBuy::MainGridKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (WalksTree() && (Key == Qt::Key_Return || Key == Qt::Key_Enter)) {
+        Key = 0;
+        MainGridDblClick();
+        return;
+    }
+    if (WalksTree() && Key == Qt::Key_Escape) {
+        Key = 0;
+        TreeUpLevel();
+        return;
+    }
+    TfrmBaseQueryForm::MainGridKeyDown(Key, Shift);
+}
+
+void TfrmQueryAnalyseSellAndBuy::MainGridMouseDown(Qt::MouseButton Button, int X, int Y)
+{
+    TfrmBaseQueryForm::MainGridMouseDown(Button, X, Y);
+    if (WalksTree() && Button == Qt::RightButton && Y > MainGrid->RowHeights(0))
+        TreeUpLevel();
+}
+
+void TfrmQueryAnalyseSellAndBuy::TreeUpLevel()
+{
+    // Before the first query and in the list there is no level to leave.
+    if (CurrentNodeID.isEmpty() || CurrentNodeID == QLatin1String(sellbuy::kListNode))
+        return;
+    if (CurrentNodeID == QLatin1String(sellbuy::kRootNode)) {
+        close();
+        return;
+    }
+    CurrentNodeID = sellbuy::ParentNodeID(CurrentNodeID);
+    if (QString* filter = ClassFilter())
+        *filter = CurrentNodeID;
+    ShowClassRows = true;
+    TryApplyFilter();
+    if (QTreeWidgetItem* n = FindTreeNode(CurrentNodeID, QStringLiteral("SelfID")))
+        TreeView->setCurrentItem(n);
+    TimerTree->stop();
+    TreeReady = true;
+    lblStatus->setText(GetTreePath());
+    TreeView->setVisible(true);
+    MainGrid->setFocus();
+}
+
+void TfrmQueryAnalyseSellAndBuy::tbListClick()
+{
+    if (!WalksTree())
+        return;
+    const bool distribution = sellbuy::KindOf(AnalysisKind).family == Family::Distribution;
+    if (tbList->text() != QStringLiteral("列表")) {
+        // Back from the list to the tree, at the root of the dimension.
+        TreeMode = true;
+        ShowClassRows = true;
+        if (CurrentNodeID == QLatin1String(sellbuy::kListNode)) {
+            CurrentNodeID = QString::fromLatin1(sellbuy::kRootNode);
+            *ClassFilter() = CurrentNodeID;
+        }
+        TryApplyFilter();
+        ShowClassRows = false;
+        TreeView->setVisible(true);
+        tbList->setText(QStringLiteral("列表"));
+        return;
+    }
+    ShowClassRows = false;
+    ShowLabels();
+    CurrentNodeID = QString::fromLatin1(sellbuy::kListNode);
+    TreeMode = false;
+    if (distribution)
+        BuildColumns(true);
+    TryApplyFilter();
+    tbList->setText(QStringLiteral("标准"));
+    TreeView->setVisible(false);
+}
+
+void TfrmQueryAnalyseSellAndBuy::RefreshMessage()
+{
+    TryApplyFilter();
+}
+
+bool TfrmQueryAnalyseSellAndBuy::event(QEvent* e)
+{
+    if (e->type() == QueryRefreshEvent) {
+        RefreshMessage();
+        return true;
+    }
+    return TfrmBaseQueryForm::event(e);
+}
+
+// ---------------------------------------------------------------- what a row opens
+
+void TfrmQueryAnalyseSellAndBuy::tbDetailClick()
+{
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    if (!link || MainGrid->Row() < 1)
+        return;
+    const QString id = link->GetCellByColID(0, MainGrid->Row()).trimmed();
+    if (id.isEmpty())
+        return;
+    const QChar further = sellbuy::FurtherAnalysisOf(AnalysisKind);
+    if (further == QLatin1Char('9')) {
+        OpenSellBuyAnalysisDetail(ModuleID, further, DateFrom, DateTo, StockID, WareID, id, ClientID, ClientName, PersonName, StockName, WareName);
+        return;
+    }
+    if (further == QLatin1Char('4')) {
+        OpenSellBuyAnalysisDetail(ModuleID, further, DateFrom, DateTo, StockID, WareID, PersonID, id, ClientName, PersonName, StockName, WareName);
+        return;
+    }
+    const sellbuy::AccountBook b = sellbuy::AccountBookOf(AnalysisKind, id, StockID);
+    if (b.book.isNull())
+        return;
+    if (!ShowQueryDetailAccountBookProc) {
+        ShowMsg(QStringLiteral("提示"), QStringLiteral("明细账不可用。"), QStringLiteral("myok"));
+        return;
+    }
+    QString company;
+    GetCompanyID(company);
+    const QString period = services::ServerConfig(QStringLiteral("PERIOD"), QString()).toString();
+    ShowQueryDetailAccountBookProc(ModuleID, b.book, 0, ACCOUNT_STOCK_GOODS_ID, b.ware, b.client, b.staff, b.store, QStringLiteral("00000"),
+                                   QStringLiteral("00000"), period, QString(), company);
+}
+
+void TfrmQueryAnalyseSellAndBuy::tbViewClick()
+{
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    if (!link || MainGrid->Row() < 1)
+        return;
+    const int type = StrToIntDef0(link->GetCellByColID(3, MainGrid->Row()));
+    const int bill = StrToIntDef0(link->GetCellByColID(2, MainGrid->Row()));
+    if (bill == 0 || !OpenBillProc)
+        return;
+    OpenBillProc(nullptr, type, bill, QLatin1Char(' '), QLatin1Char('I'), 0, TBillCallback());
+}
+
+qint64 TfrmQueryAnalyseSellAndBuy::tbDraftClick()
+{
+    if (AnalysisKind != QLatin1Char('D') || !DataModule1)
+        return 0;
+    QString company;
+    GetCompanyID(company);
+    if (!sellbuy::MayDraftIn(GetOperatorID(), ::GetCompanyID(), company)) {
+        ShowMsg(QStringLiteral("提示信息"), QStringLiteral("不可以操作其他公司资料，请选择本公司再试！"), QStringLiteral("myok"));
+        return 0;
+    }
+    TStringExGridCore* link = MainGrid->LinkGrid();
+    if (!QueryDataSet->Active() || QueryDataSet->IsEmpty() || !link || link->GetCellByColID(0, 1).trimmed().isEmpty())
+        return 0;
+    auto columnOf = [this](const QString& Caption) {
+        for (int c = 0; c < ColumnCount; ++c)
+            if (ColCaptions[size_t(c)] == Caption)
+                return c;
+        return -1;
+    };
+    const int quantityCol = columnOf(QStringLiteral("计划补货量")), amountCol = columnOf(QStringLiteral("预计资金"));
+    if (quantityCol < 0 || amountCol < 0)
+        return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    sellbuy::Draft d;
+    d.operatorId = GetOperatorID();
+    d.companyId = ::GetCompanyID();
+    d.date = loginDay();
+    d.stockId = StockID;
+    d.stockGoodsAccount = ACCOUNT_STOCK_GOODS_ID;
+    for (int r = 1; r < MainGrid->RowCount(); ++r) {
+        sellbuy::DraftRow row;
+        if (sellbuy::ReadDraftRow(link->GetCellByColID(0, r), link->GetCellByColID(1, r), link->GetCellByColID(3, r),
+                                  MainGrid->GetCellByColID(quantityCol, r), MainGrid->GetCellByColID(amountCol, r), row))
+            d.rows << row;
+    }
+    QString prefix, pattern;
+    GetBillNumberPrefix(prefix);
+    GetBillSNFormat(sellbuy::kDraftBillType, pattern);
+    const bool advance = services::ServerConfig(QStringLiteral("BillNumberEffect"), 0).toInt() != 0;
+    const QString masterFailed = QStringLiteral("保存草稿主单据失败，请重试！");
+    // The number, the master and every row in one save group: kept whole or not at all, so a
+    // failure leaves neither a half bill nor a spent number. The user is told after it ended.
+    QString failure = masterFailed;
+    qint64 id = 0;
+    const bool kept = RunInSaveGroup([&] {
+        QVariant counter;
+        if (!DataModule1->TryCall(disp::GetNewBillNumber, d.operatorId, company, prefix, 2, sellbuy::kDraftBillType, QString(), QString(),
+                                  Var(counter)))
+            return false;
+        if (advance) {
+            QVariant moved;
+            if (!DataModule1->TryCall(disp::GetNewBillNumber, d.operatorId, company, prefix, 4, sellbuy::kDraftBillType, QString(),
+                                      QString(), Var(moved)))
+                return false;
+        }
+        FormatBillNo(counter.toString().trimmed().toInt(), pattern, d.number, GetLoginDate());
+        id = CallBillSaveMethod(disp::SaveBillMaster, sellbuy::DraftMasterArgs(d));
+        if (id <= 0)
+            return false;
+        for (const sellbuy::DraftRow& row : d.rows)
+            if (CallBillSaveMethod(disp::SaveBillDetail, sellbuy::DraftRowArgs(d, id, row)) < 0) {
+                failure = QStringLiteral("保存草稿单据明细失败，请重试！");
+                return false;
+            }
+        return true;
+    });
+    QApplication::restoreOverrideCursor();
+    if (!kept) {
+        warn(failure);
+        return 0;
+    }
+    ShowMsg(QStringLiteral("系统消息"), QStringLiteral("生成进货入库单草稿成功！\n\n单据编号：") + d.number, QStringLiteral("myok"), QString(),
+            QStringLiteral("info"));
+    return id;
 }
 
 void OpenSellBuyAnalysis(int Module, QChar Kind, const QString& PresetID)

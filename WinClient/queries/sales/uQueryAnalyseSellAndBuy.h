@@ -42,9 +42,43 @@ public:
     QString QueryNodeID() const;
     // The title labels and the caption after a query: names or the all-texts, the period.
     void ShowConditions();
+    void ShowLabels();
     // The re-query: the period, the kind's dialog, then the reload.
     void tbQueryClick();
+    // A new period under the conditions as they stand.
+    void tbDateClick();
 
+    // ---- the walk through the classes (the base's own walk is replaced by these)
+    void TreeUp() override {}
+    void TreeDown() override {}
+    // The class filter the kind's tree moves; null for a kind without a tree.
+    QString* ClassFilter();
+    bool WalksTree() const;
+    // The tree's choice is taken a moment later, so that moving over nodes costs no reloads.
+    void TreeViewChange();
+    void TimerTreeTimer();
+    void MainGridDblClick();
+    void MainGridKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void MainGridMouseDown(Qt::MouseButton Button, int X, int Y);
+    // Lists the children of a class node (a drill-down) or goes one level up.
+    void OpenClass(const QString& NodeID);
+    void TreeUpLevel();
+    // 列表 ↔ 标准: every leaf in one list, or back to the class of the tree.
+    void tbListClick();
+    void RefreshMessage();
+
+    // ---- what a row opens
+    void tbDetailClick();
+    void tbViewClick();
+    // The replenishment plan as one purchase receipt draft; its bill id, 0 when none was made.
+    qint64 tbDraftClick();
+
+    TTBItem* tbView;
+
+protected:
+    bool event(QEvent* e) override;
+
+public:
     QLabel *lbClientCaption, *lbClient, *lbPersonCaption, *lbPerson, *lbStockCaption, *lbStock, *lbWareCaption, *lbWare;
 };
 

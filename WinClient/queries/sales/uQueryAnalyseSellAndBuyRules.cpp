@@ -661,4 +661,56 @@ QList<int> MaskedColumns(QChar k, int ColumnCount)
     return out;
 }
 
+TreeGroup TreeGroupOf(QChar Kind)
+{
+    switch (KindOf(Kind).tree.unicode()) {
+    case 'P': return TreeGroup::Ware;
+    case 'E': return TreeGroup::Staff;
+    case 'B': return TreeGroup::Partner;
+    case 'K': return TreeGroup::Store;
+    default: return TreeGroup::None;
+    }
+}
+
+QString ParentNodeID(const QString& NodeID)
+{
+    return NodeID.size() <= 5 ? QString::fromLatin1(kRootNode) : NodeID.left(NodeID.size() - 5);
+}
+
+AccountBook AccountBookOf(QChar Kind, const QString& RowID, const QString& StockFilter)
+{
+    const QString store = StockFilter.isEmpty() ? QString::fromLatin1(kRootNode) : StockFilter;
+    AccountBook b;
+    auto book = [&](char k) { b.book = QLatin1Char(k); };
+    if (in(Kind, "1I")) {
+        book('I'), b.staff = RowID;
+    } else if (Kind == QLatin1Char('2')) {
+        book('I'), b.store = RowID;
+    } else if (in(Kind, "5BHJX")) {
+        book('I'), b.ware = RowID, b.store = store;
+    } else if (in(Kind, "AU")) {
+        book('I'), b.client = RowID;
+    } else if (Kind == QLatin1Char('3')) {
+        book('S'), b.store = RowID;
+    } else if (in(Kind, "8CFSW")) {
+        book('S'), b.ware = RowID, b.store = store;
+    } else if (in(Kind, "LT")) {
+        book('S'), b.client = RowID;
+    } else if (in(Kind, "YZ")) {
+        book('S'), b.staff = RowID;
+    } else if (in(Kind, "DEG")) {
+        book('P'), b.ware = RowID, b.store = store;
+    }
+    return b;
+}
+
+QChar FurtherAnalysisOf(QChar Kind)
+{
+    if (Kind == QLatin1Char('P'))
+        return QLatin1Char('9');
+    if (Kind == QLatin1Char('Q'))
+        return QLatin1Char('4');
+    return {};
+}
+
 } // namespace sellbuy

@@ -105,4 +105,26 @@ constexpr int kLinkColumns = 4;
 // The columns that a user without (529, 1) sees as "...".
 QList<int> MaskedColumns(QChar Kind, int ColumnCount);
 
+// ---- the walk through a kind's classes
+// The dimension whose class tree a kind walks: its class filter moves with the tree.
+enum class TreeGroup { None, Ware, Staff, Partner, Store };
+TreeGroup TreeGroupOf(QChar Kind);
+// One level up from a class node: its last five characters dropped, the root below a top class.
+QString ParentNodeID(const QString& NodeID);
+constexpr auto kRootNode = "00000";
+constexpr auto kListNode = "ALL_LIST";
+
+// The account book of a row: its book kind and the ids it opens with (the ones not named empty).
+struct AccountBook
+{
+    QChar book;     // null: the kind opens no book
+    QString ware, client, staff, store;
+};
+// The row's id and the store filter of the window ("00000" stands in for all stores where the
+// book needs a store).
+AccountBook AccountBookOf(QChar Kind, const QString& RowID, const QString& StockFilter);
+// The further analysis a row opens instead of a book: '9' for the staff of 'P', '4' for the
+// partner of 'Q'; null for none.
+QChar FurtherAnalysisOf(QChar Kind);
+
 } // namespace sellbuy
