@@ -27,7 +27,8 @@ QString companyOf(const TestServer& server)
 } // namespace
 
 qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
-                     double cash, double discount, const QString& store, const QString& staff, const QString& department)
+                     double cash, double discount, const QString& store, const QString& staff, const QString& department,
+                     const QString& store2)
 {
     auto c = adminSession(server);
     const QString company = companyOf(server);
@@ -40,6 +41,9 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
     setColumn(master, mp, "PersonID", staff);
     setColumn(master, mp, "StockID", store);
     setColumn(master, mp, "projectid", department);
+    // A transfer goes from the second store to the bill's.
+    if (!store2.isEmpty())
+        setColumn(master, mp, "StockID2", store2);
     if (c->result(disp::BeginSaveGroup, {master[0], master[1], -9}) != 0)
         return 0;
     const int id = c->result(disp::SaveBillMaster, master);
@@ -83,6 +87,23 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
     if (c->result(disp::EndSaveGroup, {master[0], master[1], 1, -9}) != 0)
         return 0;
     return id;
+}
+
+qint64 addInvoicingAndTransfer(const TestServer& server, const SalesFixture& fx)
+{
+    // The invoice on the bill is the sale form's header; what of a row was invoiced is the statement's.
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAAEO (SelfID, ParentID, CodeName, LongName) VALUES ('%1', '00000', 'K2', '分仓');"
+                              "UPDATE AAAAABG SET InvoiceType = '增值税发票', InvoiceNo = 'F001', InvoiceSumTo = 80 WHERE BillID = %2")
+                   .arg(kSecondStore)
+                   .arg(fx.s1));
+    const qint64 w1Row = server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAABB WHERE BillID = %1 AND WareID = '%2'").arg(fx.s1).arg(fx.w1))
+                             .toLongLong();
+    auto c = adminSession(server);
+    if (w1Row <= 0
+        || c->result(disp::SaveCollateRow, {QStringLiteral("00000"), fx.company, 115, fx.s1, w1Row, 60.0, QString(), 0, -9}) != 0)
+        return 0;
+    return postSalesBill(server, 136, QStringLiteral("2025-07-08"), QString(), {{fx.w3, 2, 0}}, 0, 0, kSecondStore, fx.staff, QString(),
+                         fx.store);
 }
 
 int reverseSalesBill(const TestServer& server, qint64 billId)

@@ -43,7 +43,13 @@ SalesFixture buildSalesFixture(const TestServer& server);
 qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client,
                      const QList<SalesFixtureRow>& rows, double cash = 0, double discount = 0,
                      const QString& store = QStringLiteral("00001"), const QString& staff = QStringLiteral("00001"),
-                     const QString& department = QString());
+                     const QString& department = QString(), const QString& store2 = QString());
+
+// The breakdowns' additions to the sales fixture: S1 invoiced "F001" for 80 with W1's row of it
+// invoiced 60 (through the statement's row call), a second store K2 (fx.k2) and a same-price
+// transfer (136) on 2025-07-08 moving W3 2 from K to K2. The transfer's id; 0 when a step failed.
+qint64 addInvoicingAndTransfer(const TestServer& server, const SalesFixture& fx);
+inline const QString kSecondStore = QStringLiteral("00002");
 
 // The analysis fixture: the sales fixture and, in a second store K2 ("分仓") with a second staff
 // member E2 ("李四"), three more wares (W4 in C1, W5 and W6 in C2) and a member card:

@@ -645,6 +645,11 @@ bool statementQuery(const QString& company, const QString& client, const QString
     return true;
 }
 
+QString invoiceableTypes()
+{
+    return kInvoiceTypes;
+}
+
 bool isStatementTable(const QString& table)
 {
     static const QSet<QString> known{QStringLiteral("aaaaabb"), QStringLiteral("aaaaaap"), QStringLiteral("aaaaaat"),

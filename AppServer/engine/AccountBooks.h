@@ -65,6 +65,10 @@ bool balanceAt(Db& db, const BalanceFilter& f, Balances* out);
 bool statementQuery(const QString& company, const QString& client, const QString& from, const QString& to, const QString& filter,
                     BookQuery* q);
 
+// The bill types whose goods lines are invoiced (the list of bills not fully invoiced, the
+// invoicing statistics), as a SQL list.
+QString invoiceableTypes();
+
 // The row tables the statement lists lines of, in lower case as it names them.
 bool isStatementTable(const QString& table);
 // Stores a bill row's group and memo; -1 when the row is not a line of `table`.

@@ -80,7 +80,7 @@ SqlText salesLinesSql(const SalesLineScope& s)
     // Without a ware the lines of a period are read in one pass: through the ware index (which
     // a grouping by ware invites), every line would cost a look-up of its row.
     const QString table = (sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP"))
-                        + (all(s.ware) ? QStringLiteral(" L NOT INDEXED") : QStringLiteral(" L"));
+                        + (all(s.ware) && !s.throughBills ? QStringLiteral(" L NOT INDEXED") : QStringLiteral(" L"));
     // A red reversal marks the original and its copy 'T': neither is business any more.
     const QString text = QStringLiteral(
                              "SELECT L.BillID AS BillID, L.BillType AS BillType, substr(L.Date, 1, 10) AS Date, M.ClientID AS ClientID, "
@@ -90,7 +90,7 @@ SqlText salesLinesSql(const SalesLineScope& s)
                              "%1L.TaxAtion AS TaxAtion, %1L.TaxSumTo AS TaxSumTo, %1L.CostSumTo AS CostSumTo, "
                              "L.BillDetailID AS BillDetailID, M.Number AS Number, M.projectid AS BranchID, M.VipCardID AS VipCardID, "
                              "M.IsRetailBill AS IsRetailBill, L.Price AS Price, L.Discount AS Discount, L.DiscountPrice AS DiscountPrice, "
-                             "L.TaxPrice AS TaxPrice, %1L.SumTo AS RowSumTo, L.Memo AS Memo "
+                             "L.TaxPrice AS TaxPrice, %1L.SumTo AS RowSumTo, L.Memo AS Memo, L.Date AS RawDate "
                              "FROM %2 JOIN AAAAABG M ON M.BillID = L.BillID "
                              "WHERE %3 AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> ''")
                              .arg(sign, table, cond);

@@ -29,6 +29,9 @@ struct SalesLineScope
     int fiscalYear = 0;         // > 0: only bills booked in that fiscal year
     bool cardsOnly = false;     // only bills sold on a member card
     QString cardNo;             // blank: any card; else the card of that number
+    // The lines of a few bills (one period of a year): found through their bills instead of a
+    // pass over every line.
+    bool throughBills = false;
 };
 
 // The columns every line has (alias L in the SELECT it returns):
@@ -37,7 +40,8 @@ struct SalesLineScope
 // figures signed by the side (CostSumTo the cost of what went out, so a sale's cost is positive),
 // and for a listing of the lines themselves:
 //   BillDetailID Number BranchID VipCardID IsRetailBill Price Discount DiscountPrice TaxPrice
-//   RowSumTo (the amount before discount, signed) Memo
+//   RowSumTo (the amount before discount, signed) Memo RawDate (the date as stored, perhaps with
+//   a time: a day's bound is compared as "day~", without cutting every line's date)
 SqlText salesLinesSql(const SalesLineScope& scope);
 
 // The bill types a side counts when the caller names none.

@@ -338,8 +338,12 @@ void TfrmMainWindow::designMenuClick(QObject* Sender)
     const QString caption = qobject_cast<QAction*>(Sender) ? qobject_cast<QAction*>(Sender)->text() : QString();
     if (index < PluginDllNames.size() && !PluginDllNames[index].isEmpty()) {
         extern QString LoginDBCaption;
-        OpenPluginModule(index, MakePluginLoginRecord(GetLoginDBName(), LoginDBCaption, DataModule1 ? DataModule1->OperatorID : QString(),
-                                                      DataModule1 ? DataModule1->OperatorName : QString()));
+        QString why;
+        if (!OpenPluginModule(index, MakePluginLoginRecord(GetLoginDBName(), LoginDBCaption, DataModule1 ? DataModule1->OperatorID : QString(),
+                                                           DataModule1 ? DataModule1->OperatorName : QString()),
+                              &why))
+            ShowMsg(QStringLiteral("提示信息"), QStringLiteral("插件“%1”（%2）不能打开：%3").arg(caption, PluginDllNames[index], why),
+                    QStringLiteral("myok"), QString(), QStringLiteral("stop"));
         return;
     }
     // A report definition: the user-defined report form reads its SQL and parameters from the file.

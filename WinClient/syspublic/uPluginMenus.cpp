@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
+#include "TbLoader.h"
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QMenu>
 #include <QWidget>
 #include <cstring>
@@ -96,26 +100,88 @@ void LoadPluginMenus(QWidget* owner, QMenu* reportMenu, QMenu* libraryMenu, bool
     }
 }
 
-bool OpenPluginModule(int index, const TPluginLoginRecord& record)
+namespace {
+
+// A file or folder that someone other than this user (or root) could have put there or changed:
+// loading code from it would run that someone's code.
+QString unsafeBecause(const QString& path)
 {
-    if (index < 0 || index >= PluginDllNames.size() || PluginDllNames[index].isEmpty())
-        return false;
-    QString name = PluginDllNames[index];
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("无法读取");
+    if (st.st_uid != ::getuid() && st.st_uid != 0)
+        return QStringLiteral("属于其他用户");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("可被其他用户修改");
+    return QString();
+}
+
+// The libraries loaded, kept for the program's run: a plug-in's form lives on after its call.
+std::map<QString, std::unique_ptr<tb::VendorLibrary>>& loadedPlugins()
+{
+    static std::map<QString, std::unique_ptr<tb::VendorLibrary>> libs;
+    return libs;
+}
+
+} // namespace
+
+QString PluginLibraryFile(const QString& dllName, QString* why)
+{
+    const QString name = dllName.trimmed();
+    auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return QString();
+    };
+    // Only a plain file name: a path could name a library anywhere.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return refuse(QStringLiteral("不是Design目录中的文件名"));
     const QString folder = QFileInfo(GetExeDir() + kDesign).canonicalFilePath();
-    if (folder.isEmpty() || QDir::isAbsolutePath(name) || name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+    if (folder.isEmpty())
+        return refuse(QStringLiteral("Design目录不存在"));
+    const QString file = tb::VendorLibrary::fileFor(folder, name);
+    const QString path = QFileInfo(file).canonicalFilePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return refuse(QStringLiteral("找不到文件") + QFileInfo(file).fileName());
+    // A link that leads out of the folder is another folder's library.
+    if (!path.startsWith(folder + QLatin1Char('/')))
+        return refuse(QStringLiteral("文件不在Design目录内"));
+    for (const QString& p : {folder, path}) {
+        const QString unsafe = unsafeBecause(p);
+        if (!unsafe.isEmpty())
+            return refuse((p == folder ? QStringLiteral("Design目录") : QFileInfo(path).fileName()) + unsafe);
+    }
+    return path;
+}
+
+bool OpenPluginModule(int index, const TPluginLoginRecord& record, QString* why)
+{
+    auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
-    const QString path = QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
-    // Only a library that really lies in the Design folder (links resolved) is loaded.
-    if (path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')) || !QFileInfo(path).isFile())
-        return false;
-    QLibrary lib(path);
-    if (!lib.load())
-        return false;
+    };
+    if (index < 0 || index >= PluginDllNames.size() || PluginDllNames[index].isEmpty())
+        return refuse(QStringLiteral("没有这个插件"));
+    const QString name = PluginDllNames[index];
+    QString reason;
+    const QString path = PluginLibraryFile(name, &reason);
+    if (path.isEmpty())
+        return refuse(reason);
+    auto& libs = loadedPlugins();
+    auto it = libs.find(path);
+    if (it == libs.end()) {
+        auto lib = std::make_unique<tb::VendorLibrary>(QFileInfo(path).absolutePath(), name);
+        if (!lib->load())
+            return refuse(QStringLiteral("无法加载：") + lib->errorString());
+        WriteWorkLog(QStringLiteral("二次开发"), QStringLiteral("加载插件"), name + QStringLiteral(" ") + path);
+        it = libs.emplace(path, std::move(lib)).first;
+    }
     using CreateFn = void (*)(const TPluginLoginRecord*);
-    auto fn = reinterpret_cast<CreateFn>(lib.resolve("CreateDLLForm"));
+    auto fn = reinterpret_cast<CreateFn>(it->second->resolve("CreateDLLForm"));
     if (!fn)
-        return false;
+        return refuse(QStringLiteral("没有CreateDLLForm入口"));
     fn(&record);
     return true;
 }

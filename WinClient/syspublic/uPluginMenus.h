@@ -56,7 +56,13 @@ QString PluginShortString(const unsigned char* field);
 void LoadPluginMenus(QWidget* owner, QMenu* reportMenu, QMenu* libraryMenu, bool append,
                      const std::function<void(QObject* sender)>& onClick, const QString& folderName);
 
-// Loads the library of plug-in entry `index` from the "Design" folder and calls its
-// "CreateDLLForm" with the record. A name that leaves the folder, a library that does not load
-// or lacks the export: false, silently. The library stays loaded.
-bool OpenPluginModule(int index, const TPluginLoginRecord& record);
+// The library file a plug-in entry names ("X.dll" is "libX.so"), as it really lies in the
+// program folder's "Design": only a plain file name, a regular file inside the folder (links
+// resolved), file and folder owned by this user or root and writable by no one else. Empty, with
+// the reason in *why, for anything else.
+QString PluginLibraryFile(const QString& dllName, QString* why = nullptr);
+
+// Loads the library of plug-in entry `index` (PluginLibraryFile) and calls its "CreateDLLForm"
+// with the record. The library stays loaded for the program's run; each load is in the work log.
+// False, with the reason in *why, when the library is refused, does not load or lacks the export.
+bool OpenPluginModule(int index, const TPluginLoginRecord& record, QString* why = nullptr);

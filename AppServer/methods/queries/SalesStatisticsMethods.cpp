@@ -90,6 +90,16 @@ void queryBillStatistics(MethodCall& c)
     answerRows(c, q);
 }
 
+// The year of the setting; without one, the latest year bills were booked in, else this one.
+int currentFiscalYear(Db& db)
+{
+    bool ok = false;
+    int year = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'FiscalYear'")).toString().trimmed().toInt(&ok);
+    if (!ok || year < 1900)
+        year = db.scalar(QStringLiteral("SELECT MAX(FiscalYear) FROM AAAAABG WHERE Draft = 2")).toInt();
+    return year < 1900 ? QDate::currentDate().year() : year;
+}
+
 // QueryWareMonthStat (21 arguments, args::QueryWareMonthStat): J purchases or M sales of the
 // wares under the node (WareID) per period of the account set's fiscal year; the result is the
 // number of rows, -1 for bad input.
@@ -104,14 +114,7 @@ void queryWareMonthStat(MethodCall& c)
         return queries::refuse(c);
     q.withTax = mode == 1;
     q.list = c.integer(A::ListMode) == 1;
-    // The year of the setting; without one, the latest year bills were booked in, else this one.
-    bool ok = false;
-    Db& db = c.session.db();
-    q.fiscalYear = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'FiscalYear'")).toString().trimmed().toInt(&ok);
-    if (!ok || q.fiscalYear < 1900)
-        q.fiscalYear = db.scalar(QStringLiteral("SELECT MAX(FiscalYear) FROM AAAAABG WHERE Draft = 2")).toInt();
-    if (q.fiscalYear < 1900)
-        q.fiscalYear = QDate::currentDate().year();
+    q.fiscalYear = currentFiscalYear(c.session.db());
     answerRows(c, q);
 }
 
@@ -130,8 +133,86 @@ void querySingleWareMonthSale(MethodCall& c)
         || (q.ware != QLatin1String("0") && !queries::isIdOrAll(q.ware)))
         return queries::refuse(c);
     q.seesCost = holds(c, kCostRight);
+    queries::mapWholeTables(c.session.db());
     queries::prepareRows(c, engine::wareMonthSale(c.session.db(), q));
     c.setResult(0);
+}
+
+// QuerySaleAllotAnalysis (OperatorID, CompanyID, GridMode, '', TransferType, three unused ids,
+// StoreID, WeekFrom, WeekTo, MonthFrom, MonthTo, var Result): the whole ware tree with the week's,
+// month's and fiscal year's sales, the last prices, the store's stock and what the transfer type
+// moved out of it. The days are compared as text: a month may close on its "-31".
+void querySaleAllotAnalysis(MethodCall& c)
+{
+    engine::SaleAllotQuery q;
+    q.company = c.text(1);
+    q.transferType = c.integer(4);
+    q.store = c.text(8).trimmed();
+    q.weekFrom = c.text(9).trimmed();
+    q.weekTo = c.text(10).trimmed();
+    q.monthFrom = c.text(11).trimmed();
+    q.monthTo = c.text(12).trimmed();
+    if ((q.transferType != 136 && q.transferType != 137) || !queries::isIdOrAll(q.store))
+        return queries::refuse(c);
+    for (const QString& d : {q.weekFrom, q.weekTo, q.monthFrom, q.monthTo})
+        if (!queries::isDateText(d))
+            return queries::refuse(c);
+    Db& db = c.session.db();
+    q.fiscalYear = currentFiscalYear(db);
+    q.seesCost = holds(c, kCostRight);
+    q.recordOperator = actingOperator(c);
+    const queries::FigureDecimals d = queries::figureDecimals(db);
+    q.quantityDecimals = d.quantity;
+    q.amountDecimals = d.amount;
+    queries::mapWholeTables(db);
+    int rows = 0;
+    queries::prepareRows(c, engine::saleAllotAnalysis(db, q, &rows));
+    c.setResult(rows);
+}
+
+// QueryInvoiceStat (OperatorID, CompanyID, GridMode, ClientID, DateFrom, DateTo, RedFilter,
+// Mode, var Result): the sale (mode 1) or purchase (2) lines of the invoiced types with what was
+// invoiced of each; red filter 0 every bill, 1 none reversed, 2 only reversed ones.
+void queryInvoiceStat(MethodCall& c)
+{
+    engine::InvoiceStatQuery q;
+    q.company = c.text(1);
+    q.client = c.text(3).trimmed();
+    q.from = queries::dayOf(c.text(4));
+    q.to = queries::dayOf(c.text(5));
+    q.red = c.integer(6);
+    const int mode = c.integer(7);
+    if (q.from.isEmpty() || q.to.isEmpty() || !queries::isIdOrAll(q.client) || q.red < 0 || q.red > 2 || (mode != 1 && mode != 2))
+        return queries::refuse(c);
+    q.sale = mode == 1;
+    // What a purchase line cost is the purchase price right's.
+    q.seesAmounts = q.sale || holds(c, kCostRight);
+    int rows = 0;
+    queries::prepareRows(c, engine::invoiceStat(c.session.db(), q, &rows));
+    c.setResult(rows);
+}
+
+// QueryBuySaleStockDay (OperatorID, CompanyID, Day, Filter, var Result): each ware's purchases,
+// sales with cost and gross profit, and stock at the day's end; filter 0 every ware, 1 not all
+// zero, 2/3/4 purchases, sales, stock not zero.
+void queryBuySaleStockDay(MethodCall& c)
+{
+    engine::DayStockQuery q;
+    q.company = c.text(1);
+    q.day = queries::dayOf(c.text(2));
+    q.filter = c.integer(3);
+    if (q.day.isEmpty() || q.filter < 0 || q.filter > 4)
+        return queries::refuse(c);
+    Db& db = c.session.db();
+    q.seesCost = holds(c, kCostRight);
+    q.recordOperator = actingOperator(c);
+    const queries::FigureDecimals d = queries::figureDecimals(db);
+    q.quantityDecimals = d.quantity;
+    q.amountDecimals = d.amount;
+    queries::mapWholeTables(db);
+    int rows = 0;
+    queries::prepareRows(c, engine::buySaleStockDay(db, q, &rows));
+    c.setResult(rows);
 }
 
 } // namespace
@@ -145,6 +226,12 @@ void registerSalesStatisticsMethods(MethodRegistry& r)
     r.requireRight(disp::QueryWareMonthStat, MethodRight{-1, 1, mayQueryStatistics});
     r.add(disp::QuerySingleWareMonthSale, f, querySingleWareMonthSale);
     r.requireRight(disp::QuerySingleWareMonthSale, MethodRight{439, 1, nullptr});
+    r.add(disp::QuerySaleAllotAnalysis, f, querySaleAllotAnalysis);
+    r.requireRight(disp::QuerySaleAllotAnalysis, MethodRight{431, 1, nullptr});
+    r.add(disp::QueryInvoiceStat, f, queryInvoiceStat);
+    r.requireRight(disp::QueryInvoiceStat, MethodRight{438, 1, nullptr});
+    r.add(disp::QueryBuySaleStockDay, f, queryBuySaleStockDay);
+    r.requireRight(disp::QueryBuySaleStockDay, MethodRight{457, 1, nullptr});
 }
 
 } // namespace tarvo

@@ -17,3 +17,5 @@ CREATE INDEX IF NOT EXISTS AAAAABG_Client ON AAAAABG (ClientID, BillType);
 CREATE INDEX IF NOT EXISTS AAAAABG_Draft ON AAAAABG (Draft, BillType);
 -- The bill lists run by date.
 CREATE INDEX IF NOT EXISTS AAAAABG_Date ON AAAAABG (Draft, Date);
+-- A period's statistics read the bills booked in it, then their lines.
+CREATE INDEX IF NOT EXISTS AAAAABG_Period ON AAAAABG (FiscalYear, Period);

@@ -2,6 +2,9 @@
 #include "uEntryProcs.h"
 #include "uQueryAnalyseSellAndBuy.h"
 #include "uQueryAreaSaleStat.h"
+#include "uQueryBuyAndSaleDayStat.h"
+#include "uQuerySaleInquiryAnalyse.h"
+#include "uQuerySalsInvoiceStat.h"
 #include "uQueryDepSaleStat.h"
 #include "uQuerySingleWareAnaly.h"
 #include "uQueryWarePriceManage.h"
@@ -46,6 +49,20 @@ void InstallQueriesSales()
         return QVariant();
     });
     ShowQuerySingleWareAnalyProc = ShowQuerySingleWareAnaly;
+    // (module, ware filter value or none).
+    SetEntryProc(QStringLiteral("ShowQuerySaleInquiryAnalyse"), [](const QVariantList& a) {
+        ShowQuerySaleInquiryAnalyse(a.value(0, 431).toInt(), text(a, 1));
+        return QVariant();
+    });
+    // (module, mode: 1 sales, 2 purchases).
+    SetEntryProc(QStringLiteral("ShowQuerySalsInvoiceStat"), [](const QVariantList& a) {
+        ShowQuerySalsInvoiceStat(a.value(0, 438).toInt(), a.value(1, 1).toInt());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQueryBuyAndSaleDayStat"), [](const QVariantList& a) {
+        ShowQueryBuyAndSaleDayStat(a.value(0, 457).toInt(), text(a, 1));
+        return QVariant();
+    });
     // (module, kind, from, to, store, ware, staff, client, client name, staff name, store name, ware name).
     SetEntryProc(QStringLiteral("OpenSellBuyAnalysisDetail"), [kindOf](const QVariantList& a) {
         OpenSellBuyAnalysisDetail(a.value(0).toInt(), kindOf(a), text(a, 2), text(a, 3), text(a, 4), text(a, 5), text(a, 6), text(a, 7),

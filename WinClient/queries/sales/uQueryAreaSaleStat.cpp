@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include "uSelectBasic.h"
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -98,6 +100,16 @@ bool AskSalePeriod(TfrmBaseQueryForm* Form, const QString& Prompt, bool WithTime
         return false;
     From = Form->PrintStartDate = from;
     To = Form->PrintEndDate = to;
+    return true;
+}
+
+bool PickBasicRecord(QChar Kind, QLineEdit* Edit, QString& ID)
+{
+    TBaseArray chosen;
+    if (!SelectBasic(Kind, QLatin1Char('0'), QString(), QStringLiteral("00000"), QString(), 0, 0, chosen) || chosen.empty())
+        return false;
+    ID = chosen.front().SelfID.trimmed();
+    Edit->setText(chosen.front().LongName);
     return true;
 }
 

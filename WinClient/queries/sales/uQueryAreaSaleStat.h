@@ -26,6 +26,9 @@ void WriteProfitShares(TStringExGrid* Grid, int LastRow, int KeyColumn, bool InL
 void MaskAreaSaleCosts(TStringExGrid* Grid);
 // Asks the period (Prompt, with times when asked); on OK it is the form's print range too.
 bool AskSalePeriod(TfrmBaseQueryForm* Form, const QString& Prompt, bool WithTime, QString& From, QString& To);
+// Picks one record of the kind ("00000" the root) into a condition dialog's edit: its name shown,
+// its id kept in ID; false (nothing changed) when the picker was cancelled.
+bool PickBasicRecord(QChar Kind, class QLineEdit* Edit, QString& ID);
 // Runs a load under the wait cursor; false without a server connection or when the load fails.
 bool LoadWaiting(const std::function<bool()>& Load);
 
