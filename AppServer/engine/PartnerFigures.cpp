@@ -39,24 +39,6 @@ QDate dayOf(const QString& text)
 
 bool meansEveryone(const QString& id) { return id.trimmed().isEmpty() || id.trimmed() == kRoot || id.trimmed() == QLatin1String("%"); }
 
-// A bill's pieces in net-receivable terms (bill alias G): E its lines on the partner's receivable
-// less payable, Pay and Disc its paid-now and discount rows, Settled what posted, unreversed money
-// bills settled of it, Subs how many of them did.
-QString billPiecesSql()
-{
-    return QStringLiteral(
-        "(SELECT COALESCE(SUM(CASE WHEN N.AccountID = '0000100005' THEN N.SumTo ELSE -N.SumTo END), 0) FROM AAAAAAN N "
-        "WHERE N.BillID = G.BillID AND N.AccountID IN ('0000100005', '0000200001') AND N.ClientID = G.ClientID) AS E, "
-        "(SELECT COALESCE(SUM(-N.SumTo * (CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', '00006') THEN 1 ELSE -1 END)), 0) "
-        "FROM AAAAAAN N WHERE N.BillID = G.BillID AND N.Orientation = 1010) AS Pay, "
-        "(SELECT COALESCE(SUM(-N.SumTo * (CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', '00006') THEN 1 ELSE -1 END)), 0) "
-        "FROM AAAAAAN N WHERE N.BillID = G.BillID AND N.Orientation = 1011) AS Disc, "
-        "(SELECT COALESCE(SUM(S.Effect), 0) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID "
-        "WHERE S.SettleBillID = G.BillID AND M.Draft = 2 AND M.OldAbolish <> 'T') AS Settled, "
-        "(SELECT COUNT(*) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID "
-        "WHERE S.SettleBillID = G.BillID AND M.Draft = 2 AND M.OldAbolish <> 'T') AS Subs");
-}
-
 // σ and the list's sign of a type as SQL over column `type`.
 QString sideSql(const QString& type) { return QStringLiteral("(CASE WHEN %1 IN (%2) THEN 1 ELSE -1 END)").arg(type, kListReceivable); }
 QString showSignSql(const QString& type) { return QStringLiteral("(CASE WHEN %1 IN (113, 116, 225, 227) THEN -1 ELSE 1 END)").arg(type); }
@@ -75,12 +57,24 @@ QString underCondition(const QString& column, const QString& id, QVariantList& b
 // usual bill, and Open its open amount in net-receivable terms.
 QString listBillsSql(const QString& where)
 {
+    // The bill's lines in one pass by its index (E, Pay, Disc), what settled it from the
+    // settlement rows of posted, unreversed money bills grouped by the bill settled.
     return QStringLiteral(
                "SELECT X.*, X.Eps * (X.E - X.Pay - X.Disc) AS Total, -X.Eps * X.Pay AS Paid, -X.Eps * X.Disc AS Discount, "
                "-X.Eps * X.Settled AS SettledAmt, X.E + X.Settled AS Open FROM (SELECT G.BillID, G.BillType, G.Number, G.Date, G.ClientID, "
-               "G.PersonID, G.AuditingMan, G.Summary, G.Memo, G.CompanyID, %1 AS Sigma, %1 * %2 AS Eps, %3 FROM AAAAABG G "
-               "WHERE G.Draft = 2 AND G.OldAbolish <> 'T' AND G.Abolish <> 'T' AND G.BillType IN (%4)%5) X")
-        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), billPiecesSql(), kListTypes, where);
+               "G.PersonID, G.AuditingMan, G.Summary, G.Memo, G.CompanyID, %1 AS Sigma, %1 * %2 AS Eps, "
+               "COALESCE(SUM(CASE WHEN N.ClientID <> G.ClientID THEN 0 WHEN N.AccountID = '0000100005' THEN N.SumTo "
+               "WHEN N.AccountID = '0000200001' THEN -N.SumTo ELSE 0 END), 0) AS E, "
+               "COALESCE(SUM(CASE WHEN N.Orientation = 1010 THEN -N.SumTo * (CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', "
+               "'00006') THEN 1 ELSE -1 END) ELSE 0 END), 0) AS Pay, "
+               "COALESCE(SUM(CASE WHEN N.Orientation = 1011 THEN -N.SumTo * (CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', "
+               "'00006') THEN 1 ELSE -1 END) ELSE 0 END), 0) AS Disc, "
+               "COALESCE((SELECT SUM(S.Effect) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND "
+               "M.Draft = 2 AND M.OldAbolish <> 'T'), 0) AS Settled, "
+               "(SELECT COUNT(*) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND M.Draft = 2 "
+               "AND M.OldAbolish <> 'T') AS Subs FROM AAAAABG G LEFT JOIN AAAAAAN N ON N.BillID = G.BillID "
+               "WHERE G.Draft = 2 AND G.OldAbolish <> 'T' AND G.Abolish <> 'T' AND G.BillType IN (%3)%4 GROUP BY G.BillID) X")
+        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), kListTypes, where);
 }
 
 // The names a bill row shows.
@@ -115,75 +109,101 @@ bool partnerAnalysis(Db& db, const QString& company, const QString& from, const 
         return false;
     installRounding(db);
     const QString since = first.toString(Qt::ISODate), after = last.addDays(1).toString(Qt::ISODate);
-    QVariantList binds{after, since};
-    // The partners' lines from the first day on: enough for the period's business and, taken from
-    // the current balance, for the balances at its start and at its end.
-    QString lines = QStringLiteral(
-                        "SELECT ClientID AS C, BillType AS T, AccountID AS A, Orientation AS O, SumTo AS V, "
-                        "CASE WHEN Date < ? THEN 1 ELSE 0 END AS P, %1 AS M FROM AAAAAAN WHERE Date >= ? AND ClientID <> '' AND "
-                        "(AccountID IN ('0000100005', '0000200001', '0000200007', '0000100011') OR Orientation IN (1010, 1011))")
-                        .arg(kMoneyEffect);
-    lines += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    const QString ar = QStringLiteral("A = '0000100005'"), ap = QStringLiteral("A = '0000200001'");
+    // What each figure sums of a partner's line (T its bill type, A its account, O its kind, V
+    // its amount, P 1 inside the period and 0 after it, M a money row's effect on the receivable).
+    // Account codes compare as bytes: the text collation would be asked for every line.
+    const QString ar = QStringLiteral("A = '0000100005' COLLATE BINARY"), ap = QStringLiteral("A = '0000200001' COLLATE BINARY");
     auto in = [](const QString& types) { return QStringLiteral("T IN (%1)").arg(types); };
-    const QString sums = QStringLiteral(
-        "SUM(CASE WHEN %1 THEN V ELSE 0 END) AS RecSince, SUM(CASE WHEN %1 AND P = 0 THEN V ELSE 0 END) AS RecAfter, "
-        "SUM(CASE WHEN %2 THEN V ELSE 0 END) AS PaySince, SUM(CASE WHEN %2 AND P = 0 THEN V ELSE 0 END) AS PayAfter, "
-        "SUM(CASE WHEN A = '0000200007' THEN V ELSE 0 END) AS PreRecSince, SUM(CASE WHEN A = '0000200007' AND P = 0 THEN V ELSE 0 END) "
-        "AS PreRecAfter, SUM(CASE WHEN A = '0000100011' THEN V ELSE 0 END) AS PrePaySince, "
-        "SUM(CASE WHEN A = '0000100011' AND P = 0 THEN V ELSE 0 END) AS PrePayAfter, "
-        "SUM(CASE WHEN P = 0 THEN 0 WHEN %3 AND %1 THEN V WHEN %3 THEN -M ELSE 0 END) AS Sell, "
-        "SUM(CASE WHEN P = 0 THEN 0 WHEN %4 AND %1 THEN V WHEN %4 THEN -M ELSE 0 END) AS SaleSum, "
-        "SUM(CASE WHEN P = 1 AND %5 AND %1 THEN V ELSE 0 END) AS OtherIncome, "
-        "SUM(CASE WHEN P = 0 THEN 0 WHEN %3 AND O = 1010 THEN -M WHEN %6 AND %1 THEN -V WHEN %6 AND O = 1011 THEN M ELSE 0 END) "
-        "AS SellReceive, SUM(CASE WHEN P = 1 AND (%3 OR %6) AND O = 1011 THEN -M ELSE 0 END) AS SellPref, "
-        "SUM(CASE WHEN P = 1 AND %1 AND NOT (%3 OR %5 OR %6) THEN V ELSE 0 END) AS ReceiveAdd, "
-        "SUM(CASE WHEN P = 1 AND A = '0000200007' THEN V ELSE 0 END) AS SellPreReceive, "
-        "SUM(CASE WHEN P = 0 THEN 0 WHEN %7 AND %2 THEN V WHEN %7 THEN M ELSE 0 END) AS Buy, "
-        "SUM(CASE WHEN P = 1 AND %8 AND %2 THEN V ELSE 0 END) AS Expense, "
-        "SUM(CASE WHEN P = 0 THEN 0 WHEN %7 AND O = 1010 THEN M WHEN %9 AND %2 THEN -V WHEN %9 AND O = 1011 THEN -M ELSE 0 END) "
-        "AS BuyPayout, SUM(CASE WHEN P = 1 AND (%7 OR %9) AND O = 1011 THEN M ELSE 0 END) AS BuyPref, "
-        "SUM(CASE WHEN P = 1 AND %2 AND NOT (%7 OR %8 OR %9) THEN V ELSE 0 END) AS PayoutAdd, "
-        "SUM(CASE WHEN P = 1 AND A = '0000100011' THEN V ELSE 0 END) AS BuyPrePayable")
-                             .arg(ar, ap, in(kSaleTypes), in(kSalesOnly), in(kOtherIncomeTypes), in(kReceiptTypes), in(kBuyTypes),
-                                  in(kExpenseTypes), in(kPaymentTypes));
-    QString balances = QStringLiteral("SELECT ClientID AS C, SUM(ReceiveSumTo) AS R, SUM(PayableSumTo) AS P, SUM(PreReceiveSumTo) AS PR, "
-                                      "SUM(PrePayableSumTo) AS PP FROM AAAAABW WHERE 1");
-    balances += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    balances += QStringLiteral(" GROUP BY ClientID");
-    QString sales = QStringLiteral("SELECT ClientID AS C, COUNT(*) AS N FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND "
-                                   "Abolish <> 'T' AND BillType IN (%1) AND Date >= ? AND Date < ?")
-                        .arg(kSalesOnly);
-    binds << since << after;
-    sales += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    sales += QStringLiteral(" GROUP BY ClientID");
-    // The limits are a company's own (what the setup dialog stores); for every company the sums'.
+    const QString sale = in(kSaleTypes), sales = in(kSalesOnly), other = in(kOtherIncomeTypes), receipt = in(kReceiptTypes),
+                  buy = in(kBuyTypes), expense = in(kExpenseTypes), payment = in(kPaymentTypes);
+    const QList<QPair<QString, QString>> figures{
+        {QStringLiteral("RecSince"), QStringLiteral("CASE WHEN %1 THEN V ELSE 0 END").arg(ar)},
+        {QStringLiteral("RecAfter"), QStringLiteral("CASE WHEN %1 AND P = 0 THEN V ELSE 0 END").arg(ar)},
+        {QStringLiteral("PaySince"), QStringLiteral("CASE WHEN %1 THEN V ELSE 0 END").arg(ap)},
+        {QStringLiteral("PayAfter"), QStringLiteral("CASE WHEN %1 AND P = 0 THEN V ELSE 0 END").arg(ap)},
+        {QStringLiteral("PreRecAfter"), QStringLiteral("CASE WHEN A = '0000200007' COLLATE BINARY AND P = 0 THEN V ELSE 0 END")},
+        {QStringLiteral("PrePayAfter"), QStringLiteral("CASE WHEN A = '0000100011' COLLATE BINARY AND P = 0 THEN V ELSE 0 END")},
+        {QStringLiteral("Sell"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN -M ELSE 0 END").arg(sale, ar)},
+        {QStringLiteral("SaleSum"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN -M ELSE 0 END").arg(sales, ar)},
+        {QStringLiteral("OtherIncome"), QStringLiteral("CASE WHEN P = 1 AND %1 AND %2 THEN V ELSE 0 END").arg(other, ar)},
+        {QStringLiteral("SellReceive"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND O = 1010 THEN -M WHEN %2 AND %3 THEN -V "
+                                                       "WHEN %2 AND O = 1011 THEN M ELSE 0 END")
+                                            .arg(sale, receipt, ar)},
+        {QStringLiteral("SellPref"), QStringLiteral("CASE WHEN P = 1 AND (%1 OR %2) AND O = 1011 THEN -M ELSE 0 END").arg(sale, receipt)},
+        {QStringLiteral("ReceiveAdd"),
+         QStringLiteral("CASE WHEN P = 1 AND %1 AND NOT (%2 OR %3 OR %4) THEN V ELSE 0 END").arg(ar, sale, other, receipt)},
+        {QStringLiteral("SellPreReceive"), QStringLiteral("CASE WHEN P = 1 AND A = '0000200007' COLLATE BINARY THEN V ELSE 0 END")},
+        {QStringLiteral("Buy"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN M ELSE 0 END").arg(buy, ap)},
+        {QStringLiteral("Expense"), QStringLiteral("CASE WHEN P = 1 AND %1 AND %2 THEN V ELSE 0 END").arg(expense, ap)},
+        {QStringLiteral("BuyPayout"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND O = 1010 THEN M WHEN %2 AND %3 THEN -V "
+                                                     "WHEN %2 AND O = 1011 THEN -M ELSE 0 END")
+                                          .arg(buy, payment, ap)},
+        {QStringLiteral("BuyPref"), QStringLiteral("CASE WHEN P = 1 AND (%1 OR %2) AND O = 1011 THEN M ELSE 0 END").arg(buy, payment)},
+        {QStringLiteral("PayoutAdd"),
+         QStringLiteral("CASE WHEN P = 1 AND %1 AND NOT (%2 OR %3 OR %4) THEN V ELSE 0 END").arg(ap, buy, expense, payment)},
+        {QStringLiteral("BuyPrePayable"), QStringLiteral("CASE WHEN P = 1 AND A = '0000100011' COLLATE BINARY THEN V ELSE 0 END")},
+    };
+    QStringList lineSums, zeros, totals;
+    for (const auto& f : figures) {
+        lineSums << QStringLiteral("SUM(%1) AS %2").arg(f.second, f.first);
+        zeros << QStringLiteral("0 AS %1").arg(f.first);
+        totals << QStringLiteral("SUM(%1) AS %1").arg(f.first);
+    }
+    // One grouped pass over four kinds of rows of the same shape, by partner: the partner itself
+    // (its texts and limits), its current balances, its sale bills of the period, and the sums
+    // of its lines from the first day on (enough for the period's business and, taken from the
+    // current balance, for the balances at its start and at its end). The lines are summed in the
+    // order of their partner index, so no large set is sorted or joined.
+    QVariantList binds;
     const bool all = meansEveryone(company);
-    const QString limits = all ? QStringLiteral("T.ReceiveLimit AS RL, T.PayableLimit AS PL")
-                               : QStringLiteral("COALESCE(K.ReceiveLimit, 0) AS RL, COALESCE(K.PayableLimit, 0) AS PL");
-    const QString limitJoin =
-        all ? QString() : QStringLiteral(" LEFT JOIN AAAAABW K ON K.ClientID = T.SelfID AND K.CompanyID = ?");
-    if (!all)
+    // The limits are a company's own (what the setup dialog stores); for every company the sums'.
+    QString partners = QStringLiteral("SELECT T.SelfID AS C, 1 AS IsP, T.CodeName AS CodeName, T.LongName AS LongName, T.ShortName AS "
+                                      "ShortName, T.BankACount AS BankAcount, T.Telephone AS Telephone, T.Linkman AS Linkman, "
+                                      "T.Address AS Address, T.Memo AS Memo, %1, 0 AS R, 0 AS Pa, 0 AS PR, 0 AS PP, 0 AS N, %2 FROM "
+                                      "AAAAABY T")
+                           .arg(all ? QStringLiteral("T.ReceiveLimit AS RL, T.PayableLimit AS PL")
+                                    : QStringLiteral("COALESCE(K.ReceiveLimit, 0) AS RL, COALESCE(K.PayableLimit, 0) AS PL"),
+                                zeros.join(QStringLiteral(", ")));
+    if (!all) {
+        partners += QStringLiteral(" LEFT JOIN AAAAABW K ON K.ClientID = T.SelfID AND K.CompanyID = ?");
         binds << company.trimmed();
+    }
+    partners += QStringLiteral(" WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000'");
+    const QString noTexts = QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0");
+    QString balances = QStringLiteral("SELECT ClientID, %1, ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo, 0, %2 FROM AAAAABW "
+                                      "WHERE 1")
+                           .arg(noTexts, zeros.join(QStringLiteral(", ")));
+    balances += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    QString bills = QStringLiteral("SELECT ClientID, %1, 0, 0, 0, 0, 1, %2 FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND "
+                                   "Abolish <> 'T' AND BillType IN (%3) AND Date >= ? AND Date < ?")
+                        .arg(noTexts, zeros.join(QStringLiteral(", ")), kSalesOnly);
+    binds << since << after;
+    bills += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    QString lines = QStringLiteral("SELECT C, %1, 0, 0, 0, 0, 0, %2 FROM (SELECT ClientID AS C, BillType AS T, AccountID AS A, Orientation "
+                                   "AS O, SumTo AS V, CASE WHEN Date < ? THEN 1 ELSE 0 END AS P, %3 AS M FROM AAAAAAN WHERE Date >= ? "
+                                   "AND ClientID <> '' AND (AccountID IN ('0000100005', '0000200001', '0000200007', '0000100011') OR "
+                                   "Orientation IN (1010, 1011))")
+                        .arg(noTexts, lineSums.join(QStringLiteral(", ")), kMoneyEffect);
+    binds << after << since;
+    lines += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    lines += QStringLiteral(") GROUP BY C");
+    // The few rows per partner group as bytes: the text collation would be asked for every comparison.
     const QString sql = QStringLiteral(
-        "WITH L AS MATERIALIZED (SELECT C, %1 FROM (%2) GROUP BY C), W AS MATERIALIZED (%3), S AS MATERIALIZED (%4), "
-        "F AS (SELECT T.SelfID, T.CodeName, T.LongName, T.ShortName, T.BankACount AS BankAcount, T.Telephone, T.Linkman, T.Address, "
-        "T.Memo, COALESCE(W.R, 0) AS R, COALESCE(W.P, 0) AS Pa, COALESCE(W.PR, 0) AS PR, COALESCE(W.PP, 0) AS PP, L.*, "
-        "COALESCE(S.N, 0) AS SellCount, %5 FROM AAAAABY T LEFT JOIN L ON L.C = T.SelfID LEFT JOIN W ON W.C = T.SelfID "
-        "LEFT JOIN S ON S.C = T.SelfID%6 WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000') "
-        "SELECT SelfID, CodeName, LongName, ShortName, BankAcount, Telephone, Linkman, Address, Memo, "
-        "tv_round(R - COALESCE(RecSince, 0), 2) AS InitReceiveSumToD, tv_round(Pa - COALESCE(PaySince, 0), 2) AS InitPayableSumToD, "
-        "tv_round(COALESCE(Sell, 0), 2) AS SellSumTo, tv_round(COALESCE(OtherIncome, 0), 2) AS OtherIncomeSumTo, "
-        "tv_round(COALESCE(SellReceive, 0), 2) AS SellReceiveSumTo, tv_round(COALESCE(SellPref, 0), 2) AS SellPreferentialSumTo, "
-        "tv_round(COALESCE(ReceiveAdd, 0), 2) AS ReceiveAddSumTo, tv_round(COALESCE(SellPreReceive, 0), 2) AS SellPreReceiveSumTo, "
-        "tv_round(COALESCE(Buy, 0), 2) AS BuySumTo, tv_round(COALESCE(Expense, 0), 2) AS ExpenseSumTo, "
-        "tv_round(COALESCE(BuyPayout, 0), 2) AS BuyPayoutSumTo, tv_round(COALESCE(BuyPref, 0), 2) AS BuyPreferentialSumTo, "
-        "tv_round(COALESCE(PayoutAdd, 0), 2) AS PayoutAddSumTo, tv_round(COALESCE(BuyPrePayable, 0), 2) AS BuyPrePayableSumTo, "
-        "tv_round(R - COALESCE(RecAfter, 0), 2) AS ReceiveSumTo, tv_round(Pa - COALESCE(PayAfter, 0), 2) AS PayableSumTo, "
-        "tv_round(PR - COALESCE(PreRecAfter, 0), 2) AS PreReceiveSumTo, tv_round(PP - COALESCE(PrePayAfter, 0), 2) AS PrePayableSumTo, "
-        "tv_round(RL, 2) AS ReceiveLimit, tv_round(PL, 2) AS PayableLimit, SellCount AS Sell, tv_round(COALESCE(SaleSum, 0), 2) AS SumTo "
-        "FROM F ORDER BY SelfID")
-                            .arg(sums, lines, balances, sales, limits, limitJoin);
+        "SELECT C AS SelfID, CodeName, LongName, ShortName, BankAcount, Telephone, Linkman, Address, Memo, "
+        "tv_round(R - RecSince, 2) AS InitReceiveSumToD, tv_round(Pa - PaySince, 2) AS InitPayableSumToD, "
+        "tv_round(Sell, 2) AS SellSumTo, tv_round(OtherIncome, 2) AS OtherIncomeSumTo, tv_round(SellReceive, 2) AS SellReceiveSumTo, "
+        "tv_round(SellPref, 2) AS SellPreferentialSumTo, tv_round(ReceiveAdd, 2) AS ReceiveAddSumTo, "
+        "tv_round(SellPreReceive, 2) AS SellPreReceiveSumTo, tv_round(Buy, 2) AS BuySumTo, tv_round(Expense, 2) AS ExpenseSumTo, "
+        "tv_round(BuyPayout, 2) AS BuyPayoutSumTo, tv_round(BuyPref, 2) AS BuyPreferentialSumTo, tv_round(PayoutAdd, 2) AS PayoutAddSumTo, "
+        "tv_round(BuyPrePayable, 2) AS BuyPrePayableSumTo, tv_round(R - RecAfter, 2) AS ReceiveSumTo, "
+        "tv_round(Pa - PayAfter, 2) AS PayableSumTo, tv_round(PR - PreRecAfter, 2) AS PreReceiveSumTo, "
+        "tv_round(PP - PrePayAfter, 2) AS PrePayableSumTo, tv_round(RL, 2) AS ReceiveLimit, tv_round(PL, 2) AS PayableLimit, "
+        "N AS Sell, tv_round(SaleSum, 2) AS SumTo FROM (SELECT C, MAX(IsP) AS IsP, MAX(CodeName) AS CodeName, MAX(LongName) AS LongName, "
+        "MAX(ShortName) AS ShortName, MAX(BankAcount) AS BankAcount, MAX(Telephone) AS Telephone, MAX(Linkman) AS Linkman, "
+        "MAX(Address) AS Address, MAX(Memo) AS Memo, SUM(RL) AS RL, SUM(PL) AS PL, SUM(R) AS R, SUM(Pa) AS Pa, SUM(PR) AS PR, "
+        "SUM(PP) AS PP, SUM(N) AS N, %1 FROM (%2 UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY C COLLATE BINARY) "
+        "WHERE IsP = 1 ORDER BY SelfID COLLATE BINARY")
+                            .arg(totals.join(QStringLiteral(", ")), partners, balances, bills, lines);
     *packet = db.packet(sql, binds, rows);
     return true;
 }

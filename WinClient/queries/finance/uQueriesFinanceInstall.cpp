@@ -1,6 +1,11 @@
 #include "uQueriesFinanceInstall.h"
 #include "uBaseQueryForm.h"
+#include "uBill_SellBuy.h"
+#include "uConvertSpaceTax.h"
 #include "uEntryProcs.h"
+#include "uQueryBalanceAccordBill.h"
+#include "uQueryFareCourse.h"
+#include "uQueryGatheringProc.h"
 #include "uQueryComeAndGoClientCollate.h"
 #include "uQueryDetailAccountBook.h"
 #include "uQueryNoMakeInvoice.h"
@@ -29,6 +34,16 @@ void InstallQueriesFinance()
     SetEntryProc(QStringLiteral("ShowQueryComeAndGoClientCollate"), [](const QVariantList& a) {
         ShowQueryComeAndGoClientCollate(a.value(0, 437).toInt(), text(a, 1), text(a, 2), text(a, 3));
         return QVariant();
+    });
+    // The bill forms' golden-tax export and collection history, the journal's stored-bill export.
+    ExportSpaceTaxBillProc = ExportSpaceTaxBill;
+    ExportSpaceTaxBillsProc = ExportSpaceTaxBills;
+    ShowQueryGatheringProcProc = [](int Mode, int BillID, bool ColumnSizing) { ShowQueryGatheringProc(Mode, BillID, ColumnSizing); };
+    // (Module, ClientID, StaffID, SettleMode, UnfinishedMode, FilterValue): the menu passes no
+    // partner or staff member, the list mode and "unfinished only" unticked.
+    SetEntryProc(QStringLiteral("ShowQueryBalanceAccordBill"), [](const QVariantList& a) {
+        return QVariant(ShowQueryBalanceAccordBill(a.value(0, 539).toInt(), text(a, 1), text(a, 2), a.value(3).toInt(),
+                                                   a.value(4).isNull() ? 2 : a.value(4).toInt(), text(a, 5)));
     });
     // (module 451 or 493, mode "S" receivables or "B" payables, filter value).
     SetEntryProc(QStringLiteral("ShowQuerySelBillOverDateReceive"), [](const QVariantList& a) {

@@ -83,6 +83,7 @@ TEST_F(PartnerFiguresTest, TheAnalysisGivesTheCustomerAndTheSupplierTheirFigures
     const QVariantMap c1 = of(rows, fx.c1);
     EXPECT_EQ(c1.value("codename").toString(), QStringLiteral("C1"));
     EXPECT_EQ(c1.value("longname").toString(), QStringLiteral("甲客户"));
+    EXPECT_TRUE(c1.contains("bankacount") && c1.contains("linkman") && c1.contains("shortname"));
     // Sold 300, took back 100; 100 paid with the sale and 50 by the receipt; 10 discount; 30 in advance.
     const struct
     {
