@@ -4,6 +4,7 @@
 #include "uConvertSpaceTax.h"
 #include "uEntryProcs.h"
 #include "uQueryBalanceAccordBill.h"
+#include "uQueryComeAndGoAnaly.h"
 #include "uQueryFareCourse.h"
 #include "uQueryGatheringProc.h"
 #include "uQueryComeAndGoClientCollate.h"
@@ -44,6 +45,11 @@ void InstallQueriesFinance()
     SetEntryProc(QStringLiteral("ShowQueryBalanceAccordBill"), [](const QVariantList& a) {
         return QVariant(ShowQueryBalanceAccordBill(a.value(0, 539).toInt(), text(a, 1), text(a, 2), a.value(3).toInt(),
                                                    a.value(4).isNull() ? 2 : a.value(4).toInt(), text(a, 5)));
+    });
+    // (Module, FilterValue): the menu passes no partner, a bill's linked query its partner.
+    SetEntryProc(QStringLiteral("ShowQueryComeAndGoAnaly"), [](const QVariantList& a) {
+        ShowQueryComeAndGoAnaly(a.value(0, 437).toInt(), text(a, 1));
+        return QVariant();
     });
     // (module 451 or 493, mode "S" receivables or "B" payables, filter value).
     SetEntryProc(QStringLiteral("ShowQuerySelBillOverDateReceive"), [](const QVariantList& a) {

@@ -815,7 +815,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowDataBaseUpdate"), QStringLiteral("ShowSystemAverageRebuild"),
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
         QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
-        QStringLiteral("ShowQueryBalanceAccordBill"),                                                           // queries/finance
+        QStringLiteral("ShowQueryBalanceAccordBill"), QStringLiteral("ShowQueryComeAndGoAnaly"),                // queries/finance
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.

@@ -19,6 +19,9 @@
 #include "uConvertSpaceTax.h"
 #include "uConvertSpaceTaxRules.h"
 #include "uDataModule.h"
+#include "uEditPayReceiveUpperSetup.h"
+#include "uQueryComeAndGoAnaly.h"
+#include "uExEdit.h"
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
@@ -427,4 +430,81 @@ TEST(AgeingRules, TitlesIntervalsAndTotals)
     EXPECT_EQ(totals.ColumnTotals, QStringList({"90", "0", "10", "100"}));
     EXPECT_EQ(totals.Percents, QStringList({"90", "0", "10", "100"}));
     EXPECT_EQ(AgeingTotals({{QStringLiteral("0"), QStringLiteral("0")}}).Percents, QStringList({"0", "0", "0"}));
+}
+
+// The analysis from its menu entry beside a second one: the customer's figures worked by hand, the
+// limit marks; the limits given to every partner of the list in one save group while one of
+// them was deleted: two stored, the third named.
+TEST_F(PartnerForms, TheAnalysisShowsTheFiguresAndGivesEveryPartnerItsLimits)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00003', '00000', 0, 'C3', '丙客户'), "
+                              "('00004', '00000', 0, 'C4', '丁客户')"));
+    ASSERT_EQ(raw.result(disp::SavePartnerLimits, {kAdmin, kCo, fx.c1, 30.0, 0.0, -9}), 0);
+    auto open = [&] {
+        QList<TfrmQueryComeAndGoAnaly*> before;
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (auto* f = qobject_cast<TfrmQueryComeAndGoAnaly*>(w->widget()))
+                before << f;
+        seam::queueAnswer(QStringList(8, QString()));
+        RunEntryProc(QStringLiteral("ShowQueryComeAndGoAnaly"), {437, QString()}, QStringLiteral("往来单位分析"));
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (auto* f = qobject_cast<TfrmQueryComeAndGoAnaly*>(w->widget()); f && !before.contains(f))
+                return f;
+        return static_cast<TfrmQueryComeAndGoAnaly*>(nullptr);
+    };
+    TfrmQueryComeAndGoAnaly* other = open();
+    TfrmQueryComeAndGoAnaly* f = open();
+    ASSERT_TRUE(other && f && other != f);
+    TStringExGrid* g = f->MainGrid;
+    ASSERT_EQ(g->GetCellByColID(1, 1), QStringLiteral("C1"));
+    const struct
+    {
+        int col;
+        QString text;
+    } c1[] = {{5, "200"}, {7, "150"}, {8, "10"}, {10, "30"}, {17, "40"}, {19, "30"}, {21, "30"}, {23, "√"}, {24, ""}};
+    for (const auto& k : c1)
+        EXPECT_EQ(g->GetCellByColID(k.col, 1), k.text) << k.col;
+    EXPECT_EQ(g->GetCellByColID(11, 2), QStringLiteral("500")) << "the supplier's purchase";
+    EXPECT_EQ(g->GetCellByColID(18, 2), QStringLiteral("400"));
+    EXPECT_EQ(g->GetCellByColID(2, 3), QStringLiteral("丙客户"));
+    shot(f, "analysis");
+
+    // One of the listed partners is deleted meanwhile.
+    server.sql(QStringLiteral("UPDATE AAAAABY SET Deleted = 1 WHERE SelfID = '00003'"));
+    g->SetRow(1);
+    seam::takeAsked();
+    seam::queueAnswer(QVariantMap{{"receive", "100"}, {"payable", "50"}, {"all", true}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    f->tbEditClick();
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].text.contains(QStringLiteral("丙客户"))) << asked[1].text.toStdString();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(ClientID || '=' || ReceiveLimit || '/' || PayableLimit, ' ') FROM "
+                                           "(SELECT * FROM AAAAABW WHERE CompanyID = '00001' AND (ReceiveLimit <> 0 OR PayableLimit <> 0) "
+                                           "ORDER BY ClientID)"))
+                  .toString(),
+              QStringLiteral("00001=100.0/50.0 00002=100.0/50.0 00004=100.0/50.0"));
+    // The reload shows the stored limits and drops the deleted partner.
+    EXPECT_EQ(g->GetCellByColID(21, 1), QStringLiteral("100"));
+    EXPECT_EQ(g->GetCellByColID(23, 1), QString()) << "40 owed under a limit of 100";
+    EXPECT_EQ(g->GetCellByColID(2, 3), QStringLiteral("丁客户"));
+
+    // The setup dialog loads a partner's name and limits; a partner without limits keeps its name.
+    TfrmEditPayReceiveUpperSetup d;
+    d.CompanyID = kCo;
+    d.LoadPartnerLimits(fx.c1);
+    EXPECT_EQ(d.Label4->text(), QStringLiteral("甲客户"));
+    EXPECT_EQ(StrToFloatDef0(d.Edit1->text()), 100);
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00005', '00000', 0, 'C5', '戊客户')"));
+    TfrmEditPayReceiveUpperSetup e;
+    e.CompanyID = kCo;
+    e.LoadPartnerLimits(QStringLiteral("00005"));
+    EXPECT_EQ(e.Label4->text(), QStringLiteral("戊客户"));
+    EXPECT_TRUE(e.Edit1->text().isEmpty());
+    // A negative limit is refused and the dialog stays.
+    e.Edit1->setText(QStringLiteral("-5"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    e.BitBtn1Click();
+    EXPECT_FALSE(e.Confirmed);
+    EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("应收应付款上限必须为大于或等于零的数字！"));
 }
