@@ -2,6 +2,7 @@
 #include "uBaseQueryForm.h"
 #include "uBill_SellBuy.h"
 #include "uConvertSpaceTax.h"
+#include "uEditAccountYearAnalyse.h"
 #include "uEntryProcs.h"
 #include "uQueryBalanceAccordBill.h"
 #include "uQueryComeAndGoAnaly.h"
@@ -45,6 +46,12 @@ void InstallQueriesFinance()
     SetEntryProc(QStringLiteral("ShowQueryBalanceAccordBill"), [](const QVariantList& a) {
         return QVariant(ShowQueryBalanceAccordBill(a.value(0, 539).toInt(), text(a, 1), text(a, 2), a.value(3).toInt(),
                                                    a.value(4).isNull() ? 2 : a.value(4).toInt(), text(a, 5)));
+    });
+    // ('R' receivables; any other letter the payables).
+    SetEntryProc(QStringLiteral("ShowAccountYearAnalyse"), [](const QVariantList& a) {
+        const QString kind = text(a, 0).trimmed().toUpper();
+        ShowAccountYearAnalyse(kind.isEmpty() ? QLatin1Char('R') : kind.at(0));
+        return QVariant();
     });
     // (Module, FilterValue): the menu passes no partner, a bill's linked query its partner.
     SetEntryProc(QStringLiteral("ShowQueryComeAndGoAnaly"), [](const QVariantList& a) {

@@ -816,6 +816,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("RightMenuList"), QStringLiteral("GetLoginDBCaption"),                                    // shell
         QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
         QStringLiteral("ShowQueryBalanceAccordBill"), QStringLiteral("ShowQueryComeAndGoAnaly"),                // queries/finance
+        QStringLiteral("ShowAccountYearAnalyse"),
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
