@@ -17,7 +17,10 @@
 #include "uSysPublic_Business.h"
 #include "uToolbarItems.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QRadioButton>
 #include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -99,6 +102,109 @@ bool ShowComeAndGoClientFilter(TPartnerConditions& C)
     return true;
 }
 
+TfrmEditPayAndReceiveRange::TfrmEditPayAndReceiveRange(QWidget* Parent) : TfrmBaseForm(Parent)
+{
+    setObjectName(QStringLiteral("frmEditPayAndReceiveRange"));
+    setWindowTitle(QStringLiteral("应收应付款范围"));
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(new QLabel(QStringLiteral("请输入应收应付款范围："), this));
+    auto edit = [this](const char* name, const char* text) {
+        auto* e = new QLineEdit(QString::fromLatin1(text), this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(12);
+        e->installEventFilter(this);
+        return e;
+    };
+    Edit2 = edit("Edit2", "-999999999");
+    Edit1 = edit("Edit1", "999999999");
+    Edit4 = edit("Edit4", "-999999999");
+    Edit3 = edit("Edit3", "999999999");
+    auto row = [&](const QString& caption, QLineEdit* from, QLineEdit* to) {
+        auto* l = new QHBoxLayout;
+        l->addWidget(new QLabel(caption, this));
+        l->addWidget(from);
+        l->addWidget(new QLabel(QStringLiteral("至"), this));
+        l->addWidget(to);
+        root->addLayout(l);
+    };
+    row(QStringLiteral("应收款："), Edit2, Edit1);
+    row(QStringLiteral("应付款："), Edit4, Edit3);
+    RadioButton1 = new QRadioButton(QStringLiteral("从当前单位中筛选"), this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("从所有单位中筛选"), this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    CheckBox2 = new QCheckBox(QStringLiteral("显示应收应付款均为零的单位"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    root->addWidget(RadioButton1);
+    root->addWidget(RadioButton2);
+    root->addWidget(CheckBox2);
+    auto* buttons = new QHBoxLayout;
+    bbYes = new QPushButton(QStringLiteral("确 定"), this);
+    bbYes->setObjectName(QStringLiteral("bbYes"));
+    bbYes->setAutoDefault(false);
+    bbNo = new QPushButton(QStringLiteral("取 消"), this);
+    bbNo->setObjectName(QStringLiteral("bbNo"));
+    bbNo->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(bbYes);
+    buttons->addWidget(bbNo);
+    root->addLayout(buttons);
+    connect(bbYes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(bbNo, &QPushButton::clicked, this, &QDialog::reject);
+    Edit2->setFocus();
+}
+
+bool TfrmEditPayAndReceiveRange::eventFilter(QObject* Watched, QEvent* Event)
+{
+    auto* e = qobject_cast<QLineEdit*>(Watched);
+    if (e && Event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(Event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter walks from-receivable, to-receivable, from-payable, to-payable, then 确 定.
+            QWidget* next = e == Edit2 ? static_cast<QWidget*>(Edit1) : e == Edit1 ? static_cast<QWidget*>(Edit4)
+                          : e == Edit4 ? static_cast<QWidget*>(Edit3) : static_cast<QWidget*>(bbYes);
+            next->setFocus();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            e->clear();
+            return true;
+        }
+        const QString t = k->text();
+        if (!t.isEmpty() && k->key() != Qt::Key_Backspace && t.at(0).isPrint()
+            && !(t.at(0).isDigit() || t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('.'))) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return TfrmBaseForm::eventFilter(Watched, Event);
+}
+
+bool ShowPayAndReceiveRange(TPartnerRange& R)
+{
+    const seam::ModalRequest req{QStringLiteral("ShowPayAndReceiveRange"), QStringLiteral("应收应付款范围"), QString(), QString(), QString(), {}};
+    const QVariant v = seam::askModal(req, [] {
+        TfrmEditPayAndReceiveRange f(QApplication::activeWindow());
+        if (f.exec() != QDialog::Accepted)
+            return QVariant();
+        return QVariant(QVariantMap{{QStringLiteral("receiveMin"), f.Edit2->text()}, {QStringLiteral("receiveMax"), f.Edit1->text()},
+                                    {QStringLiteral("payableMin"), f.Edit4->text()}, {QStringLiteral("payableMax"), f.Edit3->text()},
+                                    {QStringLiteral("showZero"), f.CheckBox2->isChecked()},
+                                    {QStringLiteral("all"), f.RadioButton2->isChecked()}});
+    });
+    if (v.typeId() != QMetaType::QVariantMap)
+        return false;
+    const QVariantMap m = v.toMap();
+    R.ReceiveMin = StrToFloatDef0(m.value(QStringLiteral("receiveMin")).toString());
+    R.ReceiveMax = StrToFloatDef0(m.value(QStringLiteral("receiveMax")).toString());
+    R.PayableMin = StrToFloatDef0(m.value(QStringLiteral("payableMin")).toString());
+    R.PayableMax = StrToFloatDef0(m.value(QStringLiteral("payableMax")).toString());
+    R.ShowZero = m.value(QStringLiteral("showZero")).toBool();
+    R.FromAllUnits = m.value(QStringLiteral("all")).toBool();
+    return true;
+}
+
 TfrmQueryComeAndGoAnaly::TfrmQueryComeAndGoAnaly()
 {
     setObjectName(QStringLiteral("frmQueryComeAndGoAnaly"));
@@ -109,6 +215,7 @@ TfrmQueryComeAndGoAnaly::TfrmQueryComeAndGoAnaly()
     tbBalance->ShowAs(QStringLiteral("往来对账"));
     tbDetail->ShowAs(QStringLiteral("明细账"));
     tbDate->ShowAs(QStringLiteral("日期"));
+    tbCompare->ShowAs(QStringLiteral("应收应付"));
     tbRefresh->ShowAs(QStringLiteral("刷新"));
     Label1 = new QLabel(QStringLiteral("过滤选项："), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -125,6 +232,7 @@ TfrmQueryComeAndGoAnaly::TfrmQueryComeAndGoAnaly()
     connect(tbBalance, &QAction::triggered, this, [this] { tbBalanceClick(); });
     connect(tbDetail, &QAction::triggered, this, [this] { tbDetailClick(); });
     connect(tbDate, &QAction::triggered, this, [this] { tbDateClick(); });
+    connect(tbCompare, &QAction::triggered, this, [this] { tbCompareClick(); });
     connect(cbxFiltrate, &QComboBox::currentIndexChanged, this, [this](int i) {
         // A sales filter takes the range's place until the range is built again.
         SalesFilter = i;
@@ -343,6 +451,23 @@ void TfrmQueryComeAndGoAnaly::tbDateClick()
     DateFrom = from;
     DateTo = to;
     Reload();
+}
+
+void TfrmQueryComeAndGoAnaly::tbCompareClick()
+{
+    TPartnerRange r;
+    if (!ShowPayAndReceiveRange(r))
+        return;
+    ReceiveMin = r.ReceiveMin;
+    ReceiveMax = r.ReceiveMax;
+    PayableMin = r.PayableMin;
+    PayableMax = r.PayableMax;
+    ShowZero = r.ShowZero;
+    // From all partners: the opening dialog's text conditions no longer apply.
+    if (r.FromAllUnits)
+        Conditions = TPartnerConditions();
+    RangeActive = true;
+    TryApplyFilter();
 }
 
 bool TfrmQueryComeAndGoAnaly::event(QEvent* e)

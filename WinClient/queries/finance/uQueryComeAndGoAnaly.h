@@ -28,6 +28,29 @@ struct TPartnerConditions
 };
 bool ShowComeAndGoClientFilter(TPartnerConditions& C);
 
+// `TfrmEditPayAndReceiveRange` ("应收应付款范围"): the receivable and payable bounds, whether to
+// choose from the partners shown or from all, and whether partners owing nothing either way show.
+class TfrmEditPayAndReceiveRange : public TfrmBaseForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmEditPayAndReceiveRange(QWidget* Parent = nullptr);
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
+    class QRadioButton *RadioButton1, *RadioButton2;
+    class QCheckBox* CheckBox2;
+    QPushButton *bbYes, *bbNo;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+};
+
+struct TPartnerRange
+{
+    double ReceiveMin = -999999999, ReceiveMax = 999999999, PayableMin = -999999999, PayableMax = 999999999;
+    bool ShowZero = false, FromAllUnits = false;
+};
+bool ShowPayAndReceiveRange(TPartnerRange& R);
+
 class TfrmQueryComeAndGoAnaly : public TfrmBaseQueryForm
 {
     Q_OBJECT
@@ -57,6 +80,7 @@ public:
     void tbBalanceClick();
     void tbDetailClick();
     void tbDateClick();
+    void tbCompareClick();
 
 protected:
     bool event(QEvent* e) override;

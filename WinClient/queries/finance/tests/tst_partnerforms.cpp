@@ -508,3 +508,39 @@ TEST_F(PartnerForms, TheAnalysisShowsTheFiguresAndGivesEveryPartnerItsLimits)
     EXPECT_FALSE(e.Confirmed);
     EXPECT_EQ(seam::takeAsked().value(0).text, QStringLiteral("应收应付款上限必须为大于或等于零的数字！"));
 }
+
+// The text conditions of the opening dialog, then the range dialog: bounds and the partners
+// owing nothing hidden; choosing from all partners drops the text conditions; a sales filter
+// takes the range's place.
+TEST_F(PartnerForms, TheAnalysisNarrowsByTextsAndByRanges)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00003', '00000', 0, 'C3', '丙客户')"));
+    QStringList texts(8, QString());
+    texts[0] = QStringLiteral("客户");
+    seam::queueAnswer(texts);
+    RunEntryProc(QStringLiteral("ShowQueryComeAndGoAnaly"), {437, QString()}, QStringLiteral("往来单位分析"));
+    TfrmQueryComeAndGoAnaly* f = nullptr;
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (auto* a = qobject_cast<TfrmQueryComeAndGoAnaly*>(w->widget()))
+            f = a;
+    ASSERT_TRUE(f);
+    auto listed = [&] {
+        QStringList out;
+        for (int r = 1; r < f->MainGrid->RowCount() && !f->MainGrid->GetCellByColID(1, r).isEmpty(); ++r)
+            out << f->MainGrid->GetCellByColID(1, r);
+        return out;
+    };
+    EXPECT_EQ(listed(), QStringList({"C1", "C3"})) << "the full name holds 客户; a zero partner shows before the range";
+    seam::queueAnswer(QVariantMap{{"receiveMin", "0"}, {"receiveMax", "35"}, {"payableMin", "-999999999"}, {"payableMax", "999999999"},
+                                  {"showZero", false}, {"all", false}});
+    f->tbCompareClick();
+    EXPECT_EQ(listed(), QStringList()) << "C1 owes 40, C3 nothing";
+    seam::queueAnswer(QVariantMap{{"receiveMin", "-999999999"}, {"receiveMax", "999999999"}, {"payableMin", "-999999999"},
+                                  {"payableMax", "999999999"}, {"showZero", false}, {"all", true}});
+    f->tbCompareClick();
+    EXPECT_EQ(listed(), QStringList({"C1", "S1"})) << "from all partners, those owing nothing hidden";
+    f->cbxFiltrate->setCurrentIndex(2);
+    EXPECT_EQ(listed(), QStringList({"S1"})) << "without sales; the partners owing nothing stay hidden";
+    f->cbxFiltrate->setCurrentIndex(1);
+    EXPECT_EQ(listed(), QStringList({"C1"}));
+}
