@@ -155,4 +155,37 @@ inline void stepOrExit(sqlite3* db, sqlite3_stmt* st)
     sqlite3_reset(st);
 }
 
+// A call against its raw baseline (a SELECT stepped directly; empty: none), each run five times
+// in turn so that a change of load touches both alike; the medians and both row counts.
+struct Alternated
+{
+    int rows = 0, baselineRows = 0;
+    double ms = 0, baselineMs = 0;
+    QString load;
+};
+template<class F>
+Alternated alternateWithBaseline(F&& call, sqlite3* direct, const QString& sql, const QVariantList& binds = {})
+{
+    Alternated a;
+    qint64 sink = 0;
+    call();
+    a.load = loadAverage();
+    std::vector<double> calls, directs;
+    for (int i = 0; i < 5; ++i) {
+        calls.push_back(medianMs(1, [&] { a.rows = call(); }));
+        directs.push_back(sql.isEmpty() ? 0.0 : medianMs(1, [&] { a.baselineRows = stepEveryCellOf(direct, sql, binds, &sink); }));
+    }
+    std::sort(calls.begin(), calls.end());
+    std::sort(directs.begin(), directs.end());
+    a.ms = calls[2];
+    a.baselineMs = directs[2];
+    return a;
+}
+// One line of a case: its figures, the baseline's, their ratio against the aim, and the load.
+inline void printAlternated(const char* name, int width, const Alternated& a, const char* aim)
+{
+    std::printf("%-*s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", width, name, a.rows, a.ms,
+                a.baselineRows, a.baselineMs, a.baselineMs > 0 ? a.ms / a.baselineMs : 0.0, aim, a.load.toUtf8().constData());
+}
+
 } // namespace bench

@@ -46,23 +46,10 @@ struct Case
 
 void run(const Case& k, sqlite3* direct)
 {
-    qint64 sink = 0;
-    int rows = 0, directRows = 0;
-    k.call();
-    const QString load = loadAverage();
-    std::vector<double> calls, directs;
-    for (int i = 0; i < 5; ++i) {
-        calls.push_back(medianMs(1, [&] { rows = k.call(); }));
-        directs.push_back(k.baseline.sql.isEmpty()
-                              ? 0.0
-                              : medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct, k.baseline.sql, k.baseline.binds, &sink); }));
-    }
-    std::sort(calls.begin(), calls.end());
-    std::sort(directs.begin(), directs.end());
-    std::printf("%-40s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", k.name, rows, calls[2],
-                directRows, directs[2], directs[2] > 0 ? calls[2] / directs[2] : 0.0, k.aim, qPrintable(load));
-    if (!k.baseline.sql.isEmpty() && rows != directRows)
-        std::printf("  MISMATCH: the call gave %d rows, the baseline %d\n", rows, directRows);
+    const bench::Alternated a = bench::alternateWithBaseline(k.call, direct, k.baseline.sql, k.baseline.binds);
+    bench::printAlternated(k.name, 40, a, k.aim);
+    if (!k.baseline.sql.isEmpty() && a.rows != a.baselineRows)
+        std::printf("  MISMATCH: the call gave %d rows, the baseline %d\n", a.rows, a.baselineRows);
 }
 
 void build(tarvo::Db& db)

@@ -41,19 +41,7 @@ struct Case
 // Call and baseline alternate, so a change of load touches both alike.
 void run(const Case& k, sqlite3* direct)
 {
-    qint64 sink = 0;
-    int rows = 0, directRows = 0;
-    k.call();
-    const QString load = loadAverage();
-    std::vector<double> calls, directs;
-    for (int i = 0; i < 5; ++i) {
-        calls.push_back(medianMs(1, [&] { rows = k.call(); }));
-        directs.push_back(k.sql.isEmpty() ? 0.0 : medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct, k.sql, {}, &sink); }));
-    }
-    std::sort(calls.begin(), calls.end());
-    std::sort(directs.begin(), directs.end());
-    std::printf("%-34s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", k.name, rows, calls[2],
-                directRows, directs[2], directs[2] > 0 ? calls[2] / directs[2] : 0.0, k.aim, qPrintable(load));
+    bench::printAlternated(k.name, 34, bench::alternateWithBaseline(k.call, direct, k.sql), k.aim);
 }
 
 // The pivot the distribution answers: a ware's stock per store and its totals.

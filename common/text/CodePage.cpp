@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "CodePageCut.h"
 
 #include <QStringDecoder>
 #include <cerrno>
@@ -77,6 +78,25 @@ QString DecodeUtf8OrCodePage(const QByteArray& bytes, TCodePage page)
     if (!dec.hasError())
         return text;
     return DecodeCodePage(b, page);
+}
+
+QByteArray CutCodePageBytes(const QByteArray& bytes, int width, TCodePage page)
+{
+    if (width <= 0)
+        return {};
+    int at = 0;
+    while (at < bytes.size()) {
+        const auto lead = quint8(bytes[at]);
+        int length = 1;
+        if (lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size()) {
+            const auto second = quint8(bytes[at + 1]);
+            length = page == TCodePage::Gb18030 && second >= 0x30 && second <= 0x39 ? 4 : 2;
+        }
+        if (at + length > width)
+            break;
+        at += length;
+    }
+    return bytes.left(std::min<qsizetype>(at, bytes.size()));
 }
 
 const std::vector<quint16>& GbkDoubleByteCodes()

@@ -34,6 +34,8 @@
 #include "DraftCopies.h"
 #include "Invariants.h"
 #include "PartnerBalances.h"
+#include "PartnerFigures.h"
+#include "Packet.h"
 #include "RedReverse.h"
 #include "SerialQueries.h"
 #include "Posting.h"
@@ -948,6 +950,58 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, LongName) VALUES ('000
     // the rows they list, so each book's balance before its first day must be the balance of the
     // day before: for every start between the first and the last posting, each book of the
     // ledger, the partners, the stock, the lent and borrowed goods, repair goods and consignments.
+    // The trading-partner analysis of two periods that meet: on each side opening + business -
+    // paid - discounts + adjustments = closing for every partner; the first period's closing is the
+    // second's opening, and the last closing the partner's balance now.
+    void checkPartnerAnalysis()
+    {
+        const auto span = db.rows(QStringLiteral("SELECT MIN(substr(Date, 1, 10)), MAX(substr(Date, 1, 10)) FROM AAAAABG WHERE Draft = 2"));
+        const QDate first = QDate::fromString(span[0].value(0).toString(), Qt::ISODate);
+        const QDate last = QDate::fromString(span[0].value(1).toString(), Qt::ISODate);
+        if (!first.isValid() || !last.isValid())
+            return;
+        const QDate mid = first.addDays(first.daysTo(last) / 2);
+        auto rowsOf = [&](const QDate& from, const QDate& to) {
+            QByteArray packet;
+            int n = 0;
+            EXPECT_TRUE(engine::partnerAnalysis(db, QString(), from.toString(Qt::ISODate), to.toString(Qt::ISODate), &packet, &n));
+            const wire::PacketData p = wire::decodePacket(packet);
+            QMap<QString, QMap<QString, double>> out;
+            const int cols = int(p.fields.size());
+            for (int r = 0; r < p.rowCount; ++r) {
+                QMap<QString, double> m;
+                for (int c = 1; c < cols; ++c)
+                    m.insert(p.fields[c].name, p.cell(size_t(r) * cols + c).toDouble());
+                out.insert(p.cell(size_t(r) * cols).toString(), m);
+            }
+            return out;
+        };
+        const auto a = rowsOf(first, mid), b = rowsOf(mid.addDays(1), last);
+        EXPECT_FALSE(a.isEmpty());
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            for (const auto* part : {&a, &b}) {
+                const QMap<QString, double>& m = part->value(it.key());
+                SCOPED_TRACE(testing::Message() << "partner " << it.key().toStdString());
+                EXPECT_NEAR(m["InitReceiveSumToD"] + m["SellSumTo"] + m["OtherIncomeSumTo"] - m["SellReceiveSumTo"]
+                                - m["SellPreferentialSumTo"] + m["ReceiveAddSumTo"],
+                            m["ReceiveSumTo"], 0.011);
+                EXPECT_NEAR(m["InitPayableSumToD"] + m["BuySumTo"] + m["ExpenseSumTo"] - m["BuyPayoutSumTo"] - m["BuyPreferentialSumTo"]
+                                + m["PayoutAddSumTo"],
+                            m["PayableSumTo"], 0.011);
+            }
+            const QMap<QString, double>& x = it.value();
+            const QMap<QString, double>& y = b.value(it.key());
+            EXPECT_NEAR(x["ReceiveSumTo"], y["InitReceiveSumToD"], 0.005) << it.key().toStdString();
+            EXPECT_NEAR(x["PayableSumTo"], y["InitPayableSumToD"], 0.005) << it.key().toStdString();
+            const auto now = db.rows(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo), 0), COALESCE(SUM(PayableSumTo), 0), "
+                                                    "COALESCE(SUM(PreReceiveSumTo), 0) FROM AAAAABW WHERE ClientID = ?"),
+                                     {it.key()});
+            EXPECT_NEAR(y["ReceiveSumTo"], now[0].value(0).toDouble(), 0.005) << it.key().toStdString();
+            EXPECT_NEAR(y["PayableSumTo"], now[0].value(1).toDouble(), 0.005) << it.key().toStdString();
+            EXPECT_NEAR(y["PreReceiveSumTo"], now[0].value(2).toDouble(), 0.005) << it.key().toStdString();
+        }
+    }
+
     void checkBookBalances()
     {
         const auto span = db.rows(QStringLiteral("SELECT MIN(substr(Date, 1, 10)), MAX(substr(Date, 1, 10)) FROM AAAAABG WHERE Draft = 2"));
@@ -1317,6 +1371,7 @@ TEST_P(PostingProperty, RandomWorkKeepsTheBooksTogether)
     EXPECT_GT(produced, 20);
     EXPECT_GT(productionRefused, 2);
     checkBookBalances();
+    checkPartnerAnalysis();
     std::printf("order deliveries %d, over-deliveries refused %d, recorded %d\n", deliveries, overRefused, overPosted);
     EXPECT_GT(deliveries, 20);
     EXPECT_GT(overRefused, 2);

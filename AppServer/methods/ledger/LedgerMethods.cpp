@@ -6,6 +6,7 @@
 #include "OpeningConsign.h"
 #include "MasterData.h"
 #include "PartnerBalances.h"
+#include "PartnerFigures.h"
 #include "PartnerLimits.h"
 #include "Settlement.h"
 #include "Packet.h"
@@ -224,10 +225,19 @@ void answerOpenItems(MethodCall& c, int company, int client, int from, int to, i
 }
 
 // QueryUnsettledBills (OperatorID, CompanyID, ClientID, '', DateFrom, DateTo, BillType, Prepay,
-// LoadKind, var Result): a money type's open items of the party.
+// LoadKind, var Result): a money type's open items of the party. BillType 0 is the settlement
+// list by bill (OperatorID, CompanyID, ClientID, StaffID, DateFrom, DateTo, 0, 0, 0): the
+// purchase and sale bills of the partner's and staff member's subtrees with what settled them.
 void queryUnsettledBills(MethodCall& c)
 {
     namespace Q = args::QueryUnsettledBills;
+    if (c.integer(Q::BillType) == 0) {
+        const engine::SettlementFilter f{c.text(Q::CompanyID), c.text(Q::ClientID), c.text(Q::Unused), c.text(Q::DateFrom),
+                                         c.text(Q::DateTo)};
+        int rows = 0;
+        c.session.prepare(engine::settlementBills(c.session.db(), f, &rows));
+        return c.setResult(0);
+    }
     answerOpenItems(c, Q::CompanyID, Q::ClientID, Q::DateFrom, Q::DateTo, Q::BillType, Q::Prepay, 0,
                     [](Db& db, const engine::OpenItemFilter& f, int* n) { return engine::queryUnsettledBills(db, f, n); });
 }
@@ -279,13 +289,60 @@ void saveWareSettlement(MethodCall& c)
     c.setResult(engine::saveWareSettlement(c.session.db(), r));
 }
 
+// QueryBillReceipts (OperatorID, CompanyID, BillID, var Result): what settled a bill of the
+// settlement list, its own paid-now amount first.
+void queryBillReceipts(MethodCall& c)
+{
+    int rows = 0;
+    c.session.prepare(engine::billReceipts(c.session.db(), c.integer(2), &rows));
+    c.setResult(0);
+}
+
+// QueryBillCollections (OperatorID, CompanyID, '', BillID, var Result): the same with the bill's
+// own data on every row; 0, or -1 when the id is no posted bill of the list.
+void queryBillCollections(MethodCall& c)
+{
+    QByteArray packet;
+    int rows = 0;
+    c.text(2);
+    const int code = engine::billCollections(c.session.db(), c.integer(3), &packet, &rows);
+    c.session.prepare(packet);
+    c.setResult(code);
+}
+
+// SavePartnerLimits (OperatorID, CompanyID, ClientID, ReceiveLimit, PayableLimit, var Result):
+// 0, or -1 with nothing written (engine::savePartnerLimits; another company's partner for an
+// operator of one company).
+void savePartnerLimits(MethodCall& c)
+{
+    const QString company = c.text(1);
+    if (!mayWriteCompany(c, company))
+        return c.setResult(engine::figurecode::kBad);
+    c.setResult(engine::savePartnerLimits(c.session.db(), company, c.text(2), c.real(3), c.real(4)));
+}
+
+// AgeingSettings (OperatorID, CompanyID, Title, Day, Key, var Result): the company's ageing
+// brackets read ('S'), deleted ('D', answering 1) or appended ('A').
+void ageingSettings(MethodCall& c)
+{
+    QByteArray packet;
+    const int code = engine::ageingSettings(c.session.db(), c.text(1), c.text(2), c.integer(3), c.text(4), &packet);
+    c.session.prepare(packet.isEmpty() ? wire::emptyPacket() : packet);
+    c.setResult(code);
+}
+
 // The settlement calls act for a money bill's type. Reading a party's open items or a bill's
 // settlement needs the right to open that type; storing a settlement needs the right of the save
 // it belongs to: posting (3) for a posted bill or one stored for posting, a draft's (4) for a
 // draft. An unknown bill passes to the method, which refuses it.
 bool mayOpenMoneyType(MethodCall& c, int type) { return engine::settleSideOf(type) == 0 || c.session.hasRight(type, 1); }
 
-bool mayQueryUnsettledBills(MethodCall& c) { return mayOpenMoneyType(c, int(c.integer(args::QueryUnsettledBills::BillType))); }
+// The settlement list by bill (type 0) is the settlement query's (module 539) to read.
+bool mayQueryUnsettledBills(MethodCall& c)
+{
+    const int type = int(c.integer(args::QueryUnsettledBills::BillType));
+    return type == 0 ? c.session.hasRight(539, 1) : mayOpenMoneyType(c, type);
+}
 
 bool mayQueryMoneyLinkWares(MethodCall& c)
 {
@@ -339,6 +396,14 @@ void registerLedgerMethods(MethodRegistry& r)
     r.add(disp::SaveBillSettlement, NeedsDatabase | OperatorArg | Writes, saveBillSettlement);
     r.add(disp::SaveWareSettlement, NeedsDatabase | OperatorArg | Writes, saveWareSettlement);
     r.requireRight(disp::QueryUnsettledBills, MethodRight{-1, 1, mayQueryUnsettledBills});
+    r.add(disp::QueryBillReceipts, NeedsDatabase | OperatorArg, queryBillReceipts);
+    r.requireRight(disp::QueryBillReceipts, 539, 1);
+    // A bill's collection history opens from the bill itself: the login is enough.
+    r.add(disp::QueryBillCollections, NeedsDatabase | OperatorArg, queryBillCollections);
+    r.add(disp::SavePartnerLimits, NeedsDatabase | OperatorArg | Writes, savePartnerLimits);
+    r.requireRight(disp::SavePartnerLimits, 437, 1);
+    r.add(disp::AgeingSettings, NeedsDatabase | OperatorArg | Writes, ageingSettings);
+    r.requireRight(disp::AgeingSettings, 447, 1);
     r.requireRight(disp::QueryMoneyLinkWares, MethodRight{-1, 1, mayQueryMoneyLinkWares});
     r.requireRight(disp::OpenBillSettlement, MethodRight{-1, 1, mayOpenBillSettlement});
     r.requireRight(disp::SaveBillSettlement, MethodRight{-1, 1, maySaveBillSettlement});

@@ -1,6 +1,7 @@
 // The finance queries' read side: the detailed account book (1107) and the trading-partner
 // statement's lines (1141), thin adapters over the engine's AccountBooks.
 #include "AccountBooks.h"
+#include "PartnerFigures.h"
 #include "QueryShared.h"
 #include "args/MethodArgs.h"
 
@@ -64,6 +65,55 @@ void queryUninvoicedBills(MethodCall& c)
     c.setResult(0);
 }
 
+// QueryPartnerAnalysis (OperatorID, CompanyID, DateFrom, DateTo, var Result): every leaf
+// partner's figures of the period; -1 with no rows for a date that is no day or a company that is
+// no id.
+void queryPartnerAnalysis(MethodCall& c)
+{
+    const QString company = c.text(1).trimmed();
+    QByteArray packet;
+    int rows = 0;
+    if (!queries::isIdOrAll(company) || !engine::partnerAnalysis(c.session.db(), company, c.text(2), c.text(3), &packet, &rows))
+        return queries::refuse(c);
+    c.session.prepare(packet);
+    c.setResult(0);
+}
+
+// QueryClientBalances (OperatorID, CompanyID, var Result): the partner tree with its balances in
+// the company (blank: every company).
+void queryClientBalances(MethodCall& c)
+{
+    const QString company = c.text(1).trimmed();
+    if (!queries::isIdOrAll(company))
+        return queries::refuse(c);
+    int rows = 0;
+    queries::prepareRows(c, engine::clientBalances(c.session.db(), company, &rows));
+    c.setResult(0);
+}
+
+// QueryAgeingAmounts (OperatorID, CompanyID, StartDate, EndDate, PartnerIndexIDs, IsReceivable,
+// var Result): one row per listed partner of what stands open from the bills of the interval (or
+// of the opening balance for empty dates); -1 with no rows for a bad list or date.
+void queryAgeingAmounts(MethodCall& c)
+{
+    const QString company = c.text(1).trimmed();
+    QByteArray packet;
+    if (!queries::isIdOrAll(company)
+        || engine::ageingAmounts(c.session.db(), company, c.text(2), c.text(3), c.text(4), c.integer(5) == 1, &packet) < 0)
+        return queries::refuse(c);
+    c.session.prepare(packet);
+    c.setResult(0);
+}
+
+// The partner balances are read by the four menus that show them.
+bool mayQueryClientBalances(MethodCall& c)
+{
+    for (const int module : {438, 407, 470, 471})
+        if (c.session.hasRight(module, 1))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void registerFinanceBookMethods(MethodRegistry& r)
@@ -74,6 +124,12 @@ void registerFinanceBookMethods(MethodRegistry& r)
     // The book's view right; the statement's.
     r.requireRight(disp::QueryDetailAccountBook, 496, 1);
     r.requireRight(disp::QueryUninvoicedBills, 437, 1);
+    r.add(disp::QueryPartnerAnalysis, f, queryPartnerAnalysis);
+    r.requireRight(disp::QueryPartnerAnalysis, 437, 1);
+    r.add(disp::QueryClientBalances, f, queryClientBalances);
+    r.requireRight(disp::QueryClientBalances, MethodRight{-1, 1, mayQueryClientBalances});
+    r.add(disp::QueryAgeingAmounts, f, queryAgeingAmounts);
+    r.requireRight(disp::QueryAgeingAmounts, 447, 1);
 }
 
 } // namespace tarvo

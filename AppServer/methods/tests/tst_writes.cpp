@@ -434,6 +434,14 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAABG (BillID, BillType, Draft, CompanyID, Date) VALUES (892, 115, 2, '00001', '2024-03-01');"
          "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, Quantity, TaxSumTo) VALUES (893, 892, 115, 'CW1', 1, 100)",
          {kAdmin, QStringLiteral("00001"), 893, 3, QStringLiteral("第三组"), QStringLiteral("aaaaabb"), -9}},
+        // A partner's limits in a company, and the ageing brackets appended and deleted.
+        {"SavePartnerLimits", disp::SavePartnerLimits, "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('LC001', '00000', 'limited')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("LC001"), 500.0, 200.0, -9}},
+        {"AgeingSettings A", disp::AgeingSettings, "",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("1至30天"), 30, QStringLiteral("A"), -9}},
+        {"AgeingSettings D", disp::AgeingSettings,
+         "INSERT OR REPLACE INTO tv_ageing (CompanyID, OrderNo, Title, Days) VALUES ('00001', 5, '121至150天', 30)",
+         {kAdmin, QStringLiteral("00001"), QString(), 0, QStringLiteral("D"), -9}, 1},
         // A till's hung-up bill: taken by this till, and deleted.
         {"TakeHungUpBill", disp::TakeHungUpBill,
          "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (880, 9, 4, '00000', '00001', '2024-03-01')",

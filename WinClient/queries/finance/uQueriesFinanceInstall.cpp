@@ -1,6 +1,13 @@
 #include "uQueriesFinanceInstall.h"
 #include "uBaseQueryForm.h"
+#include "uBill_SellBuy.h"
+#include "uConvertSpaceTax.h"
+#include "uEditAccountYearAnalyse.h"
 #include "uEntryProcs.h"
+#include "uQueryBalanceAccordBill.h"
+#include "uQueryComeAndGoAnaly.h"
+#include "uQueryFareCourse.h"
+#include "uQueryGatheringProc.h"
 #include "uQueryComeAndGoClientCollate.h"
 #include "uEditSalaryProjectDefine.h"
 #include "uQueryBaseSalarySet.h"
@@ -32,6 +39,27 @@ void InstallQueriesFinance()
     // (Module, ClientID, CompanyID, FilterValue): the menu passes no partner.
     SetEntryProc(QStringLiteral("ShowQueryComeAndGoClientCollate"), [](const QVariantList& a) {
         ShowQueryComeAndGoClientCollate(a.value(0, 437).toInt(), text(a, 1), text(a, 2), text(a, 3));
+        return QVariant();
+    });
+    // The bill forms' golden-tax export and collection history, the journal's stored-bill export.
+    ExportSpaceTaxBillProc = ExportSpaceTaxBill;
+    ExportSpaceTaxBillsProc = ExportSpaceTaxBills;
+    ShowQueryGatheringProcProc = [](int Mode, int BillID, bool ColumnSizing) { ShowQueryGatheringProc(Mode, BillID, ColumnSizing); };
+    // (Module, ClientID, StaffID, SettleMode, UnfinishedMode, FilterValue): the menu passes no
+    // partner or staff member, the list mode and "unfinished only" unticked.
+    SetEntryProc(QStringLiteral("ShowQueryBalanceAccordBill"), [](const QVariantList& a) {
+        return QVariant(ShowQueryBalanceAccordBill(a.value(0, 539).toInt(), text(a, 1), text(a, 2), a.value(3).toInt(),
+                                                   a.value(4).isNull() ? 2 : a.value(4).toInt(), text(a, 5)));
+    });
+    // ('R' receivables; any other letter the payables).
+    SetEntryProc(QStringLiteral("ShowAccountYearAnalyse"), [](const QVariantList& a) {
+        const QString kind = text(a, 0).trimmed().toUpper();
+        ShowAccountYearAnalyse(kind.isEmpty() ? QLatin1Char('R') : kind.at(0));
+        return QVariant();
+    });
+    // (Module, FilterValue): the menu passes no partner, a bill's linked query its partner.
+    SetEntryProc(QStringLiteral("ShowQueryComeAndGoAnaly"), [](const QVariantList& a) {
+        ShowQueryComeAndGoAnaly(a.value(0, 437).toInt(), text(a, 1));
         return QVariant();
     });
     // (module 451 or 493, mode "S" receivables or "B" payables, filter value).

@@ -748,6 +748,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(CodeBarPayProc), PROC_VAR(CancelPayProc),
         PROC_VAR(OpenRetailBillProc), PROC_VAR(LoadRetailDraftProc),                  // retail (the till)
         PROC_VAR(ShowQueryDetailAccountBookProc),                                    // queries/finance
+        PROC_VAR(ExportSpaceTaxBillsProc), PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),   // queries/finance
         PROC_VAR(ExportDataSetToExcelProc),
         PROC_VAR(OpenBillProc), PROC_VAR(OpenNewBillProc),                           // bills/base
         PROC_VAR(PlayWaveFileProc),                                                  // bills/base (sound)
@@ -816,6 +817,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowQueryStockWare"),                                                                   // queries/stock
         QStringLiteral("ShowSalaryProjectDefine"), QStringLiteral("ShowQueryPersonalSalaryInput"), QStringLiteral("ShowQuerySalaryPrint"),   // queries/finance
         QStringLiteral("ShowQueryPersonalFrameAnalysis"), QStringLiteral("ShowQueryBaseSalarySet"),
+        QStringLiteral("ShowQueryBalanceAccordBill"), QStringLiteral("ShowQueryComeAndGoAnaly"),                // queries/finance
+        QStringLiteral("ShowAccountYearAnalyse"),
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
@@ -824,8 +827,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(LoadSuperviseLibraryProc), PROC_VAR(CallSuperviseServiceProc),          // exchange (drug supervision)
-        PROC_VAR(ExportSpaceTaxBillsProc),                                               // tax export (journal)
-        PROC_VAR(ExportSpaceTaxBillProc), PROC_VAR(ShowQueryGatheringProcProc),          // accounts
     };
 
     ClearEntryProcs();

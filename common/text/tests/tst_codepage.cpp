@@ -1,6 +1,8 @@
 // The code-page boundary: GBK and GB18030 both ways, what stands for bytes and characters that
-// do not convert, the UTF-8-or-code-page reading of files, and the GBK code table for sorting.
+// do not convert, the UTF-8-or-code-page reading of files, the GBK code table for sorting, and byte-width cuts
+// that keep whole characters.
 #include "CodePage.h"
+#include "CodePageCut.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,28 @@ TEST(CodePage, WhatDoesNotConvert)
     EXPECT_EQ(DecodeGbk(QByteArray("a\xFF" "b")), QString::fromUtf8("a\uFFFDb"));
     EXPECT_EQ(DecodeGbk(QByteArray("a\xD6")), QString::fromUtf8("a\uFFFD")); // cut after a lead byte
     EXPECT_EQ(DecodeCodePage(QByteArray("\xFF\xD6\xD0"), TCodePage::Gb18030, u'?'), "?中");
+}
+
+// A byte width cut never splits a character: what straddles the limit is left out whole.
+TEST(CodePage, CutOnCharacterBoundaries)
+{
+    struct Case { TCodePage page; QString text; int width; QString kept; };
+    const Case cases[] = {
+        {TCodePage::Gbk, "中国人", 4, "中国"},
+        {TCodePage::Gbk, "中国人", 5, "中国"},     // the third character would straddle byte 5
+        {TCodePage::Gbk, "a中b", 2, "a"},
+        {TCodePage::Gbk, "a中b", 3, "a中"},
+        {TCodePage::Gbk, "abc", 10, "abc"},
+        {TCodePage::Gbk, "中", 1, ""},
+        {TCodePage::Gbk, "中", 0, ""},
+        {TCodePage::Gb18030, QString::fromUtf8("a😀b"), 4, "a"},   // the four-byte character whole or not at all
+        {TCodePage::Gb18030, QString::fromUtf8("a😀b"), 5, QString::fromUtf8("a😀")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray cut = CutCodePageBytes(EncodeCodePage(c.text, c.page), c.width, c.page);
+        EXPECT_LE(cut.size(), std::max(0, c.width)) << c.text.toStdString() << " " << c.width;
+        EXPECT_EQ(DecodeCodePage(cut, c.page), c.kept) << c.text.toStdString() << " " << c.width;
+    }
 }
 
 TEST(CodePage, Utf8OrCodePage)

@@ -1,0 +1,397 @@
+#include "PartnerFigures.h"
+#include "AccountBooks.h"
+#include "CompanyScope.h"
+#include "MasterData.h"
+#include "QueryTree.h"
+#include "Settlement.h"
+#include <QDate>
+#include <QRegularExpression>
+
+namespace tarvo::engine {
+
+namespace {
+
+// The kinds of business a ledger line belongs to, by its bill's type.
+const QString kSaleTypes = QStringLiteral("115,116,120,121,152,166,226,227"); // sales and their returns, exchanges
+const QString kSalesOnly = QStringLiteral("115,121,152,166,226");             // what counts as a sale bill
+const QString kOtherIncomeTypes = QStringLiteral("175,179,183");
+const QString kReceiptTypes = QStringLiteral("171,180,229");
+const QString kBuyTypes = QStringLiteral("112,113,119,122,156,163,224,225");
+const QString kExpenseTypes = QStringLiteral("150,174,182");
+const QString kPaymentTypes = QStringLiteral("172,228");
+
+// The settlement list's types and the receipts' signs of the form that shows them.
+const QString kListTypes = QStringLiteral("112,113,115,116,121,122,152,156,163,166,224,225,226,227");
+const QString kListReceivable = QStringLiteral("115,116,121,152,166,226,227");
+
+// A money row's (1010 paid now, 1011 discount) effect on the partner's net receivable: the
+// opposite of its own line, read by its account's nature.
+const QString kMoneyEffect = QStringLiteral(
+    "(CASE WHEN Orientation IN (1010, 1011) THEN -SumTo * (CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') "
+    "THEN 1 ELSE -1 END) ELSE 0 END)");
+
+QDate dayOf(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString t = text.trimmed().left(10);
+    return re.match(t).hasMatch() ? QDate::fromString(t, Qt::ISODate) : QDate();
+}
+
+bool meansEveryone(const QString& id) { return id.trimmed().isEmpty() || id.trimmed() == kRoot || id.trimmed() == QLatin1String("%"); }
+
+// σ and the list's sign of a type as SQL over column `type`.
+QString sideSql(const QString& type) { return QStringLiteral("(CASE WHEN %1 IN (%2) THEN 1 ELSE -1 END)").arg(type, kListReceivable); }
+QString showSignSql(const QString& type) { return QStringLiteral("(CASE WHEN %1 IN (113, 116, 225, 227) THEN -1 ELSE 1 END)").arg(type); }
+
+// A partner or staff condition: the id and everything under it.
+QString underCondition(const QString& column, const QString& id, QVariantList& binds)
+{
+    if (meansEveryone(id))
+        return {};
+    binds << QString(id.trimmed() + QLatin1Char('%'));
+    return QStringLiteral(" AND %1 LIKE ?").arg(column);
+}
+
+// The posted, unreversed bills of the settlement list with their pieces and magnitudes (ε the
+// bill's effect sign σ × its list sign): Total, Paid, Discount, SettledAmt, all unsigned for the
+// usual bill, and Open its open amount in net-receivable terms.
+QString listBillsSql(const QString& where)
+{
+    // The bill's lines in one pass by its index (E, Pay, Disc), what settled it from the
+    // settlement rows of posted, unreversed money bills grouped by the bill settled.
+    return QStringLiteral(
+               "SELECT X.*, X.Eps * (X.E - X.Pay - X.Disc) AS Total, -X.Eps * X.Pay AS Paid, -X.Eps * X.Disc AS Discount, "
+               "-X.Eps * X.Settled AS SettledAmt, X.E + X.Settled AS Open FROM (SELECT G.BillID, G.BillType, G.Number, G.Date, G.ClientID, "
+               "G.PersonID, G.AuditingMan, G.Summary, G.Memo, G.CompanyID, %1 AS Sigma, %1 * %2 AS Eps, "
+               "COALESCE(SUM(CASE WHEN N.ClientID <> G.ClientID THEN 0 WHEN N.AccountID = '0000100005' THEN N.SumTo "
+               "WHEN N.AccountID = '0000200001' THEN -N.SumTo ELSE 0 END), 0) AS E, "
+               "COALESCE(SUM(CASE WHEN N.Orientation = 1010 THEN -N.SumTo * (CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', "
+               "'00006') THEN 1 ELSE -1 END) ELSE 0 END), 0) AS Pay, "
+               "COALESCE(SUM(CASE WHEN N.Orientation = 1011 THEN -N.SumTo * (CASE WHEN substr(N.AccountID, 1, 5) IN ('00001', '00004', "
+               "'00006') THEN 1 ELSE -1 END) ELSE 0 END), 0) AS Disc, "
+               "COALESCE((SELECT SUM(S.Effect) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND "
+               "M.Draft = 2 AND M.OldAbolish <> 'T'), 0) AS Settled, "
+               "(SELECT COUNT(*) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND M.Draft = 2 "
+               "AND M.OldAbolish <> 'T') AS Subs FROM AAAAABG G LEFT JOIN AAAAAAN N ON N.BillID = G.BillID "
+               "WHERE G.Draft = 2 AND G.OldAbolish <> 'T' AND G.Abolish <> 'T' AND G.BillType IN (%3)%4 GROUP BY G.BillID) X")
+        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), kListTypes, where);
+}
+
+// The names a bill row shows.
+const QString kNames = QStringLiteral(
+    "COALESCE((SELECT MIN(Q.LongName) FROM AAAAABQ Q WHERE Q.BillType = %1.BillType), '') AS BillName, "
+    "COALESCE((SELECT B.LongName FROM AAAAABY B WHERE B.SelfID = %1.ClientID), '') AS ClientName, "
+    "COALESCE((SELECT A.LongName FROM AAAAADG A WHERE A.SelfID = %1.AuditingMan), '') AS AuditingManName, "
+    "COALESCE((SELECT E.LongName FROM AAAAADG E WHERE E.SelfID = %1.PersonID), '') AS PersonName");
+
+// The rows that settled a bill: its own paid-now amount, then every settlement of a posted,
+// unreversed money bill, by date. Columns: the settling bill (M), the part (Part, unsigned), the
+// settling bill's total (Whole).
+QString settlingRowsSql()
+{
+    return QStringLiteral(
+               "SELECT * FROM (SELECT 0 AS K, G.BillID AS GatheringBillID, G.BillType, G.Number, G.Date, G.ClientID, G.PersonID, "
+               "G.AuditingMan, G.Summary, G.Memo, Y.Paid AS Part, Y.Paid AS Whole FROM (%1) Y JOIN AAAAABG G ON G.BillID = Y.BillID "
+               "WHERE ABS(Y.Paid) > 0.000001 "
+               "UNION ALL SELECT 1 AS K, M.BillID, M.BillType, M.Number, M.Date, M.ClientID, M.PersonID, M.AuditingMan, M.Summary, "
+               "M.Memo, -Y.Eps * S.Effect AS Part, M.SumTo AS Whole FROM (%1) Y JOIN tv_settle S ON S.SettleBillID = Y.BillID "
+               "JOIN AAAAABG M ON M.BillID = S.BillID WHERE M.Draft = 2 AND M.OldAbolish <> 'T') R ORDER BY R.K, R.Date, "
+               "R.GatheringBillID")
+        .arg(listBillsSql(QStringLiteral(" AND G.BillID = ?")));
+}
+
+} // namespace
+
+bool partnerAnalysis(Db& db, const QString& company, const QString& from, const QString& to, QByteArray* packet, int* rows)
+{
+    const QDate first = dayOf(from), last = dayOf(to);
+    if (!first.isValid() || !last.isValid())
+        return false;
+    installRounding(db);
+    const QString since = first.toString(Qt::ISODate), after = last.addDays(1).toString(Qt::ISODate);
+    // What each figure sums of a partner's line (T its bill type, A its account, O its kind, V
+    // its amount, P 1 inside the period and 0 after it, M a money row's effect on the receivable).
+    // Account codes compare as bytes: the text collation would be asked for every line.
+    const QString ar = QStringLiteral("A = '0000100005' COLLATE BINARY"), ap = QStringLiteral("A = '0000200001' COLLATE BINARY");
+    auto in = [](const QString& types) { return QStringLiteral("T IN (%1)").arg(types); };
+    const QString sale = in(kSaleTypes), sales = in(kSalesOnly), other = in(kOtherIncomeTypes), receipt = in(kReceiptTypes),
+                  buy = in(kBuyTypes), expense = in(kExpenseTypes), payment = in(kPaymentTypes);
+    const QList<QPair<QString, QString>> figures{
+        {QStringLiteral("RecSince"), QStringLiteral("CASE WHEN %1 THEN V ELSE 0 END").arg(ar)},
+        {QStringLiteral("RecAfter"), QStringLiteral("CASE WHEN %1 AND P = 0 THEN V ELSE 0 END").arg(ar)},
+        {QStringLiteral("PaySince"), QStringLiteral("CASE WHEN %1 THEN V ELSE 0 END").arg(ap)},
+        {QStringLiteral("PayAfter"), QStringLiteral("CASE WHEN %1 AND P = 0 THEN V ELSE 0 END").arg(ap)},
+        {QStringLiteral("PreRecAfter"), QStringLiteral("CASE WHEN A = '0000200007' COLLATE BINARY AND P = 0 THEN V ELSE 0 END")},
+        {QStringLiteral("PrePayAfter"), QStringLiteral("CASE WHEN A = '0000100011' COLLATE BINARY AND P = 0 THEN V ELSE 0 END")},
+        {QStringLiteral("Sell"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN -M ELSE 0 END").arg(sale, ar)},
+        {QStringLiteral("SaleSum"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN -M ELSE 0 END").arg(sales, ar)},
+        {QStringLiteral("OtherIncome"), QStringLiteral("CASE WHEN P = 1 AND %1 AND %2 THEN V ELSE 0 END").arg(other, ar)},
+        {QStringLiteral("SellReceive"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND O = 1010 THEN -M WHEN %2 AND %3 THEN -V "
+                                                       "WHEN %2 AND O = 1011 THEN M ELSE 0 END")
+                                            .arg(sale, receipt, ar)},
+        {QStringLiteral("SellPref"), QStringLiteral("CASE WHEN P = 1 AND (%1 OR %2) AND O = 1011 THEN -M ELSE 0 END").arg(sale, receipt)},
+        {QStringLiteral("ReceiveAdd"),
+         QStringLiteral("CASE WHEN P = 1 AND %1 AND NOT (%2 OR %3 OR %4) THEN V ELSE 0 END").arg(ar, sale, other, receipt)},
+        {QStringLiteral("SellPreReceive"), QStringLiteral("CASE WHEN P = 1 AND A = '0000200007' COLLATE BINARY THEN V ELSE 0 END")},
+        {QStringLiteral("Buy"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN M ELSE 0 END").arg(buy, ap)},
+        {QStringLiteral("Expense"), QStringLiteral("CASE WHEN P = 1 AND %1 AND %2 THEN V ELSE 0 END").arg(expense, ap)},
+        {QStringLiteral("BuyPayout"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND O = 1010 THEN M WHEN %2 AND %3 THEN -V "
+                                                     "WHEN %2 AND O = 1011 THEN -M ELSE 0 END")
+                                          .arg(buy, payment, ap)},
+        {QStringLiteral("BuyPref"), QStringLiteral("CASE WHEN P = 1 AND (%1 OR %2) AND O = 1011 THEN M ELSE 0 END").arg(buy, payment)},
+        {QStringLiteral("PayoutAdd"),
+         QStringLiteral("CASE WHEN P = 1 AND %1 AND NOT (%2 OR %3 OR %4) THEN V ELSE 0 END").arg(ap, buy, expense, payment)},
+        {QStringLiteral("BuyPrePayable"), QStringLiteral("CASE WHEN P = 1 AND A = '0000100011' COLLATE BINARY THEN V ELSE 0 END")},
+    };
+    QStringList lineSums, zeros, totals;
+    for (const auto& f : figures) {
+        lineSums << QStringLiteral("SUM(%1) AS %2").arg(f.second, f.first);
+        zeros << QStringLiteral("0 AS %1").arg(f.first);
+        totals << QStringLiteral("SUM(%1) AS %1").arg(f.first);
+    }
+    // One grouped pass over four kinds of rows of the same shape, by partner: the partner itself
+    // (its texts and limits), its current balances, its sale bills of the period, and the sums
+    // of its lines from the first day on (enough for the period's business and, taken from the
+    // current balance, for the balances at its start and at its end). The lines are summed in the
+    // order of their partner index, so no large set is sorted or joined.
+    QVariantList binds;
+    const bool all = meansEveryone(company);
+    // The limits are a company's own (what the setup dialog stores); for every company the sums'.
+    QString partners = QStringLiteral("SELECT T.SelfID AS C, 1 AS IsP, T.CodeName AS CodeName, T.LongName AS LongName, T.ShortName AS "
+                                      "ShortName, T.BankACount AS BankAcount, T.Telephone AS Telephone, T.Linkman AS Linkman, "
+                                      "T.Address AS Address, T.Memo AS Memo, %1, 0 AS R, 0 AS Pa, 0 AS PR, 0 AS PP, 0 AS N, %2 FROM "
+                                      "AAAAABY T")
+                           .arg(all ? QStringLiteral("T.ReceiveLimit AS RL, T.PayableLimit AS PL")
+                                    : QStringLiteral("COALESCE(K.ReceiveLimit, 0) AS RL, COALESCE(K.PayableLimit, 0) AS PL"),
+                                zeros.join(QStringLiteral(", ")));
+    if (!all) {
+        partners += QStringLiteral(" LEFT JOIN AAAAABW K ON K.ClientID = T.SelfID AND K.CompanyID = ?");
+        binds << company.trimmed();
+    }
+    partners += QStringLiteral(" WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000'");
+    const QString noTexts = QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0");
+    QString balances = QStringLiteral("SELECT ClientID, %1, ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo, 0, %2 FROM AAAAABW "
+                                      "WHERE 1")
+                           .arg(noTexts, zeros.join(QStringLiteral(", ")));
+    balances += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    QString bills = QStringLiteral("SELECT ClientID, %1, 0, 0, 0, 0, 1, %2 FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND "
+                                   "Abolish <> 'T' AND BillType IN (%3) AND Date >= ? AND Date < ?")
+                        .arg(noTexts, zeros.join(QStringLiteral(", ")), kSalesOnly);
+    binds << since << after;
+    bills += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    QString lines = QStringLiteral("SELECT C, %1, 0, 0, 0, 0, 0, %2 FROM (SELECT ClientID AS C, BillType AS T, AccountID AS A, Orientation "
+                                   "AS O, SumTo AS V, CASE WHEN Date < ? THEN 1 ELSE 0 END AS P, %3 AS M FROM AAAAAAN WHERE Date >= ? "
+                                   "AND ClientID <> '' AND (AccountID IN ('0000100005', '0000200001', '0000200007', '0000100011') OR "
+                                   "Orientation IN (1010, 1011))")
+                        .arg(noTexts, lineSums.join(QStringLiteral(", ")), kMoneyEffect);
+    binds << after << since;
+    lines += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    lines += QStringLiteral(") GROUP BY C");
+    // The few rows per partner group as bytes: the text collation would be asked for every comparison.
+    const QString sql = QStringLiteral(
+        "SELECT C AS SelfID, CodeName, LongName, ShortName, BankAcount, Telephone, Linkman, Address, Memo, "
+        "tv_round(R - RecSince, 2) AS InitReceiveSumToD, tv_round(Pa - PaySince, 2) AS InitPayableSumToD, "
+        "tv_round(Sell, 2) AS SellSumTo, tv_round(OtherIncome, 2) AS OtherIncomeSumTo, tv_round(SellReceive, 2) AS SellReceiveSumTo, "
+        "tv_round(SellPref, 2) AS SellPreferentialSumTo, tv_round(ReceiveAdd, 2) AS ReceiveAddSumTo, "
+        "tv_round(SellPreReceive, 2) AS SellPreReceiveSumTo, tv_round(Buy, 2) AS BuySumTo, tv_round(Expense, 2) AS ExpenseSumTo, "
+        "tv_round(BuyPayout, 2) AS BuyPayoutSumTo, tv_round(BuyPref, 2) AS BuyPreferentialSumTo, tv_round(PayoutAdd, 2) AS PayoutAddSumTo, "
+        "tv_round(BuyPrePayable, 2) AS BuyPrePayableSumTo, tv_round(R - RecAfter, 2) AS ReceiveSumTo, "
+        "tv_round(Pa - PayAfter, 2) AS PayableSumTo, tv_round(PR - PreRecAfter, 2) AS PreReceiveSumTo, "
+        "tv_round(PP - PrePayAfter, 2) AS PrePayableSumTo, tv_round(RL, 2) AS ReceiveLimit, tv_round(PL, 2) AS PayableLimit, "
+        "N AS Sell, tv_round(SaleSum, 2) AS SumTo FROM (SELECT C, MAX(IsP) AS IsP, MAX(CodeName) AS CodeName, MAX(LongName) AS LongName, "
+        "MAX(ShortName) AS ShortName, MAX(BankAcount) AS BankAcount, MAX(Telephone) AS Telephone, MAX(Linkman) AS Linkman, "
+        "MAX(Address) AS Address, MAX(Memo) AS Memo, SUM(RL) AS RL, SUM(PL) AS PL, SUM(R) AS R, SUM(Pa) AS Pa, SUM(PR) AS PR, "
+        "SUM(PP) AS PP, SUM(N) AS N, %1 FROM (%2 UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY C COLLATE BINARY) "
+        "WHERE IsP = 1 ORDER BY SelfID COLLATE BINARY")
+                            .arg(totals.join(QStringLiteral(", ")), partners, balances, bills, lines);
+    *packet = db.packet(sql, binds, rows);
+    return true;
+}
+
+int savePartnerLimits(Db& db, const QString& company, const QString& client, double receiveLimit, double payableLimit)
+{
+    const QString co = company.trimmed(), id = client.trimmed();
+    constexpr double kMax = 99999999.9999;
+    auto within = [](double v) { return v >= 0 && v <= kMax; };
+    if (meansEveryone(co) || !isRecordId(co) || !isRecordId(id) || id == kRoot || !within(receiveLimit) || !within(payableLimit))
+        return figurecode::kBad;
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAABY WHERE SelfID = ? AND NodeSum = 0 AND Deleted = 0"), {id}).isValid())
+        return figurecode::kBad;
+    db.run(QStringLiteral("INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveLimit, PayableLimit) VALUES (?, ?, ?, ?) "
+                          "ON CONFLICT (ClientID, CompanyID) DO UPDATE SET ReceiveLimit = excluded.ReceiveLimit, "
+                          "PayableLimit = excluded.PayableLimit"),
+           {id, co, receiveLimit, payableLimit});
+    return 0;
+}
+
+std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* rows)
+{
+    QueryTreeSpec spec;
+    spec.table = QStringLiteral("AAAAABY");
+    spec.rows = TreeRows::Subtree;
+    spec.figureColumns = {QStringLiteral("ReceiveSumTo"),     QStringLiteral("PayableSumTo"),     QStringLiteral("PreReceiveSumTo"),
+                          QStringLiteral("PrePayableSumTo"),  QStringLiteral("InitReceiveSumTo"), QStringLiteral("InitPayableSumTo"),
+                          QStringLiteral("InitPreReceiveSumTo"), QStringLiteral("InitPrePayableSumTo")};
+    QVariantList binds;
+    QStringList sums;
+    for (const QString& f : spec.figureColumns)
+        sums << QStringLiteral("SUM(%1) AS %1").arg(f);
+    QString sql = QStringLiteral("SELECT ClientID AS SelfID, %1 FROM AAAAABW WHERE 1").arg(sums.join(QStringLiteral(", ")));
+    sql += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    sql += QStringLiteral(" GROUP BY ClientID");
+    spec.leafFigures = SqlText{sql, binds};
+    for (int i = 0; i < spec.figureColumns.size(); ++i)
+        spec.figureDecimals << 2;
+    spec.columns = QStringLiteral("T.Telephone AS Telephone, T.MovePhone AS MovePhone, T.Address AS Address, T.BankACount AS BankACount, "
+                                  "T.AreaID AS AreaID");
+    return streamQueryTree(db, spec, rows);
+}
+
+bool isSettlementListType(int billType)
+{
+    switch (billType) {
+    case 112: case 113: case 115: case 116: case 121: case 122: case 152:
+    case 156: case 163: case 166: case 224: case 225: case 226: case 227: return true;
+    default: return false;
+    }
+}
+
+int settlementSideOf(int billType)
+{
+    if (!isSettlementListType(billType))
+        return 0;
+    switch (billType) {
+    case 115: case 116: case 121: case 152: case 166: case 226: case 227: return 1;
+    default: return -1;
+    }
+}
+
+int settlementShowSignOf(int billType)
+{
+    return billType == 113 || billType == 116 || billType == 225 || billType == 227 ? -1 : 1;
+}
+
+QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows)
+{
+    installRounding(db);
+    QVariantList binds;
+    QString where = companyCondition(QStringLiteral("G.CompanyID"), f.company, binds);
+    where += underCondition(QStringLiteral("G.ClientID"), f.client, binds);
+    where += underCondition(QStringLiteral("G.PersonID"), f.staff, binds);
+    if (const QDate d = dayOf(f.from); d.isValid()) {
+        where += QStringLiteral(" AND G.Date >= ?");
+        binds << d.toString(Qt::ISODate);
+    }
+    if (const QDate d = dayOf(f.to); d.isValid()) {
+        where += QStringLiteral(" AND G.Date < ?");
+        binds << d.addDays(1).toString(Qt::ISODate);
+    }
+    const QString sql =
+        QStringLiteral("SELECT Y.BillID, Y.BillType, %1, Y.Number, Y.Date, Y.Summary, Y.Memo, tv_round(Y.Sigma * Y.Total, 2) AS VchSumTo, "
+                       "tv_round(Y.Discount, 2) AS IgnoreSumTo, tv_round(Y.Sigma * (Y.Paid + Y.SettledAmt) + Y.Discount, 2) "
+                       "AS GatheringSumTo, tv_round(Y.Sigma * (Y.Total - Y.Paid - Y.SettledAmt - Y.Discount), 2) AS BalanceSumTo, "
+                       "0.0 AS ConveySumTo, CASE WHEN ABS(tv_round(Y.Open, 2)) < 0.005 THEN 1 ELSE 0 END AS IsFinished, "
+                       "Y.Subs + CASE WHEN ABS(Y.Paid) > 0.000001 THEN 1 ELSE 0 END AS SubCount FROM (%2) Y ORDER BY Y.Date, Y.BillID")
+            .arg(kNames.arg(QStringLiteral("Y")), listBillsSql(where));
+    return db.packet(sql, binds, rows);
+}
+
+QByteArray billReceipts(Db& db, qint64 billId, int* rows)
+{
+    installRounding(db);
+    const QString sql = QStringLiteral("SELECT R.GatheringBillID, R.BillType, %1, R.Number, R.Date, R.Summary, R.Memo, "
+                                       "tv_round(R.Part, 2) AS GatheringSumTo, tv_round(R.Whole, 2) AS SumTo FROM (%2) R")
+                            .arg(kNames.arg(QStringLiteral("R")), settlingRowsSql());
+    return db.packet(sql, {billId, billId}, rows);
+}
+
+int billCollections(Db& db, qint64 billId, QByteArray* packet, int* rows)
+{
+    installRounding(db);
+    const auto bill = db.rows(QStringLiteral("SELECT Y.Date, Y.Number, Y.Summary, Y.Total, COALESCE(B.LongName, '') FROM (%1) Y "
+                                             "LEFT JOIN AAAAABY B ON B.SelfID = Y.ClientID")
+                                  .arg(listBillsSql(QStringLiteral(" AND G.BillID = ?"))),
+                              {billId});
+    if (bill.isEmpty()) {
+        *packet = db.packet(QStringLiteral("SELECT '' AS bLongName WHERE 0"));
+        if (rows)
+            *rows = 0;
+        return figurecode::kBad;
+    }
+    const QVariantList& b = bill[0];
+    const QString sql = QStringLiteral("SELECT ? AS bLongName, ? AS VchDate, ? AS VchNumber, ? AS Summary, tv_round(?, 2) AS VchSumTo, "
+                                       "R.Number AS GatheringNumber, R.Date AS GatheringDate, tv_round(R.Whole, 2) AS GatheringSumTo, "
+                                       "tv_round(R.Part, 2) AS CurrSumTo, R.BillType AS GatheringType, ? AS BillID, "
+                                       "R.GatheringBillID AS GatheringBillID FROM (%1) R")
+                            .arg(settlingRowsSql());
+    *packet = db.packet(sql, {b.value(4), b.value(0), b.value(1), b.value(2), b.value(3), billId, billId, billId}, rows);
+    return 0;
+}
+
+int ageingSettings(Db& db, const QString& company, const QString& title, qint64 days, const QString& key, QByteArray* packet)
+{
+    const QString co = companyOfWrite(db, company);
+    const QString k = key.trimmed().toUpper();
+    if (k == QLatin1String("S")) {
+        int n = 0;
+        *packet = db.packet(QStringLiteral("SELECT Title, Days AS Day FROM tv_ageing WHERE CompanyID = ? ORDER BY OrderNo"), {co}, &n);
+        return n;
+    }
+    if (k == QLatin1String("D")) {
+        db.run(QStringLiteral("DELETE FROM tv_ageing WHERE CompanyID = ?"), {co});
+        return 1;
+    }
+    if (k != QLatin1String("A") || days < 1 || days > 2147483647LL || title.size() > kMaxAgeingTitle)
+        return figurecode::kBad;
+    const auto r = db.rows(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(OrderNo), 0) FROM tv_ageing WHERE CompanyID = ?"), {co});
+    if (r[0].value(0).toInt() >= kMaxAgeingBrackets)
+        return figurecode::kBad;
+    db.run(QStringLiteral("INSERT INTO tv_ageing (CompanyID, OrderNo, Title, Days) VALUES (?, ?, ?, ?)"),
+           {co, r[0].value(1).toInt() + 1, title, days});
+    return 0;
+}
+
+int ageingAmounts(Db& db, const QString& company, const QString& start, const QString& end, const QString& indexIds, bool receivable,
+                  QByteArray* packet)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*\\d+(\\s*,\\s*\\d+)*\\s*,?\\s*$"));
+    const bool opening = start.trimmed().isEmpty() && end.trimmed().isEmpty();
+    const QDate from = dayOf(start), to = dayOf(end);
+    if (!digits.match(indexIds).hasMatch() || (!opening && (!from.isValid() || !to.isValid())))
+        return figurecode::kBad;
+    installRounding(db);
+    // The listed partners in list order (one may stand twice).
+    QStringList picks;
+    for (const QString& part : indexIds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        picks << QString::number(part.trimmed().toLongLong());
+    QVariantList binds{QString(QLatin1Char('[') + picks.join(QLatin1Char(',')) + QLatin1Char(']'))};
+    const int side = receivable ? 1 : -1;
+    // Each partner's amount, grouped once over the bills (or the opening rows) of every partner.
+    QString grouped;
+    if (opening) {
+        // The side's opening balance less what the side's money bills settled of it.
+        QString w = QStringLiteral("SELECT ClientID AS C, %1 AS V FROM AAAAABW WHERE 1")
+                        .arg(receivable ? QStringLiteral("InitReceiveSumTo") : QStringLiteral("InitPayableSumTo"));
+        w += companyCondition(QStringLiteral("CompanyID"), company, binds);
+        QString s = QStringLiteral("SELECT S.ClientID AS C, %1 * S.Effect AS V FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID "
+                                   "WHERE S.SettleBillID = -100 AND M.Draft = 2 AND M.OldAbolish <> 'T' AND M.BillType IN (%2)")
+                        .arg(side)
+                        .arg(receivable ? QStringLiteral("171,180,229") : QStringLiteral("172,228"));
+        s += companyCondition(QStringLiteral("M.CompanyID"), company, binds);
+        grouped = QStringLiteral("SELECT C, SUM(V) AS V FROM (%1 UNION ALL %2) GROUP BY C").arg(w, s);
+    } else {
+        // Bills dated after the start day up to the end day: no day counted in two brackets.
+        QString where = QStringLiteral(" AND G.Date >= ? AND G.Date < ? AND %1 = %2").arg(sideSql(QStringLiteral("G.BillType"))).arg(side);
+        binds << from.addDays(1).toString(Qt::ISODate) << to.addDays(1).toString(Qt::ISODate);
+        where += companyCondition(QStringLiteral("G.CompanyID"), company, binds);
+        grouped = QStringLiteral("SELECT Y.ClientID AS C, SUM(%1 * Y.Open) AS V FROM (%2) Y GROUP BY Y.ClientID").arg(side).arg(listBillsSql(where));
+    }
+    const QString sql = QStringLiteral("SELECT T.CodeName, T.LongName, tv_round(COALESCE(A.V, 0), 2) AS SumTo FROM (SELECT key AS Pos, value AS "
+                                       "IndexID FROM json_each(?)) I JOIN AAAAABY T ON T.IndexID = I.IndexID LEFT JOIN (%1) A ON "
+                                       "A.C = T.SelfID ORDER BY I.Pos")
+                            .arg(grouped);
+    *packet = db.packet(sql, binds);
+    return 0;
+}
+
+} // namespace tarvo::engine
