@@ -1,5 +1,7 @@
 #include "Packet.h"
+#include "PacketText.h"
 #include "Wire.h"
+#include <QAnyStringView>
 #include <QCborStreamReader>
 #include <QFloat16>
 #include <cstring>
@@ -281,6 +283,30 @@ public:
         }
     }
 
+    // A null (or undefined) simple value as an empty text, or a text of definite length: true.
+    // Anything else (chunked texts too) is left where it is for value(): false.
+    bool textOrNull(QString& out, const QString* like = nullptr)
+    {
+        const uchar b = peek();
+        if (b == 0xf6 || b == 0xf7) {
+            ++p;
+            out = QString();
+            return true;
+        }
+        if ((b >> 5) != 3 || (b & 0x1f) == 31)
+            return false;
+        qint64 n = 0;
+        head(n);
+        if (like && end - p >= n
+            && QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(p), qsizetype(n)), QStringView(*like))) {
+            p += n;
+            out = *like;
+            return true;
+        }
+        out = utf8(n);
+        return true;
+    }
+
     bool done() const { return p == end; }
     qsizetype offset(const uchar* base) const { return p - base; }
     void seek(const uchar* to) { p = to; }
@@ -458,6 +484,17 @@ QVariant PacketData::cell(size_t i) const
     Cursor c(part.bytes);
     c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - partStarts[k]));
     return c.value();
+}
+
+bool cellText(const PacketData& data, size_t i, QString& out, const QString* like)
+{
+    size_t k = 0;
+    if (data.parts.size() > 1)
+        k = size_t(std::upper_bound(data.partStarts.begin(), data.partStarts.end(), i) - data.partStarts.begin()) - 1;
+    const PacketData::Part& part = data.parts.at(k);
+    Cursor c(part.bytes);
+    c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - data.partStarts[k]));
+    return c.textOrNull(out, like);
 }
 
 void appendRows(PacketData& into, PacketData&& more)
