@@ -159,6 +159,26 @@ namespace {
 // A small reader for the CBOR that packets use (integers, floats, texts, bytes, simple values,
 // definite and indefinite arrays). Packets carry up to millions of cells, and reading them
 // directly from the bytes is several times faster than a general reader.
+// Whether UTF-8 bytes spell the text: a plain ASCII text is compared unit by unit, anything else
+// through Qt's comparison of the two encodings.
+bool sameText(const uchar* p, qsizetype n, const QString& s)
+{
+    const qsizetype m = s.size();
+    if (m > n)
+        return false;   // no UTF-8 text is shorter than its UTF-16 units
+    if (m == n) {
+        const char16_t* q = reinterpret_cast<const char16_t*>(s.constData());
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80 && q[i] == p[i])
+            ++i;
+        if (i == n)
+            return true;
+        if (p[i] < 0x80)
+            return false;
+    }
+    return QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(p), n), QStringView(s));
+}
+
 class Cursor
 {
 public:
@@ -297,8 +317,7 @@ public:
             return false;
         qint64 n = 0;
         head(n);
-        if (like && end - p >= n
-            && QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(p), qsizetype(n)), QStringView(*like))) {
+        if (like && end - p >= n && sameText(p, qsizetype(n), *like)) {
             p += n;
             out = *like;
             return true;
