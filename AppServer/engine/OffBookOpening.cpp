@@ -154,9 +154,15 @@ void openOffBookStock(Db& db, const QString& company, const QString& date)
     OffBookStock stock(db);
     LogSource src;
     src.date = date.left(10);
-    for (const QVariantList& r : db.rows(QStringLiteral("SELECT CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, ClientID, WareID, "
-                                                        "StockType, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO, "
-                                                        "Quantity, ReferQuantity FROM tv_offbook_opening ORDER BY OpeningID"),
+    // A row the tool store deleted after an earlier opening stays deleted.
+    for (const QVariantList& r : db.rows(QStringLiteral("SELECT O.Company, O.ClientID, O.WareID, O.StockType, O.BlockNumber, O.ProduceDate, "
+                                                        "O.OverdueDate, O.GermNumber, O.InspectNO, O.Quantity, O.ReferQuantity FROM "
+                                                        "(SELECT CASE WHEN CompanyID = '' THEN ?1 ELSE CompanyID END AS Company, * FROM "
+                                                        "tv_offbook_opening) O WHERE NOT EXISTS (SELECT 1 FROM tv_offbook_gone G WHERE "
+                                                        "G.CompanyID = O.Company AND G.ClientID = O.ClientID AND G.WareID = O.WareID AND "
+                                                        "G.StockType = O.StockType AND G.BlockNumber = O.BlockNumber AND G.ProduceDate = "
+                                                        "O.ProduceDate AND G.OverdueDate = O.OverdueDate AND G.GermNumber = O.GermNumber "
+                                                        "AND G.InspectNO = O.InspectNO) ORDER BY O.OpeningID"),
                                          {company})) {
         const OffBookStock::Key k{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
                                   r.value(4).toString(), r.value(5).toString(), r.value(6).toString(), r.value(7).toString(),
@@ -164,6 +170,16 @@ void openOffBookStock(Db& db, const QString& company, const QString& date)
         // The opening was checked against its stock type when it was entered.
         stock.add(k, r.value(9).toDouble(), r.value(10).toDouble(), kOpeningSource, src, true);
     }
+}
+
+void keepOffBookRowDeleted(Db& db, const OffBookOpeningKey& k)
+{
+    db.run(QStringLiteral("INSERT OR IGNORE INTO tv_offbook_gone (CompanyID, ClientID, WareID, StockType, BlockNumber, ProduceDate, "
+                          "OverdueDate, GermNumber, InspectNO) SELECT CompanyID, ClientID, WareID, StockType, BlockNumber, ProduceDate, "
+                          "OverdueDate, GermNumber, InspectNO FROM AAAAAEQ S WHERE CompanyID = ? AND ClientID = ? AND WareID = ? AND "
+                          "StockType = ? AND BlockNumber = ? AND ProduceDate = ? AND OverdueDate = ? AND GermNumber = ? AND InspectNO = ? "
+                          "AND EXISTS (SELECT 1 FROM tv_offbook_move M WHERE M.IndexID = S.IndexID AND M.Source = 'opening')"),
+           {k.company, k.client, k.ware, k.stockType, k.blockNumber, k.produceDate, k.overdueDate, k.germNumber, k.inspectNo});
 }
 
 void clearOffBookOpeningAndBills(Db& db)
@@ -182,6 +198,7 @@ void clearOffBookOpeningAndBills(Db& db)
 void carryOffBookIntoOpening(Db& db)
 {
     db.run(QStringLiteral("DELETE FROM tv_offbook_opening"));
+    db.run(QStringLiteral("DELETE FROM tv_offbook_gone"));
     db.run(QStringLiteral("DELETE FROM AAAAAEQ WHERE abs(Quantity) < 1e-9 AND abs(ReferQuantity) < 1e-9"));
     db.run(QStringLiteral("INSERT INTO tv_offbook_opening (CompanyID, ClientID, WareID, StockType, BlockNumber, ProduceDate, OverdueDate, "
                           "GermNumber, InspectNO, Quantity, ReferQuantity) SELECT CompanyID, ClientID, WareID, StockType, BlockNumber, "

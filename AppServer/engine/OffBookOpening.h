@@ -44,8 +44,13 @@ void dropOffBookStage(Db& db, const QString& session);
 void dropOffBookStageOfOtherRuns(Db& db, const QString& instance);
 
 // Opening the books: each opening row becomes (or joins) its off-book row, company blank taking
-// `company`, with one "opening" move dated `date`.
+// `company`, with one "opening" move dated `date`; the rows the tool store deleted since an
+// earlier opening stay out.
 void openOffBookStock(Db& db, const QString& company, const QString& date);
+// Before the tool store deletes the row of the key: a row holding an opening stays deleted, so
+// opening the books again (after going back to the opening, or in a rebuild) leaves its opening
+// out. A row that came after the opening leaves nothing behind.
+void keepOffBookRowDeleted(Db& db, const OffBookOpeningKey& k);
 // Back to the opening: what the opening and posted bills moved leaves the off-book rows (the
 // tool store's own changes stay); rows without a move left go.
 void clearOffBookOpeningAndBills(Db& db);

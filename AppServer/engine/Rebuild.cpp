@@ -60,7 +60,8 @@ int systemRebuild(Db& db, const QString& company, const RebuildOptions& options)
     if (options.clearMemberCards)
         clearTables(db, {"AAAACFG", "AAAAACW"});
     if (options.clearOpening) {
-        clearTables(db, {"AAAAAFB", "AAAAAEX", "AAAACDU", "AAAACDW", "tv_opening_consign", "tv_offbook_opening"});
+        clearTables(db, {"AAAAAFB", "AAAAAEX", "AAAACDU", "AAAACDW", "tv_opening_consign", "tv_offbook_opening",
+                         "tv_offbook_gone"});
         db.run(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = 0"));
         db.run(QStringLiteral("UPDATE AAAAAAA SET SumTo00 = 0"));
         db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = 0, InitPayableSumTo = 0, InitPreReceiveSumTo = 0, "

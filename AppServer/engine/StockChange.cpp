@@ -8,6 +8,7 @@
 #include "SourceRows.h"
 #include "StockMoves.h"
 #include "BillTypes.h"
+#include <algorithm>
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -338,13 +339,27 @@ void bookLines(Db& db, const StockChangeBill& b, const QList<Line>& all)
     const int period = monthOf(b.date);
     const qint64 first = nextDetailId(db);
     db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + lines.size() - 1});
+    // Each account's (and client's) balances move once for the bill, by the sum of its lines, as
+    // the posting of the other bills moves them: a bill's many rows mostly share two accounts.
+    struct Sum
+    {
+        QString account, client;
+        double sumTo = 0;
+    };
+    std::vector<Sum> sums;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, ClientID, PersonID, "
                               "BranchID, WareID, SumTo, Orientation, CompanyID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
                {first + i, b.id, b.billType, b.date, period, l.account, l.client, b.person, b.branch, l.ware, l.sumTo, b.company});
-        applyLineBalance(db, b.company, period, l.account, l.client, l.sumTo);
+        auto it = std::find_if(sums.begin(), sums.end(), [&](const Sum& x) { return x.account == l.account && x.client == l.client; });
+        if (it == sums.end())
+            sums.push_back({l.account, l.client, l.sumTo});
+        else
+            it->sumTo = roundAmount(it->sumTo + l.sumTo);
     }
+    for (const Sum& x : sums)
+        applyLineBalance(db, b.company, period, x.account, x.client, x.sumTo);
 }
 
 } // namespace

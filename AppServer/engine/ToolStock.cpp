@@ -1,6 +1,7 @@
 #include "ToolStock.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
+#include "OffBookOpening.h"
 #include "OpeningBooks.h"
 #include "Rounding.h"
 #include <cmath>
@@ -87,6 +88,7 @@ int deleteToolStock(Db& db, const ToolKey& k, const QString& date)
 {
     if (openingEditable(db))
         return kToolBooksNotOpen;
+    keepOffBookRowDeleted(db, k);
     return OffBookStock(db).remove(k, kSource, logOn(date)) ? 0 : kToolNotAllowed;
 }
 

@@ -462,8 +462,22 @@ void TStringExGridCore::SetRowTag(int ARow, int Tag)
 
 void TStringExGridCore::ClearData()
 {
-    for (int r = 1; r < RowCount(); ++r)
+    // Header rows below the first are cleared as ClearRow clears them; the data rows lose their
+    // cells, colours, fonts and marks at once, with the one repaint of the whole grid below.
+    const int firstData = std::max(FixedRows(), 1);
+    for (int r = 1; r < std::min(firstData, RowCount()); ++r)
         ClearRow(r);
+    const size_t from = size_t(firstData), rows = size_t(std::max(RowCount(), 0));
+    for (size_t r = from; r < std::min(rows, m_store.size()); ++r)
+        m_store[r].reset();
+    for (size_t r = from; r < std::min(rows, m_rowColors.size()); ++r)
+        m_rowColors[r].reset();
+    for (size_t r = from; r < std::min(rows, m_rowFonts.size()); ++r)
+        m_rowFonts[r].reset();
+    for (size_t r = from; r < std::min(rows, m_rowMarks.size()); ++r)
+        m_rowMarks[r] = 0;
+    if (m_editUpdate == 0 && Row() >= firstData && Row() < RowCount() && HasEditor())
+        InvalidateEditor();
     // Cells written beyond the row count go as well.
     if (int(m_store.size()) > RowCount())
         m_store.resize(size_t(RowCount()));

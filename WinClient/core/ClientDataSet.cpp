@@ -1,4 +1,5 @@
 #include "ClientDataSet.h"
+#include "PacketText.h"
 #include "uAppServer.h"
 #include <QDateTime>
 #include <algorithm>
@@ -399,6 +400,13 @@ int CompareValues(const QVariant& a, const QVariant& b, bool ci)
     return a.toString().compare(b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
+bool TClientDataSet::cellText(int record, int col, QString& out, const QString* like) const
+{
+    if (m_materialized)
+        return false;
+    return wire::cellText(m_packet, size_t(record) * m_fields.size() + size_t(col), out, like);
+}
+
 QVariant TField::Value() const
 {
     const int r = m_ds->currentRecord();
@@ -411,13 +419,33 @@ bool TField::IsNull() const
     return !v.isValid() || v.isNull();
 }
 
+QString TField::AsStringLike(const QString& like) const
+{
+    const int r = m_ds->currentRecord();
+    QString text;
+    if (r >= 0 && m_ds->cellText(r, m_index, text, &like))
+        return text;
+    text = AsString();
+    return text == like ? like : text;
+}
+
 QString TField::AsString() const
 {
-    const QVariant v = Value();
+    const int r = m_ds->currentRecord();
+    if (r < 0)
+        return QString();
+    QString text;
+    if (m_ds->cellText(r, m_index, text))
+        return text;
+    const QVariant v = m_ds->cell(r, m_index);
     if (!v.isValid() || v.isNull())
         return QString();
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
+        // A whole number reads as its digits, as the 15 significant digits spell it, without
+        // the general conversion (a quantity or an id in a list of thousands of rows).
+        if (d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
     if (v.typeId() == QMetaType::Bool)

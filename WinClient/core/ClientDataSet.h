@@ -35,6 +35,9 @@ public:
     QVariant Value() const;
     bool IsNull() const;
     QString AsString() const;
+    // AsString, given as `like` itself (shared) when it is the same text: a list that copies a
+    // column row by row passes the row above's text, and a repeating value costs no new text.
+    QString AsStringLike(const QString& like) const;
     double AsFloat() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
@@ -164,6 +167,9 @@ public:
         const size_t i = size_t(record) * m_fields.size() + size_t(col);
         return m_materialized ? m_cells[i] : m_packet.cell(i);
     }
+    // A fetched text (or null) cell as text without a QVariant between; false for any other cell
+    // and once the rows are values.
+    bool cellText(int record, int col, QString& out, const QString* like = nullptr) const;
     void setCell(int record, int col, const QVariant& v)
     {
         materialize();

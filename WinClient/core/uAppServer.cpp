@@ -107,6 +107,66 @@ void TSocketConnection::Open()
     ForgetSessionCaches();
 }
 
+std::vector<TSocketConnection::Answer> TSocketConnection::CallEach(int disp, const QList<QVariantList>& calls, const QList<int>& refs)
+{
+    // Unanswered calls at most: their frames and answers stay well inside the sockets' buffers.
+    constexpr qsizetype kInFlight = 32;
+    for (const QVariantList& args : calls)
+        if (changesSessionCaches(disp, args)) {
+            ForgetSessionCaches();
+            break;
+        }
+    m_fetchedBehind.reset();
+    m_behind.reset();
+    std::vector<QByteArray> frames;
+    frames.reserve(size_t(calls.size()));
+    const qint64 firstId = m_nextId;
+    for (const QVariantList& args : calls) {
+        wire::Call c;
+        c.id = m_nextId++;
+        c.disp = disp;
+        c.args = args;
+        c.refs = refs;
+        try {
+            frames.push_back(wire::encode(c));
+        } catch (const wire::ProtocolError& e) {
+            m_nextId = firstId;
+            throw EServerError(QString::fromUtf8(e.what()), false);
+        }
+    }
+    std::vector<Answer> out(size_t(calls.size()));
+    qsizetype sent = 0;
+    QByteArray body;
+    for (qsizetype got = 0; got < calls.size(); ++got) {
+        while (sent < calls.size() && sent - got < kInFlight)
+            send(frames[size_t(sent++)]);
+        const wire::Message m = readMessage(body);
+        Answer& a = out[size_t(got)];
+        if (m.kind == wire::Kind::Fault) {
+            a.fault = m.fault.text;
+            continue;
+        }
+        if (m.kind != wire::Kind::Answer || m.answer.id != firstId + got || m.answer.args.size() != calls[got].size()) {
+            Close();
+            throw EServerError(QStringLiteral("the server's answer does not match the call"), true);
+        }
+        a.args = m.answer.args;
+        a.ret = m.answer.ret.value_or(QVariant());
+    }
+    return out;
+}
+
+wire::Message TSocketConnection::readMessage(QByteArray& body)
+{
+    readAnswer(body, 0);
+    try {
+        return wire::decode(body);
+    } catch (const wire::ProtocolError& e) {
+        Close();
+        throw EServerError(QStringLiteral("bad answer from the server: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+}
+
 void TSocketConnection::send(const QByteArray& frame)
 {
     if (!Connected())
@@ -159,14 +219,7 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
         send(wire::encode(*fetch));
     }
     QByteArray body;
-    readAnswer(body, 0);
-    wire::Message m;
-    try {
-        m = wire::decode(body);
-    } catch (const wire::ProtocolError& e) {
-        Close();
-        throw EServerError(QStringLiteral("bad answer from the server: %1").arg(QString::fromUtf8(e.what())), true);
-    }
+    const wire::Message m = readMessage(body);
     if (fetch) {
         // The fetch is answered whatever the call's answer was: read before anything else is
         // asked, kept for the FetchPacket it stands for.
@@ -262,6 +315,15 @@ wire::PacketData TSocketConnection::readFetchAnswer(const wire::Fetch& f, bool* 
         if (!part)
             return all;
     }
+}
+
+std::vector<TSocketConnection::Answer> TAppServerIntf::InvokeEach(int disp, const QList<QVariantList>& calls, const QList<int>& refs)
+{
+    if (!Connection)
+        throw EServerError(QStringLiteral("no server interface"), true);
+    for (const QVariantList& args : calls)
+        checkArgumentCount(disp, int(args.size()));
+    return Connection->CallEach(disp, calls, refs);
 }
 
 void TAppServerIntf::checkArgumentCount(int disp, int argc)

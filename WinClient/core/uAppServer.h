@@ -8,8 +8,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
-namespace wire { class Socket; struct Fetch; }
+namespace wire { class Socket; struct Fetch; struct Message; }
 
 // A call that did not complete: the connection failed, or the server refused the call.
 struct EServerError : std::runtime_error
@@ -47,6 +48,20 @@ public:
     // other places are then null); without them every argument comes back.
     QVariantList Call(int disp, const QString& name, const QVariantList& args, std::optional<QVariant>* ret = nullptr,
                       const QList<int>* refs = nullptr);
+    // One answer of CallEach: the by-reference arguments (as Call returns them) and the function
+    // result, or the text of the fault the server answered instead.
+    struct Answer
+    {
+        QVariantList args;
+        QVariant ret;
+        std::optional<QString> fault;
+    };
+    // Calls of one method, one for each argument list, in order, as many Calls would make them,
+    // except that each is sent without waiting for the answer of the one before (a few at most
+    // unanswered, so neither side's buffers fill): the server answers them in turn, so the run
+    // costs about one round trip instead of one per call. Every call sent is answered before this
+    // returns; a fault answers its own call alone. Throws EServerError when the connection fails.
+    std::vector<Answer> CallEach(int disp, const QList<QVariantList>& calls, const QList<int>& refs);
     // The rows prepared for a provider on this connection: all of them, or with maxRows > 0 at
     // most that many, from the first or (next) after the last fetched; *more says whether rows
     // remain.
@@ -81,6 +96,8 @@ private:
     wire::Fetch fetchOf(const QString& provider, int maxRows, bool next);
     wire::PacketData readFetchAnswer(const wire::Fetch& f, bool* more);
     void send(const QByteArray& frame);
+    // Reads the next answer into body and decodes it; a garbled one closes the connection.
+    wire::Message readMessage(QByteArray& body);
     // Reads the next frame behind the first `keep` bytes of body (all of it when keep is 0).
     void readAnswer(QByteArray& body, qsizetype keep);
     std::unique_ptr<wire::Socket> m_socket;
@@ -170,6 +187,9 @@ public:
         checkArgumentCount(disp, int(sizeof...(A)));
         return invoke(disp, QString(), a...);
     }
+    // Calls of one method for each argument list, pipelined (TSocketConnection::CallEach), each
+    // checked as Invoke checks a call before anything is sent; refs as Call's.
+    std::vector<TSocketConnection::Answer> InvokeEach(int disp, const QList<QVariantList>& calls, const QList<int>& refs);
     // Calls by method name (the local and head-office servers are called that way).
     template<class... A>
     QVariant InvokeByName(const QString& name, const A&... a)

@@ -259,6 +259,21 @@ void TDataModule1::GetAppServerIntf(TAppServerIntf& Intf)
     }
 }
 
+bool TDataModule1::TryCallEach(int disp, const QList<QVariantList>& calls, const QList<int>& refs,
+                               std::vector<TSocketConnection::Answer>& answers)
+{
+    answers.clear();
+    try {
+        TAppServerIntf intf;
+        GetAppServerIntf(intf);
+        answers = intf.InvokeEach(disp, calls, refs);
+        return true;
+    } catch (const EServerError& e) {
+        noteCallFailure(e);
+        return false;
+    }
+}
+
 void TDataModule1::noteCallFailure(const EServerError& e)
 {
     qWarning().noquote() << "server call failed:" << e.Text;

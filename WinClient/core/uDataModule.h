@@ -74,6 +74,11 @@ public:
             return false;
         }
     }
+    // Calls of one method for each argument list without waiting between them
+    // (TSocketConnection::CallEach): answers holds each call's by-reference arguments (refs) and
+    // result, or the fault that answered it. False when the connection failed (closed, as for
+    // TryCall); a call the server refused leaves the others and the connection as they are.
+    bool TryCallEach(int disp, const QList<QVariantList>& calls, const QList<int>& refs, std::vector<TSocketConnection::Answer>& answers);
     // Calls on ComConnect as it stands, without GetAppServerIntf's reconnect loop: the login, the
     // connection checks and the logout call this way, where a reconnect would reach a server
     // that is not verified yet, or one that is being left. Raises EServerError.

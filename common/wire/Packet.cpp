@@ -1,5 +1,7 @@
 #include "Packet.h"
+#include "PacketText.h"
 #include "Wire.h"
+#include <QAnyStringView>
 #include <QCborStreamReader>
 #include <QFloat16>
 #include <cstring>
@@ -157,6 +159,26 @@ namespace {
 // A small reader for the CBOR that packets use (integers, floats, texts, bytes, simple values,
 // definite and indefinite arrays). Packets carry up to millions of cells, and reading them
 // directly from the bytes is several times faster than a general reader.
+// Whether UTF-8 bytes spell the text: a plain ASCII text is compared unit by unit, anything else
+// through Qt's comparison of the two encodings.
+bool sameText(const uchar* p, qsizetype n, const QString& s)
+{
+    const qsizetype m = s.size();
+    if (m > n)
+        return false;   // no UTF-8 text is shorter than its UTF-16 units
+    if (m == n) {
+        const char16_t* q = reinterpret_cast<const char16_t*>(s.constData());
+        qsizetype i = 0;
+        while (i < n && p[i] < 0x80 && q[i] == p[i])
+            ++i;
+        if (i == n)
+            return true;
+        if (p[i] < 0x80)
+            return false;
+    }
+    return QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(p), n), QStringView(s));
+}
+
 class Cursor
 {
 public:
@@ -279,6 +301,29 @@ public:
         default:
             fail("value of an unknown kind");
         }
+    }
+
+    // A null (or undefined) simple value as an empty text, or a text of definite length: true.
+    // Anything else (chunked texts too) is left where it is for value(): false.
+    bool textOrNull(QString& out, const QString* like = nullptr)
+    {
+        const uchar b = peek();
+        if (b == 0xf6 || b == 0xf7) {
+            ++p;
+            out = QString();
+            return true;
+        }
+        if ((b >> 5) != 3 || (b & 0x1f) == 31)
+            return false;
+        qint64 n = 0;
+        head(n);
+        if (like && end - p >= n && sameText(p, qsizetype(n), *like)) {
+            p += n;
+            out = *like;
+            return true;
+        }
+        out = utf8(n);
+        return true;
     }
 
     bool done() const { return p == end; }
@@ -458,6 +503,17 @@ QVariant PacketData::cell(size_t i) const
     Cursor c(part.bytes);
     c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - partStarts[k]));
     return c.value();
+}
+
+bool cellText(const PacketData& data, size_t i, QString& out, const QString* like)
+{
+    size_t k = 0;
+    if (data.parts.size() > 1)
+        k = size_t(std::upper_bound(data.partStarts.begin(), data.partStarts.end(), i) - data.partStarts.begin()) - 1;
+    const PacketData::Part& part = data.parts.at(k);
+    Cursor c(part.bytes);
+    c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - data.partStarts[k]));
+    return c.textOrNull(out, like);
 }
 
 void appendRows(PacketData& into, PacketData&& more)

@@ -3,10 +3,13 @@
 // lost and deleted with their journal entries, and off-book bills (139, 140, 231, 232) posted.
 // After every step each off-book row is its opening plus the sum of its other moves and equals
 // the model's, none is below 0 unless its stock type allows it, each changed a row's log by one
-// move, and every tool change has one journal row.
+// move, and every tool change has one journal row. Going back to the opening keeps the tool
+// store's changes, and a tool row deleted after opening stays deleted when the books are opened
+// again.
 #include "BillStore.h"
 #include "OffBookOpening.h"
 #include "OpeningBooks.h"
+#include "Rebuild.h"
 #include "Posting.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
@@ -14,6 +17,7 @@
 #include "ToolStock.h"
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <random>
 #include <tuple>
 
@@ -23,7 +27,7 @@ namespace {
 
 using Key = std::tuple<QString, QString, QString, QString>; // client, ware, stock type, batch
 
-class OffBookProperty : public ::testing::TestWithParam<unsigned>
+class OffBookFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -95,9 +99,11 @@ INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('T1', '00000'
                             "S.ProduceDate)) > 1e-9"),
                       0);
         }
-        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAAEQ S JOIN AAAAADM T ON T.SelfID = S.StockType WHERE T.NEGATIVE = 0 AND "
-                        "S.Quantity < -1e-9"),
-                  0);
+        // (Back at the opening, a tool row holds only what the tool store changed since its opening.)
+        if (open)
+            EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAAEQ S JOIN AAAAADM T ON T.SelfID = S.StockType WHERE T.NEGATIVE = 0 AND "
+                            "S.Quantity < -1e-9"),
+                      0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM tv_tool_journal"), toolChanges);
     }
 
@@ -106,7 +112,15 @@ INSERT INTO AAAAADM (SelfID, ParentID, LongName, NEGATIVE) VALUES ('T1', '00000'
     engine::BillActor who;
     bool open = false;
     std::map<Key, double> opening, current;
+    // The openings the last opening of the books copied into rows that still hold them, and the
+    // keys whose opening a tool delete took away for good.
+    std::map<Key, double> applied;
+    std::set<Key> gone;
     int toolChanges = 0;
+};
+
+class OffBookProperty : public OffBookFixture, public ::testing::WithParamInterface<unsigned>
+{
 };
 
 TEST_P(OffBookProperty, EveryRowIsItsOpeningAndItsMoves)
@@ -116,38 +130,65 @@ TEST_P(OffBookProperty, EveryRowIsItsOpeningAndItsMoves)
     const QStringList clients{QStringLiteral("C1"), QStringLiteral("C2")}, wares{QStringLiteral("W1"), QStringLiteral("W2")};
     const QStringList types{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("00002")};
     const QString session = QStringLiteral("test:1");
-    int posted = 0, committed = 0, opened = 0;
+    int posted = 0, committed = 0, opened = 0, reopened = 0;
     for (int n = 0; n < 400; ++n) {
         SCOPED_TRACE(n);
-        const Key k{clients[pick(2)], wares[pick(2)], types[pick(3)], QStringLiteral("B%1").arg(pick(2))};
+        Key k{clients[pick(2)], wares[pick(2)], types[pick(3)], QStringLiteral("B%1").arg(pick(2))};
         const bool loose = std::get<2>(k) == QLatin1String("T2");
         const double q = double(pick(9) - 2);
         // The books opened at step 60, back to the opening at 62 (nothing has happened since),
-        // opened for good at 140; before that only opening rows change.
+        // opened at 70 for tool changes only, back to the opening at 100 (the tool changes stay),
+        // opened for good at 140; an attempt to go back at 300, after bills. While the books are
+        // not opened only opening rows change.
         int what = pick(20);
-        if (n == 60 || n == 62 || n == 140)
+        if (n == 60 || n == 62 || n == 70 || n == 100 || n == 140 || n == 300)
             what = 0;
         else if (what == 0 || n == 61 || (!open && what >= 8))
             what = 1 + pick(7);
-        if (what == 0) {
+        else if (n < 140 && what >= 14)
+            what = 8 + pick(6);
+        // Lowering a tool row's opening below what the tool store has taken from it since is the
+        // opener's to refuse, not this walk's: with tool changes kept, openings of other types change.
+        const bool toolsKept = !open && toolChanges > 0;
+        if (n == 59) {
+            // Every tool row has an opening before the books are first opened.
+            for (const QString& c : clients)
+                for (const QString& w : wares)
+                    for (const QString& b : {QStringLiteral("B0"), QStringLiteral("B1")}) {
+                        const Key t{c, w, QStringLiteral("00002"), b};
+                        ASSERT_EQ(step([&] { return engine::saveOffBookOpeningRow(db, key(t), c, session, 3, 0); }), 0);
+                        opening[t] += 3;
+                    }
+        } else if (what == 0) {
             // The books opened, or back to the opening when no bill is posted yet.
             if (!open) {
                 ASSERT_EQ(step([&] { return engine::openBooks(db, QStringLiteral("00001"), QStringLiteral("2026-01-01")); }), 0);
                 open = true;
                 ++opened;
                 for (const auto& [ok, oq] : opening)
-                    current[ok] += oq;
-            } else if (posted == 0 && toolChanges == 0) {
-                // (A tool row deleted after opening would come back with its opening: going back
-                // is for a set in which nothing has happened yet.)
-                ASSERT_EQ(step([&] { return engine::reopenOpening(db); }), 0);
-                open = false;
-                for (const auto& [ok, oq] : opening)
-                    current[ok] -= oq;
+                    if (!gone.count(ok)) {
+                        current[ok] += oq;
+                        applied[ok] = oq;
+                    }
+            } else {
+                // Posted bills keep the books open.
+                const int r = step([&] { return engine::reopenOpening(db); });
+                ASSERT_EQ(r, posted == 0 ? 0 : -3);
+                if (r == 0) {
+                    open = false;
+                    ++reopened;
+                    for (const auto& [ok, oq] : applied)
+                        current[ok] -= oq;
+                    applied.clear();
+                }
             }
         } else if (what < 8) {
             // An opening row: stored under its client, removed, or a client's grid of up to three
             // rows staged and committed.
+            if (toolsKept && std::get<2>(k) == QLatin1String("00002"))
+                std::get<2>(k) = QStringLiteral("T1");
+            if (toolsKept && what >= 5)
+                what = 1;
             if (what < 3) {
                 const int r = step([&] { return engine::saveOffBookOpeningRow(db, key(k), std::get<0>(k), session, q, 0); });
                 const bool ok = !open && q != 0 && (q > 0 || loose);
@@ -210,11 +251,13 @@ TEST_P(OffBookProperty, EveryRowIsItsOpeningAndItsMoves)
                 EXPECT_EQ(r, engine::kToolBooksNotOpen);
             } else if (r >= 0) {
                 ++toolChanges;
-                if (op == 1)
+                if (op == 1) {
                     current[t] += q;
-                else if (op == 2)
+                } else if (op == 2) {
                     current.erase(t);
-                else
+                    if (applied.erase(t))
+                        gone.insert(t);
+                } else
                     current[t] = before - q;
             }
         } else if (open) {
@@ -259,12 +302,97 @@ TEST_P(OffBookProperty, EveryRowIsItsOpeningAndItsMoves)
         if (HasFailure())
             return;
     }
-    EXPECT_GT(opened, 0);
+    EXPECT_GT(opened, 2);
+    EXPECT_EQ(reopened, 2);
+    EXPECT_FALSE(gone.empty());
     EXPECT_GT(committed, 5);
     EXPECT_GT(toolChanges, 10);
     EXPECT_GT(posted, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, OffBookProperty, ::testing::Values(69u, 6901u, 20261219u));
+
+// Tool rows changed after the books were opened, the books then taken back to the opening (or
+// rebuilt) and opened again: the tool store's changes stand, a deleted row stays deleted, and a
+// row that never held an opening leaves nothing behind that would keep a later opening out.
+TEST_F(OffBookFixture, ToolChangesOutliveGoingBackToTheOpening)
+{
+    const QString tools = QStringLiteral("00002"), session = QStringLiteral("test:1");
+    struct Case
+    {
+        const char* what;
+        const char* batch;
+        double opening;        // entered before the first opening (0: none)
+        double scrapTo;        // after opening: the row set to this (-1: left)
+        bool deleted;          // after opening (and the scrap): deleted
+        double addedAfter;     // then added again (0: not)
+        double openingLater;   // entered while back at the opening (0: none)
+        double expected;       // after opening again
+        bool stands;           // a row stands then
+    };
+    const Case cases[] = {
+        {"untouched opening", "A", 5, -1, false, 0, 0, 5, true},
+        {"scrapped in part", "B", 5, 3, false, 0, 0, 3, true},
+        {"deleted", "C", 5, -1, true, 0, 0, 0, false},
+        {"scrapped, then deleted", "D", 5, 2, true, 0, 0, 0, false},
+        {"deleted, then added again", "E", 5, -1, true, 4, 0, 4, true},
+        {"added after opening and deleted, opening entered later", "F", 0, -1, false, 0, 7, 7, true},
+        {"a deleted opening row edited while back at the opening", "G", 5, -1, true, 0, 2, 0, false},
+    };
+    auto keyOf = [&](const Case& c) { return key({QStringLiteral("C1"), QStringLiteral("W1"), tools, QString::fromLatin1(c.batch)}); };
+    for (const Case& c : cases)
+        if (c.opening != 0)
+            ASSERT_EQ(step([&] { return engine::saveOffBookOpeningRow(db, keyOf(c), QStringLiteral("C1"), session, c.opening, 0); }), 0)
+                << c.what;
+    for (const bool rebuild : {false, true}) {
+        SCOPED_TRACE(rebuild ? "rebuilt" : "back to the opening and opened again");
+        if (rebuild) {
+            // Rebuilt with the openings kept: back to the opening and opened again in one go.
+            ASSERT_EQ(step([&] { return engine::systemRebuild(db, QStringLiteral("00001"), engine::RebuildOptions{}); }), 0);
+        } else {
+            ASSERT_EQ(step([&] { return engine::openBooks(db, QStringLiteral("00001"), QStringLiteral("2026-01-01")); }), 0);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.what);
+                const QString day = QStringLiteral("2026-02-01");
+                // A tool of its own after opening, deleted again.
+                if (c.opening == 0) {
+                    ASSERT_EQ(step([&] { return engine::addToolStock(db, keyOf(c), 2, 0, day); }), 0);
+                    ASSERT_EQ(step([&] { return engine::deleteToolStock(db, keyOf(c), day); }), 0);
+                }
+                if (c.scrapTo >= 0)
+                    ASSERT_EQ(step([&] { return engine::setToolStockQuantity(db, keyOf(c), c.scrapTo, day); }), 0);
+                if (c.deleted)
+                    ASSERT_EQ(step([&] { return engine::deleteToolStock(db, keyOf(c), day); }), 0);
+                if (c.addedAfter != 0)
+                    ASSERT_EQ(step([&] { return engine::addToolStock(db, keyOf(c), c.addedAfter, 0, day); }), 0);
+            }
+            ASSERT_EQ(step([&] { return engine::reopenOpening(db); }), 0);
+            for (const Case& c : cases)
+                if (c.openingLater != 0) {
+                    ASSERT_GE(step([&] { return engine::deleteOffBookOpeningRow(db, keyOf(c)); }), 0) << c.what;
+                    ASSERT_EQ(step([&] {
+                                  return engine::saveOffBookOpeningRow(db, keyOf(c), QStringLiteral("C1"), session, c.openingLater, 0);
+                              }),
+                              0)
+                        << c.what;
+                }
+            ASSERT_EQ(step([&] { return engine::openBooks(db, QStringLiteral("00001"), QStringLiteral("2026-01-01")); }), 0);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Key k{QStringLiteral("C1"), QStringLiteral("W1"), tools, QString::fromLatin1(c.batch)};
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEQ WHERE ClientID = 'C1' AND WareID = 'W1' AND StockType = ? AND "
+                                               "BlockNumber = ?"),
+                                {tools, QString::fromLatin1(c.batch)})
+                          .isValid(),
+                      c.stands);
+            EXPECT_DOUBLE_EQ(have(k), c.expected);
+        }
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEQ S WHERE abs(S.Quantity - (SELECT COALESCE(SUM(M.Quantity), 0) "
+                                           "FROM tv_offbook_move M WHERE M.IndexID = S.IndexID)) > 1e-9"))
+                      .toInt(),
+                  0);
+    }
+}
 
 } // namespace

@@ -12,3 +12,4 @@ CREATE TABLE IF NOT EXISTS tv_offbook_move (
   ReferQuantity REAL NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS tv_offbook_move_Bill ON tv_offbook_move (BillID);
+CREATE INDEX IF NOT EXISTS tv_offbook_move_Index ON tv_offbook_move (IndexID);

@@ -4,15 +4,7 @@
 -- into AAAAAEQ with one "opening" move. Written only by the server's opening methods.
 CREATE TABLE IF NOT EXISTS tv_offbook_opening (
   OpeningID     INTEGER PRIMARY KEY AUTOINCREMENT,
-  CompanyID     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ClientID      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  WareID        TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  StockType     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  BlockNumber   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ProduceDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  OverdueDate   TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  GermNumber    TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  InspectNO     TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  -- @columns OffBookKey
   Quantity      REAL NOT NULL DEFAULT 0,
   ReferQuantity REAL NOT NULL DEFAULT 0
 );

@@ -360,18 +360,30 @@ bool TfrmBillInitReplaceBill::SaveRows()
     // Every row and the commit in one save group: a refusal leaves the client's rows as they were
     // and nothing staged.
     const bool kept = RunInSaveGroup([&] {
+        // The rows go out one call each without waiting between them; a refused row's successors
+        // are staged too, and the group's rollback takes them all back.
+        QList<QVariantList> calls;
+        std::vector<int> rowOf;
         for (size_t i = 0; i < GridTemp.size(); ++i) {
             const TReplaceRow& r = GridTemp[i];
             if (r[tP_ID].trimmed().isEmpty() || r[tQuantity].trimmed() == QLatin1String("0"))
                 continue;
-            int result = -9;
-            if (!DataModule1->TryCall(disp::SaveOpeningOffBookRow, GetOperatorID(), CompanyID, r[tP_ID], mark, StrToFloatDef0(r[tQuantity]),
-                                      refer ? StrToFloatDef0(r[tRefer]) : 0.0, r[tBlock], r[tProduceDate], e, e, e, r[tR_ID], Var(result))) {
+            calls.append(QVariantList{GetOperatorID(), CompanyID, r[tP_ID], mark, StrToFloatDef0(r[tQuantity]),
+                                      refer ? StrToFloatDef0(r[tRefer]) : 0.0, r[tBlock], r[tProduceDate], e, e, e, r[tR_ID], -9});
+            rowOf.push_back(int(i) + 1);
+        }
+        std::vector<TSocketConnection::Answer> answers;
+        if (!DataModule1->TryCallEach(disp::SaveOpeningOffBookRow, calls, {12}, answers)) {
+            refusal = QString::fromUtf8(toolstock::kNetError);
+            return false;
+        }
+        for (size_t k = 0; k < answers.size(); ++k) {
+            if (answers[k].fault) {
                 refusal = QString::fromUtf8(toolstock::kNetError);
                 return false;
             }
-            if (result < 0) {
-                refusal = StoreRefusal(result, int(i) + 1);
+            if (const int result = answers[k].args.value(12, -9).toInt(); result < 0) {
+                refusal = StoreRefusal(result, rowOf[k]);
                 return false;
             }
         }

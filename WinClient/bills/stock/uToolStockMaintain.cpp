@@ -338,11 +338,13 @@ bool TfrmQueryToolStockMaintain::CopyToolRows()
     int i = 0;
     for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
         TToolRow& r = GridTemp[size_t(++i)];
+        const TToolRow& above = GridTemp[size_t(i - 1)];
         r[0] = QString::number(i);
         for (int c = 1; c < tColumns; ++c)
-            // A null cell reads as empty: each cell is decoded once.
+            // A null cell reads as empty: each cell is decoded once, and a value repeating from
+            // the row above (the stock type, a client's name, a date) is that row's text shared.
             if (const TField* f = field[size_t(c)])
-                r[size_t(c)] = f->AsString();
+                r[size_t(c)] = i > 1 ? f->AsStringLike(above[size_t(c)]) : f->AsString();
         RowMap[size_t(i)] = i;
     }
     ToolRowCount = i;
@@ -362,15 +364,28 @@ void TfrmQueryToolStockMaintain::FillToolGrid()
     for (int c = 0; c < cColumns; ++c)
         pos[size_t(c)] = MainGrid->IndexOfColID(c);
     const int width = *std::max_element(pos.begin(), pos.end()) + 1;
+    // A quantity as the row above had it is shown as that row showed it.
+    QString lastFigure[2], lastShown[2];
     for (int k = 1; k <= ToolRowCount; ++k) {
         TToolRow& r = GridTemp[size_t(RowMap[size_t(k)])];
         r[0] = QString::number(k);
         // The emptied rows take their texts whole, in column order.
         std::vector<QString> texts(size_t(std::max(width, 0)));
-        for (int c = 0; c < cColumns; ++c)
-            if (pos[size_t(c)] >= 0)
-                texts[size_t(pos[size_t(c)])] =
-                    c == cRefer || c == cQuantity ? RoundToKindStr(1, StrToFloatDef0(r[size_t(c)])) : r[size_t(c)];
+        for (int c = 0; c < cColumns; ++c) {
+            if (pos[size_t(c)] < 0)
+                continue;
+            QString& to = texts[size_t(pos[size_t(c)])];
+            if (c == cRefer || c == cQuantity) {
+                const int f = c == cRefer ? 0 : 1;
+                if (k == 1 || r[size_t(c)] != lastFigure[f]) {
+                    lastFigure[f] = r[size_t(c)];
+                    lastShown[f] = RoundToKindStr(1, StrToFloatDef0(lastFigure[f]));
+                }
+                to = lastShown[f];
+            } else {
+                to = r[size_t(c)];
+            }
+        }
         MainGrid->SetRowTexts(k, std::move(texts));
     }
     MainGrid->EndUpdate();

@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "uDataModule.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -52,6 +53,66 @@ TEST(ClientDataSet, FieldConversions)
 
 // A name finds the first field it matches regardless of case, whichever spelling is asked, with
 // spaces around it ignored; new fields are found by their own names, old ones no more.
+// Cells of fetched rows read as text straight from the packet read as the same cells turned into
+// values do: texts (empty, Chinese, long), null, whole and fractional numbers near the edge where
+// the 15 digits give way to an exponent, negative zero, integers and flags.
+TEST(ClientDataSet, FetchedCellsReadAsTextAsTheirValuesDo)
+{
+    struct Cell
+    {
+        std::function<void(wire::PacketWriter&)> write;
+        QString text;
+    };
+    const std::vector<Cell> cells = {
+        {[](wire::PacketWriter& w) { w.text(QStringLiteral("机油滤清器")); }, QStringLiteral("机油滤清器")},
+        {[](wire::PacketWriter& w) { w.text(QString()); }, QString()},
+        {[](wire::PacketWriter& w) { w.text(QString(300, QLatin1Char('x'))); }, QString(300, QLatin1Char('x'))},
+        {[](wire::PacketWriter& w) { w.null(); }, QString()},
+        {[](wire::PacketWriter& w) { w.real(3); }, QStringLiteral("3")},
+        {[](wire::PacketWriter& w) { w.real(-7); }, QStringLiteral("-7")},
+        {[](wire::PacketWriter& w) { w.real(2.5); }, QStringLiteral("2.5")},
+        {[](wire::PacketWriter& w) { w.real(0.1); }, QStringLiteral("0.1")},
+        {[](wire::PacketWriter& w) { w.real(-0.0); }, QStringLiteral("0")},
+        {[](wire::PacketWriter& w) { w.real(999999999999999.0); }, QStringLiteral("999999999999999")},
+        {[](wire::PacketWriter& w) { w.real(1e15); }, QStringLiteral("1e+15")},
+        {[](wire::PacketWriter& w) { w.real(123456.000001); }, QStringLiteral("123456.000001")},
+        {[](wire::PacketWriter& w) { w.integer(-42); }, QStringLiteral("-42")},
+        {[](wire::PacketWriter& w) { w.boolean(true); }, QStringLiteral("True")},
+    };
+    QList<wire::FieldDef> fields;
+    for (size_t i = 0; i < cells.size(); ++i)
+        fields << wire::FieldDef{QStringLiteral("F%1").arg(i), wire::FieldType::String, 0};
+    wire::PacketWriter w(fields);
+    for (int row = 0; row < 2; ++row)
+        for (const Cell& c : cells)
+            c.write(w);
+    TClientDataSet ds(nullptr, QStringLiteral("Fetched"));
+    ds.LoadPacket(wire::decodePacket(w.finish()));
+    ASSERT_EQ(ds.RecordCount(), 2);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        for (size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(ds.Fields(int(i))->AsString(), cells[i].text) << i;
+            EXPECT_EQ(ds.Fields(int(i))->AsString().isEmpty(), ds.Fields(int(i))->DisplayText().isEmpty()) << i;
+        }
+    // Read like the row above: the same text is that text itself, shared; another is read anew.
+    ds.Last();
+    const QString above = QStringLiteral("机油滤清器"), other = QStringLiteral("机油");
+    const QString same = ds.Fields(0)->AsStringLike(above);
+    EXPECT_EQ(same, above);
+    EXPECT_EQ(same.constData(), above.constData());
+    EXPECT_EQ(ds.Fields(0)->AsStringLike(other), above);
+    EXPECT_EQ(ds.Fields(4)->AsStringLike(QStringLiteral("4")), QStringLiteral("3"));
+    EXPECT_EQ(ds.Fields(3)->AsStringLike(other), QString());
+    // Once changed, the rows are values and read the same.
+    ds.First();
+    ds.Fields(1)->SetValue(QStringLiteral("改"));
+    EXPECT_EQ(ds.Fields(1)->AsString(), QStringLiteral("改"));
+    const QString changed = QStringLiteral("改");
+    EXPECT_EQ(ds.Fields(1)->AsStringLike(changed).constData(), changed.constData());
+    for (size_t i = 2; i < cells.size(); ++i)
+        EXPECT_EQ(ds.Fields(int(i))->AsString(), cells[i].text) << i;
+}
+
 TEST(ClientDataSet, FieldsFoundByNameInAnyCase)
 {
     TClientDataSet ds(nullptr, QStringLiteral("Rows"));

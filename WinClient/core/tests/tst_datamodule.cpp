@@ -228,6 +228,56 @@ TEST_F(DataModuleTest, AFetchSentBehindAQueryBringsItsRowsWithTheAnswer)
     EXPECT_EQ(names(), QStringList{QStringLiteral("总仓")});
 }
 
+// Calls of one method sent without waiting between them are answered each in its place: more
+// calls than may be unanswered at once, a refused statement and a fault among them answering
+// their own call alone, the connection in step afterwards; a run with a call of the wrong
+// argument count sends nothing.
+TEST_F(DataModuleTest, CallsSentWithoutWaitingAreAnsweredInTurn)
+{
+    connectAndLogin();
+    QList<QVariantList> inserts;
+    for (int i = 0; i < 150; ++i)
+        inserts << QVariantList{i == 77 ? QStringLiteral("INSERT INTO Nowhere VALUES (1)")
+                                        : QStringLiteral("INSERT INTO Store VALUES ('S%1', '仓%1')").arg(i),
+                                -9};
+    std::vector<TSocketConnection::Answer> answers;
+    ASSERT_TRUE(dm->TryCallEach(disp::ExecSQL, inserts, {1}, answers));
+    ASSERT_EQ(answers.size(), size_t(150));
+    for (int i = 0; i < 150; ++i) {
+        EXPECT_FALSE(answers[size_t(i)].fault) << i;
+        ASSERT_EQ(answers[size_t(i)].args.size(), 2) << i;
+        EXPECT_TRUE(answers[size_t(i)].args[0].isNull()) << i;   // only the result comes back
+        EXPECT_EQ(answers[size_t(i)].args[1].toInt(), i == 77 ? -2 : 0) << i;
+    }
+    auto stores = [&] {
+        int n = -1;
+        TAppServerIntf intf;
+        dm->GetAppServerIntf(intf);
+        intf.Invoke(disp::ExecSQL, QStringLiteral("SELECT COUNT(*) FROM Store"), Var(n));
+        EXPECT_TRUE(dm->TryOpen(dm->QueryDataSet));
+        return dm->QueryDataSet->Fields(0)->AsInteger();
+    };
+    EXPECT_EQ(stores(), 150);
+
+    const QVariantList mine{QStringLiteral("00000"), QStringLiteral("00000"), QStringLiteral("P"), QStringLiteral("00001"), QString(), -9};
+    QVariantList other = mine;
+    other[0] = QStringLiteral("99999");
+    ASSERT_TRUE(dm->TryCallEach(disp::GetClassPath, {mine, other, mine}, {4, 5}, answers));
+    ASSERT_EQ(answers.size(), size_t(3));
+    EXPECT_FALSE(answers[0].fault);
+    EXPECT_TRUE(answers[1].fault);
+    EXPECT_FALSE(answers[2].fault);
+    EXPECT_EQ(answers[2].args.value(5), answers[0].args.value(5));
+    EXPECT_TRUE(dm->ComConnect->Connected());
+    EXPECT_EQ(stores(), 150);
+
+    ASSERT_TRUE(dm->TryCallEach(disp::ExecSQL, {}, {1}, answers));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(dm->TryCallEach(disp::ExecSQL, {{QStringLiteral("DELETE FROM Store"), -9}, {QStringLiteral("DELETE FROM Store")}}, {1},
+                                 answers));
+    EXPECT_EQ(stores(), 150);
+}
+
 TEST_F(DataModuleTest, ReconnectLoopAgainstAStoppedServer)
 {
     connectAndLogin();
