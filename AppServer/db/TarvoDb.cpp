@@ -86,6 +86,8 @@ void Db::close()
             sqlite3_finalize(e.st);
     m_cache.clear();
     m_cacheIndex.clear();
+    m_cacheByText.clear();
+    ++m_cacheGeneration;
     m_fromSchema.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -183,7 +185,8 @@ QVariant columnValue(sqlite3_stmt* st, int c)
 }
 
 Db::CachedStatement::CachedStatement(CachedStatement&& o) noexcept
-    : m_owner(o.m_owner), m_sql(std::move(o.m_sql)), m_st(o.m_st), m_cached(o.m_cached), m_failed(o.m_failed)
+    : m_owner(o.m_owner), m_st(o.m_st), m_entry(o.m_entry), m_generation(o.m_generation), m_cached(o.m_cached),
+      m_failed(o.m_failed)
 {
     o.m_owner = nullptr;
     o.m_st = nullptr;
@@ -194,8 +197,9 @@ Db::CachedStatement& Db::CachedStatement::operator=(CachedStatement&& o) noexcep
     if (this != &o) {
         release();
         m_owner = o.m_owner;
-        m_sql = std::move(o.m_sql);
         m_st = o.m_st;
+        m_entry = o.m_entry;
+        m_generation = o.m_generation;
         m_cached = o.m_cached;
         m_failed = o.m_failed;
         o.m_owner = nullptr;
@@ -219,34 +223,40 @@ void Db::CachedStatement::release()
     if (!m_st)
         return;
     if (m_cached && m_owner)
-        m_owner->giveBack(m_sql, m_st, !m_failed);
+        m_owner->giveBack(m_entry, m_generation, m_st, !m_failed);
     else
         sqlite3_finalize(m_st);
     m_st = nullptr;
     m_owner = nullptr;
 }
 
-void Db::giveBack(const QString& sql, sqlite3_stmt* st, bool keep)
+void Db::giveBack(CacheList::iterator entry, quint64 generation, sqlite3_stmt* st, bool keep)
 {
-    const auto it = m_cacheIndex.constFind(sql);
-    if (it == m_cacheIndex.cend() || (*it)->st != st) {
+    if (generation != m_cacheGeneration || entry->st != st) {
         // Not (any longer) the cache's: the connection was closed or reopened meanwhile.
         sqlite3_finalize(st);
         return;
     }
-    const CacheList::iterator entry = *it;
     if (keep) {
+        // Its bindings are cleared when the next lease binds fewer values than it takes; every
+        // other lease binds them all anew.
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
         entry->lent = false;
     } else {
         // A failed step (a schema it cannot follow, a constraint, the fault hook): prepared
         // anew next time rather than trusted again.
         sqlite3_finalize(st);
-        m_cacheIndex.erase(it);
-        m_cache.erase(entry);
+        dropEntry(entry);
     }
     trimCache();
+}
+
+void Db::dropEntry(CacheList::iterator entry)
+{
+    m_cacheIndex.remove(entry->sql);
+    if (const auto t = m_cacheByText.constFind(entry->sql.constData()); t != m_cacheByText.cend() && *t == entry)
+        m_cacheByText.erase(t);
+    m_cache.erase(entry);
 }
 
 void Db::trimCache()
@@ -257,8 +267,8 @@ void Db::trimCache()
         if (e->lent)
             continue;
         sqlite3_finalize(e->st);
-        m_cacheIndex.remove(e->sql);
-        e = m_cache.erase(e);
+        const auto gone = e++;
+        dropEntry(gone);
     }
 }
 
@@ -270,8 +280,8 @@ void Db::clearStatementCache()
             continue;
         }
         sqlite3_finalize(e->st);
-        m_cacheIndex.remove(e->sql);
-        e = m_cache.erase(e);
+        const auto gone = e++;
+        dropEntry(gone);
     }
 }
 
@@ -281,19 +291,31 @@ Db::CachedStatement Db::statement(const QString& sql, const QVariantList& binds)
         throw DbError("database not open");
     CachedStatement out;
     out.m_owner = this;
-    out.m_sql = sql;
-    const auto it = m_cacheIndex.constFind(sql);
-    if (it != m_cacheIndex.cend() && !(*it)->lent) {
-        m_cache.splice(m_cache.begin(), m_cache, *it);
-        (*it)->lent = true;
-        out.m_st = (*it)->st;
+    // The entry holding this very text (a shared buffer holds the same characters while the
+    // entry keeps it), else the one of an equal text.
+    CacheList::iterator found = m_cache.end();
+    if (const auto t = m_cacheByText.constFind(sql.constData());
+        t != m_cacheByText.cend() && (*t)->sql.size() == sql.size() && (*t)->sql.constData() == sql.constData()) {
+        found = *t;
+    } else if (const auto it = m_cacheIndex.constFind(sql); it != m_cacheIndex.cend()) {
+        found = *it;
+    }
+    if (found != m_cache.end() && !found->lent) {
+        m_cache.splice(m_cache.begin(), m_cache, found);
+        found->lent = true;
+        out.m_st = found->st;
+        out.m_entry = found;
+        out.m_generation = m_cacheGeneration;
         out.m_cached = true;
+        // A lease that leaves some of its values unbound must not see the last one's.
+        if (binds.size() < sqlite3_bind_parameter_count(out.m_st))
+            sqlite3_clear_bindings(out.m_st);
     } else {
         sqlite3_stmt* st = nullptr;
         const QByteArray u = sql.toUtf8();
         // The text's first statement is the one kept; one already lent out gets a fresh
         // statement that is finalized after use.
-        const bool cache = it == m_cacheIndex.cend();
+        const bool cache = found == m_cache.end();
         if (sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr)
             != SQLITE_OK) {
             sqlite3_finalize(st);
@@ -305,6 +327,9 @@ Db::CachedStatement Db::statement(const QString& sql, const QVariantList& binds)
         if (cache) {
             m_cache.push_front(CacheEntry{sql, st, true});
             m_cacheIndex.insert(sql, m_cache.begin());
+            m_cacheByText.insert(m_cache.begin()->sql.constData(), m_cache.begin());
+            out.m_entry = m_cache.begin();
+            out.m_generation = m_cacheGeneration;
             out.m_cached = true;
             trimCache();
         }

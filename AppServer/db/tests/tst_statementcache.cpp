@@ -146,6 +146,33 @@ TEST_F(StatementCache, FailedStepsAndCloseLeaveNothingBehind)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
 }
 
+// The same text finds its statement whether it comes as the very string the cache keeps or as
+// an equal one made at run time; a lease that outlives a close and a reopen is finalized when it
+// ends and leaves the reopened connection's statements of the same text alone.
+TEST_F(StatementCache, FindsATextByItsCharactersAndOutlivesAReopen)
+{
+    const QString kept = QStringLiteral("SELECT COUNT(*) FROM T");
+    sqlite3_stmt* st = db.statement(kept).get();
+    const QString built = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QStringLiteral("T"));
+    EXPECT_EQ(db.statement(built).get(), st);
+    EXPECT_EQ(db.statement(kept).get(), st);
+    EXPECT_EQ(db.cachedStatements(), 1);
+
+    {
+        Db::CachedStatement held = db.statement(kept);
+        db.close();
+        db.open(dir.filePath(QStringLiteral("c.db")));
+        db.run(QStringLiteral("INSERT INTO T VALUES (1, 'x')"));
+        EXPECT_EQ(db.scalar(kept).toInt(), 1);
+        EXPECT_EQ(db.cachedStatements(), 2);
+    }
+    EXPECT_EQ(db.cachedStatements(), 2);
+    EXPECT_EQ(db.cachedStatements(), statementsOpen(db));
+    EXPECT_NE(db.handle(), nullptr);
+    EXPECT_EQ(db.scalar(kept).toInt(), 1);
+    EXPECT_FALSE(anyBusy(db));
+}
+
 TEST_F(StatementCache, PacketsOfAKeptStatementDescribeItsColumnsAsTheyAreNow)
 {
     // One kept statement run again and again: the field list follows what it returns each time.
