@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <sqlite3.h>
@@ -18,6 +20,140 @@ namespace {
 // and keeping them takes a process-wide lock around every allocation of every connection, which
 // the connections of all sessions (and the checkpoint thread) then contend for.
 const int g_noMemoryStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+// SQLite's memory, through blocks each thread keeps for reuse. The SQLite this server links is
+// built without its per-connection lookaside, so every register, cursor and record of every step
+// comes from malloc and goes back to free (hundreds per row a post writes). Small blocks come in
+// eight sizes; a freed one waits on its thread's list for the next request of its size, up to a
+// bound, and the rest go back to the system. A block records its size before its first byte.
+namespace sqlmem {
+
+constexpr int kClasses = 8;                 // 16, 32, ... 2048 bytes
+constexpr std::size_t kLargest = 16u << (kClasses - 1);
+constexpr std::size_t kHeader = 16;         // keeps the system's 16-byte alignment
+constexpr std::size_t kKeptBytes = 256 * 1024;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+// Plain thread data without a destructor, so it stays usable while the thread's other objects
+// are destroyed; the reaper empties it when the thread ends and sends later frees to the system.
+struct ThreadBlocks
+{
+    FreeBlock* head[kClasses];
+    std::size_t keptBytes;
+    bool armed;   // the thread's reaper is made: blocks may be kept
+    bool gone;    // the reaper has run: none is kept any more
+};
+thread_local ThreadBlocks t_blocks;
+
+struct Reaper
+{
+    ~Reaper()
+    {
+        for (FreeBlock*& h : t_blocks.head)
+            while (h) {
+                FreeBlock* next = h->next;
+                std::free(reinterpret_cast<char*>(h) - kHeader);
+                h = next;
+            }
+        t_blocks.keptBytes = 0;
+        t_blocks.gone = true;
+    }
+    int made = 0;
+};
+thread_local Reaper t_reaper;
+
+// A small size's class (size: a class's size).
+int classOf(std::size_t size) { return std::countr_zero(size) - 4; }
+
+std::size_t roundUp(std::size_t n)
+{
+    if (n <= kLargest)
+        return std::max<std::size_t>(16, std::bit_ceil(n));
+    return (n + 15) & ~std::size_t(15);
+}
+
+std::size_t& sizeOf(void* p) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(p) - kHeader); }
+
+void* allocate(int n)
+{
+    if (n <= 0)
+        return nullptr;
+    const std::size_t size = roundUp(std::size_t(n));
+    if (!t_blocks.armed) [[unlikely]] {
+        // The first allocation on the thread makes its reaper (a thread object with a
+        // destructor, reached through a call each time, so only here).
+        t_reaper.made = 1;
+        t_blocks.armed = true;
+    }
+    if (size <= kLargest && !t_blocks.gone) {
+        const int c = classOf(size);
+        if (FreeBlock* b = t_blocks.head[c]) {
+            t_blocks.head[c] = b->next;
+            t_blocks.keptBytes -= size;
+            return b;
+        }
+    }
+    char* raw = static_cast<char*>(std::malloc(kHeader + size));
+    if (!raw)
+        return nullptr;
+    *reinterpret_cast<std::size_t*>(raw) = size;
+    return raw + kHeader;
+}
+
+void release(void* p)
+{
+    if (!p)
+        return;
+    const std::size_t size = sizeOf(p);
+    if (size <= kLargest && t_blocks.armed && !t_blocks.gone && t_blocks.keptBytes + size <= kKeptBytes) {
+        const int c = classOf(size);
+        FreeBlock* b = static_cast<FreeBlock*>(p);
+        b->next = t_blocks.head[c];
+        t_blocks.head[c] = b;
+        t_blocks.keptBytes += size;
+        return;
+    }
+    std::free(static_cast<char*>(p) - kHeader);
+}
+
+void* reallocate(void* p, int n)
+{
+    if (!p)
+        return allocate(n);
+    if (n <= 0) {
+        release(p);
+        return nullptr;
+    }
+    const std::size_t have = sizeOf(p);
+    if (std::size_t(n) <= have)
+        return p;
+    void* q = allocate(n);
+    if (!q)
+        return nullptr;
+    std::memcpy(q, p, have);
+    release(p);
+    return q;
+}
+
+int sizeOfBlock(void* p) { return p ? int(sizeOf(p)) : 0; }
+int roundRequest(int n) { return n <= 0 ? 0 : int(roundUp(std::size_t(n))); }
+int init(void*) { return SQLITE_OK; }
+void shutdown(void*) {}
+
+int install()
+{
+    static const sqlite3_mem_methods methods{allocate, release, reallocate, sizeOfBlock, roundRequest, init, shutdown, nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
+
+} // namespace sqlmem
+
+// Before SQLite's first use as well: a process that used SQLite earlier keeps the system's.
+const int g_threadMemory = sqlmem::install();
 
 // Steps left until the armed fault fires; 0 when unarmed.
 std::atomic<int> g_faultCountdown{0};

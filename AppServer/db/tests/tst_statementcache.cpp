@@ -4,6 +4,9 @@
 #include "Packet.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <sqlite3.h>
 
 using namespace tarvo;
@@ -197,4 +200,54 @@ TEST_F(StatementCache, PacketsOfAKeptStatementDescribeItsColumnsAsTheyAreNow)
     EXPECT_EQ(fields(byValue, {QStringLiteral("x")}).value(1), QStringLiteral("M:1:0"));
     db.run(QStringLiteral("DELETE FROM T"));
     EXPECT_EQ(fields(byValue, {2.5}).value(1), QStringLiteral("M:1:0"));
+}
+
+// SQLite's memory comes from blocks each thread keeps: texts grown a piece at a time keep every
+// byte through each size, a statement made on one thread and finished on another hands its
+// blocks across, and threads that come and go leave their connections' work intact.
+TEST_F(StatementCache, MemoryKeptPerThreadKeepsEveryValue)
+{
+    db.exec(QStringLiteral("CREATE TABLE W (N INTEGER, S TEXT)"));
+    QString expected;
+    {
+        Transaction t(db);
+        for (int i = 0; i < 3000; ++i) {
+            const QString s = QString(i % 97 + 1, QChar(u'a' + i % 26));
+            db.run(QStringLiteral("INSERT INTO W VALUES (?, ?)"), {i, s});
+            expected += (i ? QStringLiteral(",") : QString()) + s;
+        }
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(S, ',') FROM (SELECT S FROM W ORDER BY N)")).toString(), expected);
+    const QByteArray blob(100000, 'x');
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT length(?)"), {blob}).toInt(), 100000);
+
+    // Made here, stepped and given back on another thread.
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT S FROM W WHERE N = ?"), {2999});
+        std::thread other([&] {
+            ASSERT_EQ(st.step(), SQLITE_ROW);
+            EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
+                      expected.section(QLatin1Char(','), -1));
+            Db::CachedStatement moved = std::move(st);
+        });
+        other.join();
+    }
+
+    // Threads with connections of their own, each ending while its blocks are kept.
+    std::vector<std::thread> workers;
+    std::atomic<int> right{0};
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&, w] {
+            Db own;
+            own.open(dir.filePath(QStringLiteral("c.db")));
+            for (int i = 0; i < 50; ++i)
+                if (own.scalar(QStringLiteral("SELECT S FROM W WHERE N = ?"), {w * 50 + i}).toString()
+                    == QString((w * 50 + i) % 97 + 1, QChar(u'a' + (w * 50 + i) % 26)))
+                    ++right;
+        });
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(right.load(), 400);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM W")).toInt(), 3000);
 }
