@@ -21,6 +21,7 @@
 #include <tuple>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
@@ -28,7 +29,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRows = 50;
-constexpr int kRounds = 200;
+// Rounds of each case: 200, or as given on the command line (a short run under a profiler).
+int kRounds = 200;
 
 
 
@@ -382,15 +384,10 @@ int assemblyCase(testkit::TestServer& server)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The sale case: a 50-row sale in a save group, the same calls each its own transaction, beside
+// the raw writes of its post.
+int saleCase(testkit::TestServer& server)
 {
-    QCoreApplication app(argc, argv);
-    testkit::TestServer server;
-    server.serveWithoutLogin();
-    server.sql(testkit::saleFixtureSql());
-
     bench::ServerLink link(server.port());
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
     const QVariantList master = testkit::saleMaster();
@@ -486,7 +483,29 @@ int main(int argc, char** argv)
     std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 4x)\n", s50 / r50, s99 / r99);
-    if (const int c = transferCase(server))
-        return c;
-    return assemblyCase(server);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // [rounds [case]]: the rounds of each case, and one case alone (sale, transfer, assembly) for a
+    // profiler's run.
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        kRounds = std::atoi(argv[1]);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    testkit::TestServer server;
+    server.serveWithoutLogin();
+    server.sql(testkit::saleFixtureSql());
+    using Case = int (*)(testkit::TestServer&);
+    for (const auto& [name, run] : {std::pair<const char*, Case>{"sale", saleCase}, {"transfer", transferCase},
+                                    {"assembly", assemblyCase}}) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        if (const int c = run(server))
+            return c;
+    }
+    return 0;
 }

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <sqlite3.h>
@@ -18,6 +20,140 @@ namespace {
 // and keeping them takes a process-wide lock around every allocation of every connection, which
 // the connections of all sessions (and the checkpoint thread) then contend for.
 const int g_noMemoryStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+
+// SQLite's memory, through blocks each thread keeps for reuse. The SQLite this server links is
+// built without its per-connection lookaside, so every register, cursor and record of every step
+// comes from malloc and goes back to free (hundreds per row a post writes). Small blocks come in
+// eight sizes; a freed one waits on its thread's list for the next request of its size, up to a
+// bound, and the rest go back to the system. A block records its size before its first byte.
+namespace sqlmem {
+
+constexpr int kClasses = 8;                 // 16, 32, ... 2048 bytes
+constexpr std::size_t kLargest = 16u << (kClasses - 1);
+constexpr std::size_t kHeader = 16;         // keeps the system's 16-byte alignment
+constexpr std::size_t kKeptBytes = 256 * 1024;
+
+struct FreeBlock
+{
+    FreeBlock* next;
+};
+
+// Plain thread data without a destructor, so it stays usable while the thread's other objects
+// are destroyed; the reaper empties it when the thread ends and sends later frees to the system.
+struct ThreadBlocks
+{
+    FreeBlock* head[kClasses];
+    std::size_t keptBytes;
+    bool armed;   // the thread's reaper is made: blocks may be kept
+    bool gone;    // the reaper has run: none is kept any more
+};
+thread_local ThreadBlocks t_blocks;
+
+struct Reaper
+{
+    ~Reaper()
+    {
+        for (FreeBlock*& h : t_blocks.head)
+            while (h) {
+                FreeBlock* next = h->next;
+                std::free(reinterpret_cast<char*>(h) - kHeader);
+                h = next;
+            }
+        t_blocks.keptBytes = 0;
+        t_blocks.gone = true;
+    }
+    int made = 0;
+};
+thread_local Reaper t_reaper;
+
+// A small size's class (size: a class's size).
+int classOf(std::size_t size) { return std::countr_zero(size) - 4; }
+
+std::size_t roundUp(std::size_t n)
+{
+    if (n <= kLargest)
+        return std::max<std::size_t>(16, std::bit_ceil(n));
+    return (n + 15) & ~std::size_t(15);
+}
+
+std::size_t& sizeOf(void* p) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(p) - kHeader); }
+
+void* allocate(int n)
+{
+    if (n <= 0)
+        return nullptr;
+    const std::size_t size = roundUp(std::size_t(n));
+    if (!t_blocks.armed) [[unlikely]] {
+        // The first allocation on the thread makes its reaper (a thread object with a
+        // destructor, reached through a call each time, so only here).
+        t_reaper.made = 1;
+        t_blocks.armed = true;
+    }
+    if (size <= kLargest && !t_blocks.gone) {
+        const int c = classOf(size);
+        if (FreeBlock* b = t_blocks.head[c]) {
+            t_blocks.head[c] = b->next;
+            t_blocks.keptBytes -= size;
+            return b;
+        }
+    }
+    char* raw = static_cast<char*>(std::malloc(kHeader + size));
+    if (!raw)
+        return nullptr;
+    *reinterpret_cast<std::size_t*>(raw) = size;
+    return raw + kHeader;
+}
+
+void release(void* p)
+{
+    if (!p)
+        return;
+    const std::size_t size = sizeOf(p);
+    if (size <= kLargest && t_blocks.armed && !t_blocks.gone && t_blocks.keptBytes + size <= kKeptBytes) {
+        const int c = classOf(size);
+        FreeBlock* b = static_cast<FreeBlock*>(p);
+        b->next = t_blocks.head[c];
+        t_blocks.head[c] = b;
+        t_blocks.keptBytes += size;
+        return;
+    }
+    std::free(static_cast<char*>(p) - kHeader);
+}
+
+void* reallocate(void* p, int n)
+{
+    if (!p)
+        return allocate(n);
+    if (n <= 0) {
+        release(p);
+        return nullptr;
+    }
+    const std::size_t have = sizeOf(p);
+    if (std::size_t(n) <= have)
+        return p;
+    void* q = allocate(n);
+    if (!q)
+        return nullptr;
+    std::memcpy(q, p, have);
+    release(p);
+    return q;
+}
+
+int sizeOfBlock(void* p) { return p ? int(sizeOf(p)) : 0; }
+int roundRequest(int n) { return n <= 0 ? 0 : int(roundUp(std::size_t(n))); }
+int init(void*) { return SQLITE_OK; }
+void shutdown(void*) {}
+
+int install()
+{
+    static const sqlite3_mem_methods methods{allocate, release, reallocate, sizeOfBlock, roundRequest, init, shutdown, nullptr};
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+}
+
+} // namespace sqlmem
+
+// Before SQLite's first use as well: a process that used SQLite earlier keeps the system's.
+const int g_threadMemory = sqlmem::install();
 
 // Steps left until the armed fault fires; 0 when unarmed.
 std::atomic<int> g_faultCountdown{0};
@@ -86,6 +222,8 @@ void Db::close()
             sqlite3_finalize(e.st);
     m_cache.clear();
     m_cacheIndex.clear();
+    m_cacheByText.clear();
+    ++m_cacheGeneration;
     m_fromSchema.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -183,7 +321,8 @@ QVariant columnValue(sqlite3_stmt* st, int c)
 }
 
 Db::CachedStatement::CachedStatement(CachedStatement&& o) noexcept
-    : m_owner(o.m_owner), m_sql(std::move(o.m_sql)), m_st(o.m_st), m_cached(o.m_cached), m_failed(o.m_failed)
+    : m_owner(o.m_owner), m_st(o.m_st), m_entry(o.m_entry), m_generation(o.m_generation), m_cached(o.m_cached),
+      m_failed(o.m_failed)
 {
     o.m_owner = nullptr;
     o.m_st = nullptr;
@@ -194,8 +333,9 @@ Db::CachedStatement& Db::CachedStatement::operator=(CachedStatement&& o) noexcep
     if (this != &o) {
         release();
         m_owner = o.m_owner;
-        m_sql = std::move(o.m_sql);
         m_st = o.m_st;
+        m_entry = o.m_entry;
+        m_generation = o.m_generation;
         m_cached = o.m_cached;
         m_failed = o.m_failed;
         o.m_owner = nullptr;
@@ -219,34 +359,40 @@ void Db::CachedStatement::release()
     if (!m_st)
         return;
     if (m_cached && m_owner)
-        m_owner->giveBack(m_sql, m_st, !m_failed);
+        m_owner->giveBack(m_entry, m_generation, m_st, !m_failed);
     else
         sqlite3_finalize(m_st);
     m_st = nullptr;
     m_owner = nullptr;
 }
 
-void Db::giveBack(const QString& sql, sqlite3_stmt* st, bool keep)
+void Db::giveBack(CacheList::iterator entry, quint64 generation, sqlite3_stmt* st, bool keep)
 {
-    const auto it = m_cacheIndex.constFind(sql);
-    if (it == m_cacheIndex.cend() || (*it)->st != st) {
+    if (generation != m_cacheGeneration || entry->st != st) {
         // Not (any longer) the cache's: the connection was closed or reopened meanwhile.
         sqlite3_finalize(st);
         return;
     }
-    const CacheList::iterator entry = *it;
     if (keep) {
+        // Its bindings are cleared when the next lease binds fewer values than it takes; every
+        // other lease binds them all anew.
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
         entry->lent = false;
     } else {
         // A failed step (a schema it cannot follow, a constraint, the fault hook): prepared
         // anew next time rather than trusted again.
         sqlite3_finalize(st);
-        m_cacheIndex.erase(it);
-        m_cache.erase(entry);
+        dropEntry(entry);
     }
     trimCache();
+}
+
+void Db::dropEntry(CacheList::iterator entry)
+{
+    m_cacheIndex.remove(entry->sql);
+    if (const auto t = m_cacheByText.constFind(entry->sql.constData()); t != m_cacheByText.cend() && *t == entry)
+        m_cacheByText.erase(t);
+    m_cache.erase(entry);
 }
 
 void Db::trimCache()
@@ -257,8 +403,8 @@ void Db::trimCache()
         if (e->lent)
             continue;
         sqlite3_finalize(e->st);
-        m_cacheIndex.remove(e->sql);
-        e = m_cache.erase(e);
+        const auto gone = e++;
+        dropEntry(gone);
     }
 }
 
@@ -270,8 +416,8 @@ void Db::clearStatementCache()
             continue;
         }
         sqlite3_finalize(e->st);
-        m_cacheIndex.remove(e->sql);
-        e = m_cache.erase(e);
+        const auto gone = e++;
+        dropEntry(gone);
     }
 }
 
@@ -281,19 +427,31 @@ Db::CachedStatement Db::statement(const QString& sql, const QVariantList& binds)
         throw DbError("database not open");
     CachedStatement out;
     out.m_owner = this;
-    out.m_sql = sql;
-    const auto it = m_cacheIndex.constFind(sql);
-    if (it != m_cacheIndex.cend() && !(*it)->lent) {
-        m_cache.splice(m_cache.begin(), m_cache, *it);
-        (*it)->lent = true;
-        out.m_st = (*it)->st;
+    // The entry holding this very text (a shared buffer holds the same characters while the
+    // entry keeps it), else the one of an equal text.
+    CacheList::iterator found = m_cache.end();
+    if (const auto t = m_cacheByText.constFind(sql.constData());
+        t != m_cacheByText.cend() && (*t)->sql.size() == sql.size() && (*t)->sql.constData() == sql.constData()) {
+        found = *t;
+    } else if (const auto it = m_cacheIndex.constFind(sql); it != m_cacheIndex.cend()) {
+        found = *it;
+    }
+    if (found != m_cache.end() && !found->lent) {
+        m_cache.splice(m_cache.begin(), m_cache, found);
+        found->lent = true;
+        out.m_st = found->st;
+        out.m_entry = found;
+        out.m_generation = m_cacheGeneration;
         out.m_cached = true;
+        // A lease that leaves some of its values unbound must not see the last one's.
+        if (binds.size() < sqlite3_bind_parameter_count(out.m_st))
+            sqlite3_clear_bindings(out.m_st);
     } else {
         sqlite3_stmt* st = nullptr;
         const QByteArray u = sql.toUtf8();
         // The text's first statement is the one kept; one already lent out gets a fresh
         // statement that is finalized after use.
-        const bool cache = it == m_cacheIndex.cend();
+        const bool cache = found == m_cache.end();
         if (sqlite3_prepare_v3(m_db, u.constData(), int(u.size()), cache ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr)
             != SQLITE_OK) {
             sqlite3_finalize(st);
@@ -305,6 +463,9 @@ Db::CachedStatement Db::statement(const QString& sql, const QVariantList& binds)
         if (cache) {
             m_cache.push_front(CacheEntry{sql, st, true});
             m_cacheIndex.insert(sql, m_cache.begin());
+            m_cacheByText.insert(m_cache.begin()->sql.constData(), m_cache.begin());
+            out.m_entry = m_cache.begin();
+            out.m_generation = m_cacheGeneration;
             out.m_cached = true;
             trimCache();
         }

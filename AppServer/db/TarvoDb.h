@@ -25,6 +25,14 @@ struct DbError : std::runtime_error
 
 class Db
 {
+    struct CacheEntry
+    {
+        QString sql;
+        sqlite3_stmt* st = nullptr;
+        bool lent = false;
+    };
+    using CacheList = std::list<CacheEntry>;
+
 public:
     Db() = default;
     ~Db();
@@ -76,8 +84,11 @@ public:
         friend class Db;
         void release();
         Db* m_owner = nullptr;
-        QString m_sql;
         sqlite3_stmt* m_st = nullptr;
+        // A cached statement's entry, given back without a look-up; valid while the cache is of
+        // the generation it was lent in (closing the connection empties the cache).
+        CacheList::iterator m_entry;
+        quint64 m_generation = 0;
         bool m_cached = false;
         bool m_failed = false;
     };
@@ -96,19 +107,17 @@ public:
     static constexpr int kStatementCacheSize = 128;
 
 private:
-    struct CacheEntry
-    {
-        QString sql;
-        sqlite3_stmt* st = nullptr;
-        bool lent = false;
-    };
-    using CacheList = std::list<CacheEntry>;
-    void giveBack(const QString& sql, sqlite3_stmt* st, bool keep);
+    void giveBack(CacheList::iterator entry, quint64 generation, sqlite3_stmt* st, bool keep);
     void trimCache();
+    void dropEntry(CacheList::iterator entry);
     sqlite3* m_db = nullptr;
     QString m_path;
     CacheList m_cache;   // most recently used first
     QHash<QString, CacheList::iterator> m_cacheIndex;
+    // The entries by where their text lies: a caller passing the very text an entry holds (a
+    // literal, or a statement text it keeps) finds it without hashing the whole text.
+    QHash<const QChar*, CacheList::iterator> m_cacheByText;
+    quint64 m_cacheGeneration = 1;
     struct SchemaText
     {
         qint64 version = -1;

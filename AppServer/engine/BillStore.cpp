@@ -503,14 +503,22 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     } else {
         id = nextDetailId(db);
     }
-    const QList<SavePosition>& positions = rowPositions();
-    QVariantList binds;
-    binds.reserve(positions.size() + 4);
-    binds << id << bill.id << who.companyId;
-    for (const SavePosition& p : positions)
-        binds << valueAt(values, p.position);
-    binds << valueAt(values, 40);
-    db.run(rowInsertSql(home.rows), binds);
+    // The call's values bound where they lie, not copied into a list of their own first.
+    {
+        static const QVariant none;
+        const auto at = [&](int position) -> const QVariant& {
+            return position >= 1 && position <= values.size() ? values[position - 1] : none;
+        };
+        Db::CachedStatement st = db.statement(rowInsertSql(home.rows));
+        int n = 0;
+        for (const QVariant& v : {QVariant(id), QVariant(bill.id), QVariant(who.companyId)})
+            bindValue(st.get(), ++n, v);
+        for (const SavePosition& p : rowPositions())
+            bindValue(st.get(), ++n, at(p.position));
+        bindValue(st.get(), ++n, at(40));
+        if (st.step() != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
     for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
         db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
                {bill.id, id, serial, memo});

@@ -1,4 +1,5 @@
 #include "DraftCopies.h"
+#include <QHash>
 #include "BillTypes.h"
 #include <QSet>
 
@@ -104,7 +105,21 @@ QStringList sharedColumnNames(Db& db, const QString& from, const QString& to)
                         {from, to})
             .toString();
     });
-    return names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
+    // The list of the text last split for the key is handed out again while the schema keeps the
+    // text: callers that make a statement per list then see the same list, not an equal one to
+    // compare name by name.
+    struct Split
+    {
+        QString names;
+        QStringList list;
+    };
+    thread_local QHash<QString, Split> splits;
+    Split& known = splits[from + QLatin1Char('|') + to];
+    if (known.names.size() != names.size() || known.names.constData() != names.constData()) {
+        known.names = names;
+        known.list = names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
+    }
+    return known.list;
 }
 
 } // namespace tarvo::engine

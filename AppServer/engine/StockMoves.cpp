@@ -87,10 +87,22 @@ public:
         : m_db(db)
     {
         QVariantList binds;
-        QString sql = QStringLiteral("SELECT %1 FROM AAAAAEY").arg(QLatin1String(kLotColumns)) + lotWhere(m, wholeStore, binds) + extra;
-        sql += newestFirst ? QStringLiteral(" ORDER BY BuyInputDate DESC, WareOrder DESC, IndexID DESC")
-                           : QStringLiteral(" ORDER BY BuyInputDate, WareOrder, IndexID");
-        m_st = db.statement(sql, binds + extraBinds);
+        const QString where = lotWhere(m, wholeStore, binds);
+        const auto make = [&] {
+            return QStringLiteral("SELECT %1 FROM AAAAAEY").arg(QLatin1String(kLotColumns)) + where + extra
+                 + (newestFirst ? QStringLiteral(" ORDER BY BuyInputDate DESC, WareOrder DESC, IndexID DESC")
+                                : QStringLiteral(" ORDER BY BuyInputDate, WareOrder, IndexID"));
+        };
+        if (!extra.isEmpty()) {
+            m_st = db.statement(make(), binds + extraBinds);
+            return;
+        }
+        // Every costed row reads its lots: the four plain texts are made once.
+        thread_local QString plain[2][2];
+        QString& sql = plain[wholeStore][newestFirst];
+        if (sql.isEmpty())
+            sql = make();
+        m_st = db.statement(sql, binds);
     }
     bool next(Lot& l)
     {

@@ -4,6 +4,7 @@
 #include <QUuid>
 #include <QVarLengthArray>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sqlite3.h>
@@ -1631,7 +1632,18 @@ int compareText(const char* a, int na, const char* b, int nb)
     while (nb > 0 && b[nb - 1] == ' ')
         --nb;
     const int n = na < nb ? na : nb;
-    for (int i = 0; i < n; ++i) {
+    // Equal bytes fold alike: the common run (every key an index descent passes shares much of
+    // it) is skipped eight bytes at a time, and only the rest folded.
+    int i = 0;
+    for (std::uint64_t x, y; i + 8 <= n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;
         const unsigned char x = fold(static_cast<unsigned char>(a[i])), y = fold(static_cast<unsigned char>(b[i]));
         if (x != y)
             return x < y ? -1 : 1;

@@ -4,6 +4,9 @@
 #include "Packet.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <sqlite3.h>
 
 using namespace tarvo;
@@ -146,6 +149,33 @@ TEST_F(StatementCache, FailedStepsAndCloseLeaveNothingBehind)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), 2);
 }
 
+// The same text finds its statement whether it comes as the very string the cache keeps or as
+// an equal one made at run time; a lease that outlives a close and a reopen is finalized when it
+// ends and leaves the reopened connection's statements of the same text alone.
+TEST_F(StatementCache, FindsATextByItsCharactersAndOutlivesAReopen)
+{
+    const QString kept = QStringLiteral("SELECT COUNT(*) FROM T");
+    sqlite3_stmt* st = db.statement(kept).get();
+    const QString built = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QStringLiteral("T"));
+    EXPECT_EQ(db.statement(built).get(), st);
+    EXPECT_EQ(db.statement(kept).get(), st);
+    EXPECT_EQ(db.cachedStatements(), 1);
+
+    {
+        Db::CachedStatement held = db.statement(kept);
+        db.close();
+        db.open(dir.filePath(QStringLiteral("c.db")));
+        db.run(QStringLiteral("INSERT INTO T VALUES (1, 'x')"));
+        EXPECT_EQ(db.scalar(kept).toInt(), 1);
+        EXPECT_EQ(db.cachedStatements(), 2);
+    }
+    EXPECT_EQ(db.cachedStatements(), 2);
+    EXPECT_EQ(db.cachedStatements(), statementsOpen(db));
+    EXPECT_NE(db.handle(), nullptr);
+    EXPECT_EQ(db.scalar(kept).toInt(), 1);
+    EXPECT_FALSE(anyBusy(db));
+}
+
 TEST_F(StatementCache, PacketsOfAKeptStatementDescribeItsColumnsAsTheyAreNow)
 {
     // One kept statement run again and again: the field list follows what it returns each time.
@@ -170,4 +200,54 @@ TEST_F(StatementCache, PacketsOfAKeptStatementDescribeItsColumnsAsTheyAreNow)
     EXPECT_EQ(fields(byValue, {QStringLiteral("x")}).value(1), QStringLiteral("M:1:0"));
     db.run(QStringLiteral("DELETE FROM T"));
     EXPECT_EQ(fields(byValue, {2.5}).value(1), QStringLiteral("M:1:0"));
+}
+
+// SQLite's memory comes from blocks each thread keeps: texts grown a piece at a time keep every
+// byte through each size, a statement made on one thread and finished on another hands its
+// blocks across, and threads that come and go leave their connections' work intact.
+TEST_F(StatementCache, MemoryKeptPerThreadKeepsEveryValue)
+{
+    db.exec(QStringLiteral("CREATE TABLE W (N INTEGER, S TEXT)"));
+    QString expected;
+    {
+        Transaction t(db);
+        for (int i = 0; i < 3000; ++i) {
+            const QString s = QString(i % 97 + 1, QChar(u'a' + i % 26));
+            db.run(QStringLiteral("INSERT INTO W VALUES (?, ?)"), {i, s});
+            expected += (i ? QStringLiteral(",") : QString()) + s;
+        }
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT group_concat(S, ',') FROM (SELECT S FROM W ORDER BY N)")).toString(), expected);
+    const QByteArray blob(100000, 'x');
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT length(?)"), {blob}).toInt(), 100000);
+
+    // Made here, stepped and given back on another thread.
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT S FROM W WHERE N = ?"), {2999});
+        std::thread other([&] {
+            ASSERT_EQ(st.step(), SQLITE_ROW);
+            EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
+                      expected.section(QLatin1Char(','), -1));
+            Db::CachedStatement moved = std::move(st);
+        });
+        other.join();
+    }
+
+    // Threads with connections of their own, each ending while its blocks are kept.
+    std::vector<std::thread> workers;
+    std::atomic<int> right{0};
+    for (int w = 0; w < 8; ++w)
+        workers.emplace_back([&, w] {
+            Db own;
+            own.open(dir.filePath(QStringLiteral("c.db")));
+            for (int i = 0; i < 50; ++i)
+                if (own.scalar(QStringLiteral("SELECT S FROM W WHERE N = ?"), {w * 50 + i}).toString()
+                    == QString((w * 50 + i) % 97 + 1, QChar(u'a' + (w * 50 + i) % 26)))
+                    ++right;
+        });
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(right.load(), 400);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM W")).toInt(), 3000);
 }

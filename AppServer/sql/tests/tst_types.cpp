@@ -4,8 +4,10 @@
 // #temp tables and SELECT … INTO, text length on INSERT and UPDATE. Each expected value names the
 // rule that gives it.
 #include "helper_fixture.h"
+#include "TSqlFunctions.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
 
 using tsqltest::Fixture;
 
@@ -264,3 +266,51 @@ TEST(Typed, WritersAndTransactionsFollowTheSchema)
 }
 
 } // namespace
+
+// The text collation every server column uses: ASCII letters alike in either case, trailing
+// blanks ignored, bytes otherwise compared as unsigned, a date equal to the same day at midnight.
+// The cases put the first difference before, on and past the eight-byte steps the comparison
+// takes over equal runs.
+TEST(Collation, ComparesTextAsTheServerDoes)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"a", "A", 0},
+        {"abc", "abd", -1},
+        {"ABCDEFG", "abcdefg", 0},                      // shorter than a step
+        {"ABCDEFGH", "abcdefgh", 0},                    // one step, every byte a case away
+        {"0000100003", "0000100003", 0},                // equal past one step
+        {"000040000300005", "000040000300006", -1},     // last byte differs
+        {"000040000300006", "000040000300005", 1},
+        {"00004000X", "00004000x", 0},                  // the case difference just past the step
+        {"0000400Xa", "0000400xB", -1},                 // case on byte 7, the order decided on byte 8
+        {"ABCDEFGHIJKLMNOPq", "abcdefghijklmnopQ", 0},  // two whole steps and a tail
+        {"ABCDEFGHIJKLMNOPq", "abcdefghijklmnopR", -1},
+        {"12345678", "123456789", -1},                  // a prefix sorts first
+        {"123456789", "12345678", 1},
+        {"12345678  ", "12345678", 0},                  // trailing blanks
+        {"1234567 ", "1234567", 0},
+        {"12345678 9", "12345678", 1},                  // an inner blank counts
+        {"[", "a", 1},                                  // '[' lies between 'Z' and 'a': above every letter folded
+        {"_", "a", 1},                                  // '_' (0x5F) above 'A' (0x41), the fold of 'a'
+        {"\xE5\x95\x86\xE5\x93\x81", "\xE5\x95\x86\xE5\x93\x81", 0},  // the same Chinese text
+        {"\xE5\x95\x86\xE5\x93\x81", "\xE5\x95\x86\xE5\x93\x82", -1}, // bytes compared unsigned
+        {"\xE5\x95\x86", "abc", 1},
+        {"2024-01-05", "2024-01-05 00:00:00", 0},       // a day is its midnight
+        {"2024-01-05 00:00:00.000", "2024-01-05", 0},
+        {"2024-01-05", "2024-01-05 00:00:01", -1},
+        {"2024-01-05 10:00:00", "2024-01-05 09:00:00", 1},
+    };
+    for (const Case& c : cases) {
+        const int got = tsql::compareText(c.a, int(std::strlen(c.a)), c.b, int(std::strlen(c.b)));
+        EXPECT_EQ((got > 0) - (got < 0), c.expected) << "'" << c.a << "' against '" << c.b << "'";
+        const int back = tsql::compareText(c.b, int(std::strlen(c.b)), c.a, int(std::strlen(c.a)));
+        EXPECT_EQ((back > 0) - (back < 0), -c.expected) << "'" << c.b << "' against '" << c.a << "'";
+    }
+}
