@@ -28,7 +28,10 @@
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+#include <algorithm>
+#include <ctime>
 #include <functional>
+#include <vector>
 #include <memory>
 
 using bench::medianMs;
@@ -287,8 +290,23 @@ int main(int argc, char** argv)
         if (shown)
             closeMs = medianMs(1, [&] { shown.reset(); });
     };
+    // The processor time of the opening, client and server together (both run in this process):
+    // steadier than the clock on a loaded machine.
+    std::vector<double> openCpu;
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
     run({"limit settings opening",
          [&] {
+             struct CpuTurn
+             {
+                 std::vector<double>& out;
+                 const decltype(cpuMs)& now;
+                 double start = now();
+                 ~CpuTurn() { out.push_back(now() - start); }
+             } turn{openCpu, cpuMs};
              shown = std::make_unique<TfrmQueryWareNumberWarnSetup>();
              TfrmQueryWareNumberWarnSetup& f = *shown;
              f.InitGrid();
@@ -301,7 +319,9 @@ int main(int argc, char** argv)
          {}, "< 1500 ms", closeShown},
         direct.handle());
     closeShown();
-    std::printf("(closing the limit settings window: %.0f ms, apart from its opening)\n", closeMs);
+    std::sort(openCpu.begin(), openCpu.end());
+    std::printf("(limit settings opening: processor time %.0f ms, the median of %d; closing the window: %.0f ms, apart from its opening)\n",
+                openCpu.empty() ? 0.0 : openCpu[openCpu.size() / 2], int(openCpu.size()), closeMs);
     DataModule1 = nullptr;
     return 0;
 }
