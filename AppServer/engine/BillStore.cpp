@@ -535,16 +535,20 @@ void insertOwnDraftRows(Db& db, const BillActor& who, qint64 billId, const QList
     const qint64 first = nextDetailId(db);
     db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + rows.size() - 1});
     const QList<SavePosition>& positions = rowPositions();
-    const QString& sql = rowInsertSql(kDraftRows);
-    QVariantList binds;
-    binds.reserve(positions.size() + 4);
+    // One statement held for every row, its values bound in place.
+    Db::CachedStatement st = db.statement(rowInsertSql(kDraftRows));
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        binds.clear();
-        binds << first + i << billId << who.companyId;
+        if (i > 0)
+            sqlite3_reset(st.get());
+        int col = 0;
+        bindValue(st.get(), ++col, first + i);
+        bindValue(st.get(), ++col, billId);
+        bindValue(st.get(), ++col, who.companyId);
         for (const SavePosition& p : positions)
-            binds << valueAt(rows[i], p.position);
-        binds << valueAt(rows[i], 40);
-        db.run(sql, binds);
+            bindValue(st.get(), ++col, valueAt(rows[i], p.position));
+        bindValue(st.get(), ++col, valueAt(rows[i], 40));
+        if (st.step() != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
     }
 }
 

@@ -231,13 +231,16 @@ SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString
     return s;
 }
 
-SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer)
+namespace {
+
+// The search's conditions on the list table as T, from its WHERE on.
+SqlText searchConditions(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer)
 {
     const QString table = listTableOf(kind);
     const bool ware = kind == QLatin1Char('P');
     const QSet<QString> cols = columnsOf(db, table);
     auto has = [&](const char* c) { return cols.contains(QString::fromLatin1(c).toLower()); };
-    SqlText s{selectOf(kind) + QStringLiteral(" WHERE T.Deleted = 0 AND T.SelfID <> '00000' AND T.NodeSum = 0"), {}};
+    SqlText s{QStringLiteral(" WHERE T.Deleted = 0 AND T.SelfID <> '00000' AND T.NodeSum = 0"), {}};
     auto t = [&](int i) { return i < texts.size() ? texts.at(i).trimmed() : QString(); };
     const QString barcodeExtra = QStringLiteral(" OR EXISTS (SELECT 1 FROM AAAAAFV V WHERE V.WareID = T.SelfID AND V.BarCode LIKE ? ESCAPE '\\')");
     if (!t(0).isEmpty()) {
@@ -282,7 +285,22 @@ SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QStr
     addRestriction(db, table, restrictTo, s);
     addOwner(kind, restrictTo, s);
     addPrivacy(kind, viewer, s);
-    s.text += kOrder;
+    return s;
+}
+
+} // namespace
+
+SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer)
+{
+    SqlText s = searchConditions(db, kind, texts, restrictTo, viewer);
+    s.text = selectOf(kind) + s.text + kOrder;
+    return s;
+}
+
+SqlText searchBasicIds(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer)
+{
+    SqlText s = searchConditions(db, kind, texts, restrictTo, viewer);
+    s.text = QStringLiteral("SELECT T.SelfID FROM ") + listTableOf(kind) + QStringLiteral(" T") + s.text;
     return s;
 }
 

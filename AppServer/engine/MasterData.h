@@ -54,6 +54,9 @@ SqlText basicTableRows(Db& db, QChar kind, const QString& classId, const QString
 // model, supplier id, memo); blank texts put no condition, nor do the ware's own fields (barcode,
 // specification, model, supplier) for another kind.
 SqlText searchBasicRows(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer);
+// The ids of the same rows alone (SelfID), in no order: what a list narrowed to the matches
+// reads, without the rows' looked-up names or their sort.
+SqlText searchBasicIds(Db& db, QChar kind, const QStringList& texts, const QString& restrictTo, const QString& viewer);
 // One record's full row.
 SqlText basicRecordRow(Db& db, QChar kind, const QString& id, const QString& viewer);
 // The names of the classes above a record joined by "\" (beginning with the root's "\");

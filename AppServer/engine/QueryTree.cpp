@@ -115,7 +115,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                            "DROP TABLE IF EXISTS temp.qt_node; DROP TABLE IF EXISTS temp.qt_order; DROP TABLE IF EXISTS temp.qt_x; "
                            "DROP TABLE IF EXISTS temp.qt_parent;"));
     if (hasMatches) {
-        db.exec(QStringLiteral("CREATE TEMP TABLE qt_match (SelfID TEXT PRIMARY KEY COLLATE TSQL);"));
+        // The ids alone, kept in the one b-tree of their key.
+        db.exec(QStringLiteral("CREATE TEMP TABLE qt_match (SelfID TEXT PRIMARY KEY COLLATE TSQL) WITHOUT ROWID;"));
         db.run(QStringLiteral("INSERT OR IGNORE INTO temp.qt_match SELECT M.SelfID FROM (%1) M JOIN %2 T ON T.SelfID = M.SelfID "
                               "WHERE T.NodeSum = 0 AND %3")
                    .arg(spec.matches.text, t, visible),

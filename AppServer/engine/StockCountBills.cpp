@@ -1,5 +1,7 @@
 #include "StockCountBills.h"
 #include "StockCount.h"
+#include "TSqlFunctions.h"
+#include <sqlite3.h>
 #include <QDate>
 #include <QHash>
 #include <QJsonArray>
@@ -7,6 +9,8 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -59,6 +63,47 @@ struct Line
     QString block, produce, overdue;
     int costing;
     double retail;
+};
+
+// A lot's key as read from a statement: ids as stored, equal as their collation compares them.
+struct RawKey
+{
+    std::string ware, position;
+    qint64 batch = 0;
+};
+
+bool sameId(const std::string& a, const std::string& b)
+{
+    return tsql::compareText(a.data(), int(a.size()), b.data(), int(b.size())) == 0;
+}
+
+// A hash that ids equal under the collation share: case folded, trailing blanks dropped, and a
+// date's text only up to its day (a date equals its midnight however it is written).
+size_t idHash(const std::string& id)
+{
+    size_t n = id.size();
+    while (n > 0 && id[n - 1] == ' ')
+        --n;
+    if (n >= 10 && id[4] == '-' && id[7] == '-')
+        n = 10;
+    size_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(id[i]);
+        if (c >= 'a' && c <= 'z')
+            c -= 32;
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+struct RawKeyHash
+{
+    size_t operator()(const RawKey& k) const { return idHash(k.ware) ^ (idHash(k.position) * 31) ^ std::hash<qint64>()(k.batch); }
+};
+
+struct RawKeyEqual
+{
+    bool operator()(const RawKey& a, const RawKey& b) const { return a.batch == b.batch && sameId(a.ware, b.ware) && sameId(a.position, b.position); }
 };
 
 // The drafts of a generation, either of them 0 when it was not made.
@@ -280,8 +325,7 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
         return -2;
 
     // The count rows and the book's lots grouped together by lot (ware, position, batch; a ware
-    // costed on average is one batch), in one statement: every lot counted that differs from the
-    // book or has no lot of its own, and in a full count every lot nobody counted.
+    // costed on average is one batch).
     const QString book = currentStock ? QStringLiteral("AAAAAEY L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.StockType = 0 AND ")
                                       : QStringLiteral("tv_count_snapshot L JOIN AAAAAFT T ON T.SelfID = L.WareID WHERE L.SnapID > %1 AND "
                                                        "L.SnapID < %2 AND L.WareID <> '' AND ")
@@ -295,26 +339,21 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
     const QString countBatch = QStringLiteral("CASE WHEN CAST(D.WareNumber AS INTEGER) = 0 THEN 0 WHEN (SELECT CostingMode FROM AAAAAFT "
                                               "WHERE SelfID = D.WareID) = 0 THEN 0 ELSE CAST(D.WareNumber AS INTEGER) END");
     const QString lots = currentStock
-        ? QStringLiteral("SELECT L.WareID, L.PositionID, %1, 0, 1, 0, 0, L.Quantity, L.ReferQuantity, L.SumTo, L.BlockNumber, L.ProduceDate, "
+        ? QStringLiteral("SELECT L.WareID, L.PositionID, %1, L.Quantity, L.ReferQuantity, L.SumTo, L.BlockNumber, L.ProduceDate, "
                          "L.OverdueDate FROM AAAAAEY L WHERE L.StockType = 0 AND L.CompanyID = ?1 AND L.StockID = ?2")
               .arg(lotBatchKey(QStringLiteral("L")))
-        : QStringLiteral("SELECT L.WareID, L.PositionID, COALESCE(L.BatchKey, %1), 0, 1, 0, 0, L.Quantity, L.ReferQuantity, L.SumTo, "
+        : QStringLiteral("SELECT L.WareID, L.PositionID, COALESCE(L.BatchKey, %1), L.Quantity, L.ReferQuantity, L.SumTo, "
                          "L.BlockNumber, L.ProduceDate, L.OverdueDate FROM tv_count_snapshot L WHERE L.SnapID > %2 AND L.SnapID < %3 "
                          "AND L.WareID <> '' AND L.CompanyID = ?1 AND L.StockID = ?2")
               .arg(lotBatchKey(QStringLiteral("L")))
               .arg(head)
               .arg(end);
-    const QString diffSql =
-        QStringLiteral("SELECT G.*, T.CostingMode, T.PriceRetail, T.NodeSum FROM (SELECT W, P, K, MAX(C), MAX(B), SUM(CQ), SUM(CR), SUM(BQ), "
-                       "SUM(BR), SUM(BS), MAX(BN), MAX(PD), MAX(OD) FROM (SELECT D.WareID AS W, D.PositionID AS P, %1 AS K, 1 AS C, 0 AS B, "
-                       "D.Quantity AS CQ, D.ReferQuantity AS CR, 0 AS BQ, 0 AS BR, 0 AS BS, NULL AS BN, NULL AS PD, NULL AS OD "
-                       "FROM AAAAAAX D JOIN AAAAABJ M ON M.BillID = D.BillID WHERE M.BillType = 300 AND M.CompanyID = ?1 "
-                       "AND (CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END) = ?2 AND M.CheckState = 0 "
-                       "AND substr(M.Date, 1, 10) <= ?3 UNION ALL ")
-            .arg(countBatch)
-        + lots
-        + QStringLiteral(") GROUP BY W, P, K HAVING (MAX(C) = 1 AND (MAX(B) = 0 OR abs(SUM(CQ) - SUM(BQ)) >= 1e-9)) "
-                         "OR (?4 <> 0 AND MAX(C) = 0 AND abs(SUM(BQ)) >= 1e-9)) G JOIN AAAAAFT T ON T.SelfID = G.W");
+    // Counted rows first, then the lots: the figures of each group are summed in that order.
+    const QString countRows = QStringLiteral(
+        "SELECT D.WareID, D.PositionID, %1, D.Quantity, D.ReferQuantity FROM AAAAAAX D JOIN AAAAABJ M ON M.BillID = D.BillID "
+        "WHERE M.BillType = 300 AND M.CompanyID = ?1 AND (CASE WHEN D.StockID <> '' THEN D.StockID ELSE M.StockID END) = ?2 "
+        "AND M.CheckState = 0 AND substr(M.Date, 1, 10) <= ?3")
+                                  .arg(countBatch);
     struct Group
     {
         LotKey key;
@@ -323,18 +362,94 @@ int createProfitLossBills(Db& db, const BillActor& who, const ProfitLossRequest&
         int costing;
         double retail;
     };
+    // The grouping is done here rather than by a GROUP BY: the rows are read once and summed in
+    // place, where sorting every row with all its figures took most of the generation's time.
+    // The groups are keyed as the id columns compare (their collation), so one lot is one group
+    // however its ids are spelled.
+    struct Sums
+    {
+        bool counted = false, inBook = false;
+        double cq = 0, cr = 0, bq = 0, br = 0, bs = 0;
+        std::string ware, position;   // the ids as the group's last row spells them
+        QByteArray block, produce, overdue;
+        bool texts = false;   // block, produce and overdue hold a lot's (the greatest of each)
+    };
+    std::unordered_map<RawKey, Sums, RawKeyHash, RawKeyEqual> sums;
+    sums.reserve(1 << 14);
+    auto bytes = [](sqlite3_stmt* s, int col) {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, col)), sqlite3_column_bytes(s, col));
+    };
+    RawKey probe;   // reused: short ids are read without an allocation
+    auto readId = [](std::string& to, sqlite3_stmt* s, int col) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        to.assign(t ? t : "", t ? size_t(sqlite3_column_bytes(s, col)) : 0);
+    };
+    auto groupOf = [&](sqlite3_stmt* s) -> Sums& {
+        readId(probe.ware, s, 0);
+        readId(probe.position, s, 1);
+        probe.batch = sqlite3_column_int64(s, 2);
+        auto it = sums.find(probe);
+        if (it == sums.end())
+            it = sums.emplace(probe, Sums{}).first;
+        it->second.ware = probe.ware;
+        it->second.position = probe.position;
+        return it->second;
+    };
+    {
+        Db::CachedStatement q = db.statement(countRows, {co, st, countDate});
+        while (q.step() == SQLITE_ROW) {
+            Sums& g = groupOf(q.get());
+            g.counted = true;
+            g.cq += sqlite3_column_double(q.get(), 3);
+            g.cr += sqlite3_column_double(q.get(), 4);
+        }
+    }
+    {
+        Db::CachedStatement q = db.statement(lots, {co, st});
+        while (q.step() == SQLITE_ROW) {
+            sqlite3_stmt* r = q.get();
+            Sums& g = groupOf(r);
+            g.inBook = true;
+            g.bq += sqlite3_column_double(r, 3);
+            g.br += sqlite3_column_double(r, 4);
+            g.bs += sqlite3_column_double(r, 5);
+            // The greatest text of each, byte by byte, as the group's MAX compares them (the
+            // count rows' side names no collation for them); an empty one is never greater.
+            auto keepGreater = [&](QByteArray& best, int col) {
+                if (!g.texts || sqlite3_column_bytes(r, col) > 0) {
+                    QByteArray v = bytes(r, col);
+                    if (!g.texts || best < v)
+                        best = std::move(v);
+                }
+            };
+            keepGreater(g.block, 6);
+            keepGreater(g.produce, 7);
+            keepGreater(g.overdue, 8);
+            g.texts = true;
+        }
+    }
     std::vector<Group> groups;
     QSet<QString> lookUp;   // wares whose lots are summed below
-    for (const QVariantList& r : db.rows(diffSql, {co, st, countDate, req.fullCount ? 1 : 0})) {
-        if (r.value(15).toInt() != 0)
+    Db::CachedStatement wareRow = db.statement(QStringLiteral("SELECT CostingMode, PriceRetail, NodeSum FROM AAAAAFT WHERE SelfID = ?"));
+    for (const auto& [k, g] : sums) {
+        // Every lot counted that differs from the book or has no lot of its own, and in a full
+        // count every lot nobody counted.
+        if (!(g.counted && (!g.inBook || std::fabs(g.cq - g.bq) >= 1e-9)) && !(req.fullCount && !g.counted && std::fabs(g.bq) >= 1e-9))
+            continue;
+        // A ware unknown drops its group, as it drops its rows.
+        sqlite3_reset(wareRow.get());
+        sqlite3_bind_text(wareRow.get(), 1, g.ware.data(), int(g.ware.size()), SQLITE_TRANSIENT);
+        if (wareRow.step() != SQLITE_ROW)
+            continue;
+        if (sqlite3_column_int(wareRow.get(), 2) != 0)
             return -3;   // a class of wares takes no row
-        Group g{{r[0].toString(), r[1].toString(), r[2].toLongLong()}, r[3].toInt() == 1, r[4].toInt() == 1,
-                {r[5].toDouble(), r[6].toDouble(), 0, {}, {}, {}},
-                {r[7].toDouble(), r[8].toDouble(), r[9].toDouble(), r[10].toString(), r[11].toString(), r[12].toString()}, r[13].toInt(),
-                r[14].toDouble()};
-        if (g.counted && (!g.inBook || std::fabs(g.lot.qty) <= 1e-9))
-            lookUp.insert(std::get<0>(g.key));
-        groups.push_back(std::move(g));
+        Group out{{QString::fromStdString(g.ware), QString::fromStdString(g.position), k.batch}, g.counted, g.inBook,
+                  {g.cq, g.cr, 0, {}, {}, {}},
+                  {g.bq, g.br, g.bs, QString::fromUtf8(g.block), QString::fromUtf8(g.produce), QString::fromUtf8(g.overdue)},
+                  sqlite3_column_int(wareRow.get(), 0), sqlite3_column_double(wareRow.get(), 1)};
+        if (out.counted && (!out.inBook || std::fabs(out.lot.qty) <= 1e-9))
+            lookUp.insert(std::get<0>(out.key));
+        groups.push_back(std::move(out));
     }
     // For the few lots without figures of their own: a ware's lots by position and batch, in
     // the order they are summed (a count naming no batch takes all its batches at the position,

@@ -14,6 +14,9 @@
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Grid.h"
 #include <QCursor>
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <QGuiApplication>
 
 using services::Lit;
@@ -455,10 +458,25 @@ void setMemberColumns(TStringExGridCore* grid, const QString& wareId, int firstC
     gridpart::SetNamedColumns(grid, firstCol, sizes ? QStringLiteral("尺码|") : QStringLiteral("颜色|"), names, 26);
 }
 
+// A reader of the dataset's current row that finds each field once: a fill asks the same few
+// names of every row, and finding one by name cost more than reading its value.
 gridpart::RowReader readerOf(TClientDataSet* ds)
 {
-    return [ds](const QString& field) {
-        TField* f = ds->FindField(field);
+    struct Found
+    {
+        std::vector<std::pair<QString, TField*>> fields;
+        size_t next = 0;   // the names come in the same order on every row: the one after the last
+    };
+    auto found = std::make_shared<Found>();
+    return [ds, found](const QString& field) {
+        auto& fs = found->fields;
+        size_t at = found->next < fs.size() && fs[found->next].first == field ? found->next : fs.size();
+        if (at == fs.size())
+            at = size_t(std::find_if(fs.begin(), fs.end(), [&](const auto& e) { return e.first == field; }) - fs.begin());
+        if (at == fs.size())
+            fs.emplace_back(field, ds->FindField(field));
+        found->next = at + 1;
+        TField* f = fs[at].second;
         return f ? f->Value() : QVariant();
     };
 }
@@ -486,17 +504,16 @@ void FillTreeSumGrid(QChar kind, TClientDataSet* treeSet, TClientDataSet* dataSe
     spec.skipServiceWares = skipServiceWares;
     spec.dataHasBasicWage = dataSet->FindField(QStringLiteral("BasicWage")) != nullptr;
     bool treeStarted = false, dataStarted = false;
+    // Each dataset's reader is made once and reads whichever row the dataset stands on.
     auto step = [](TClientDataSet* ds, bool& started, gridpart::RowReader& row) {
         if (!started) {
             ds->First();
             started = true;
+            row = readerOf(ds);
         } else {
             ds->Next();
         }
-        if (ds->Eof())
-            return false;
-        row = readerOf(ds);
-        return true;
+        return !ds->Eof();
     };
     gridpart::FillTreeSum(grid, spec, [&](gridpart::RowReader& r) { return step(treeSet, treeStarted, r); },
                        [&](gridpart::RowReader& r) { return step(dataSet, dataStarted, r); });

@@ -52,7 +52,7 @@ void queryClassStat(MethodCall& c)
     QStringList texts = queries::searchTexts(c, A::AnyText);
     if (texts.isEmpty())
         texts = QStringList(8, QString());
-    engine::SqlText m = engine::searchBasicRows(db, kind, texts, op, op);
+    engine::SqlText m = engine::searchBasicIds(db, kind, texts, op, op);
     m.text = QStringLiteral("SELECT S.SelfID FROM (%1) S").arg(m.text);
     if (!filter.isEmpty()) {
         m.text += QStringLiteral(" WHERE S.SelfID = ?");

@@ -89,7 +89,7 @@ void wareUnitsAndSearch(Db& db, const MethodCall& c, int first, const QString& o
     const QStringList texts = searchTexts(c, first);
     if (texts.isEmpty())
         return;
-    const engine::SqlText m = engine::searchBasicRows(db, QLatin1Char('P'), texts, op, op);
+    const engine::SqlText m = engine::searchBasicIds(db, QLatin1Char('P'), texts, op, op);
     spec.matches = {QStringLiteral("SELECT S.SelfID FROM (%1) S").arg(m.text), m.binds};
 }
 

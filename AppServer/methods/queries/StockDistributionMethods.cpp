@@ -179,7 +179,7 @@ void queryStockColorSize(MethodCall& c)
     QVariantList whereBinds = hidden.binds;
     const QStringList texts = queries::searchTexts(c, A::AnyText);
     if (!texts.isEmpty()) {
-        const engine::SqlText m = engine::searchBasicRows(db, QLatin1Char('P'), texts, op, op);
+        const engine::SqlText m = engine::searchBasicIds(db, QLatin1Char('P'), texts, op, op);
         where += QStringLiteral(" AND W.SelfID IN (SELECT S.SelfID FROM (%1) S)").arg(m.text);
         whereBinds += m.binds;
     }

@@ -100,6 +100,19 @@ protected:
                     {type})
             .toString();
     }
+    // A draft's rows in their order, each as its columns joined by ':'.
+    QString draftRows(int type, std::initializer_list<const char*> columns)
+    {
+        QStringList parts;
+        for (const char* col : columns)
+            parts << QStringLiteral("D.") + QLatin1String(col);
+        return server
+            .scalar(QStringLiteral("SELECT GROUP_CONCAT(R, ' ') FROM (SELECT %1 AS R FROM AAAAAAR D JOIN AAAAABG M ON M.BillID = D.BillID "
+                                   "WHERE M.BillType = ? AND M.Draft = 1 ORDER BY D.BillDetailID)")
+                        .arg(parts.join(QStringLiteral(" || ':' || "))),
+                    {type})
+            .toString();
+    }
     // The sheet's rows saved in one call (store S1, tag 7): the answer, *refused the row refused.
     int saveSheet(const QList<QStringList>& rows, int* refused = nullptr)
     {
@@ -186,14 +199,7 @@ TEST_F(StockCountBills, ABatchWaresCountIsComparedBatchByBatchOrOverAllItsBatche
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(BatchKey) FROM tv_count_snapshot WHERE WareID = 'BX'")).toString(),
               QStringLiteral("1,2"))
         << "the lots keep their batch";
-    auto rowsOf = [&](int type) {
-        return server
-            .scalar(QStringLiteral("SELECT GROUP_CONCAT(R, ' ') FROM (SELECT D.WareID || ':' || D.WareNumber || ':' || D.BlockNumber || ':' || "
-                                   "D.Quantity || ':' || D.Price || ':' || D.SumTo AS R FROM AAAAAAR D JOIN AAAAABG M ON M.BillID = D.BillID "
-                                   "WHERE M.BillType = ? AND M.Draft = 1 ORDER BY D.BillDetailID)"),
-                    {type})
-            .toString();
-    };
+    auto rowsOf = [&](int type) { return draftRows(type, {"WareID", "WareNumber", "BlockNumber", "Quantity", "Price", "SumTo"}); };
     struct Case
     {
         const char* what;
@@ -230,6 +236,57 @@ TEST_F(StockCountBills, ABatchWaresCountIsComparedBatchByBatchOrOverAllItsBatche
             ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, bill, 0, -1, -9}), 0) << k.what;
             ASSERT_EQ(c.result(disp::DeleteOrderBill, {kAdmin, kCo, bill, -9}), 0) << k.what;
         }
+    }
+}
+
+TEST_F(StockCountBills, CountRowsMeetTheirLotsAsTheIdsCompareAndAnAveragedWaresLotsAtAPositionAreOne)
+{
+    // Ware AV, costed on average, at P3 of S1: lot L1 4 worth 40, lot L2 6 worth 90 (10 at 13).
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, PriceRetail) VALUES ('AV', '00000', 'AV', "
+                              "'均价货', 0, 20);"
+                              "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, WareOrder, BlockNumber, Quantity, SumTo) VALUES "
+                              "('%1', 'AV', '%2', '%3', 1, 'L1', 4, 40), ('%1', 'AV', '%2', '%3', 2, 'L2', 6, 90)")
+                   .arg(kCo, fx.s1, fx.p3));
+    ASSERT_EQ(prepare(QStringLiteral("A")), 0);
+    auto rowsOf = [&](int type) { return draftRows(type, {"WareID", "PositionID", "WareNumber", "BlockNumber", "Quantity", "SumTo"}); };
+    const QString a = fx.a, p1 = fx.p1;
+    struct Case
+    {
+        const char* what;
+        QList<CountLine> lines;
+        QString afterSave;   // SQL run on the count bill's rows once saved (BILL: the bill)
+        int full;
+        int result;
+        QString loss, spill;
+    } cases[] = {
+        {"ids with trailing blanks are the lot's", {{a, p1, 5}}, QStringLiteral("UPDATE AAAAAAX SET WareID = WareID || '  ', PositionID = PositionID || ' ' "
+                                                                                "WHERE BillID = BILL"),
+         0, 1, QStringLiteral("%1:%2:0::2.0:16.0").arg(a, p1), QString()},
+        {"two count rows of one lot are summed", {{a, p1, 5}, {a, p1, 4}}, QString(), 0, 1, QString(), QStringLiteral("%1:%2:0::2.0:16.0").arg(a, p1)},
+        {"an averaged ware's batch named: all its lots at the position, the greatest lot text", {{QStringLiteral("AV"), fx.p3, 8, 2}}, QString(), 0, 1,
+         QStringLiteral("AV:%1:0:L2:2.0:26.0").arg(fx.p3), QString()},
+        {"a full count: an averaged ware's lots nobody counted as one", {{a, p1, 7}}, QString(), 1, 1,
+         QStringLiteral("%1::1::3.0:9.0 %2:%3:0::2.0:200.0 AV:%4:0:L2:10.0:130.0").arg(fx.b, fx.d, fx.p2, fx.p3), QString()},
+        {"a ware the ware table does not hold is left out", {{a, p1, 6}, {fx.b, QString(), 3}},
+         QStringLiteral("UPDATE AAAAAAX SET WareID = 'GONE' WHERE BillID = BILL AND WareID <> '%1'").arg(a), 0, 1,
+         QStringLiteral("%1:%2:0::1.0:8.0").arg(a, p1), QString()},
+        {"a class of wares takes no row", {{a, p1, 6}, {fx.b, QString(), 3}},
+         QStringLiteral("UPDATE AAAAAAX SET WareID = '00001' WHERE BillID = BILL AND WareID <> '%1'").arg(a), 0, -3, QString(), QString()},
+    };
+    for (const Case& k : cases) {
+        const qint64 bill = countBill(k.lines);
+        if (!k.afterSave.isEmpty())
+            server.sql(QString(k.afterSave).replace(QStringLiteral("BILL"), QString::number(bill)));
+        const QString before = state();
+        EXPECT_EQ(generate(k.full), k.result) << k.what;
+        if (k.result < 0) {
+            EXPECT_EQ(state(), before) << k.what;
+        } else {
+            EXPECT_EQ(rowsOf(133).toStdString(), k.loss.toStdString()) << k.what;
+            EXPECT_EQ(rowsOf(134).toStdString(), k.spill.toStdString()) << k.what;
+            ASSERT_EQ(c.result(disp::SetBillOverState, {kAdmin, kCo, bill, 0, -1, -9}), 0) << k.what;
+        }
+        server.sql(QStringLiteral("DELETE FROM AAAAAAX WHERE BillID = %1; DELETE FROM AAAAABJ WHERE BillID = %1").arg(bill));
     }
 }
 
