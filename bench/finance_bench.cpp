@@ -42,6 +42,10 @@ struct Case
     std::function<int()> call;
     tarvo::engine::BookQuery baseline; // empty: no baseline
     const char* aim;
+    // Runs of each, by turns. A figure under a few milliseconds moves with every scheduler
+    // hiccup on a loaded machine: those take many, and the ratio is the median of the ratios of
+    // back-to-back pairs, so that a slow moment weighs on both sides alike.
+    int reps = 5;
 };
 
 void run(const Case& k, sqlite3* direct)
@@ -50,17 +54,21 @@ void run(const Case& k, sqlite3* direct)
     int rows = 0, directRows = 0;
     k.call();
     const QString load = loadAverage();
-    std::vector<double> calls, directs;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<double> calls, directs, ratios;
+    for (int i = 0; i < k.reps; ++i) {
         calls.push_back(medianMs(1, [&] { rows = k.call(); }));
         directs.push_back(k.baseline.sql.isEmpty()
                               ? 0.0
                               : medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct, k.baseline.sql, k.baseline.binds, &sink); }));
+        if (directs.back() > 0)
+            ratios.push_back(calls.back() / directs.back());
     }
-    std::sort(calls.begin(), calls.end());
-    std::sort(directs.begin(), directs.end());
-    std::printf("%-40s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", k.name, rows, calls[2],
-                directRows, directs[2], directs[2] > 0 ? calls[2] / directs[2] : 0.0, k.aim, qPrintable(load));
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("%-40s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s, median of %d)   load %s\n", k.name, rows,
+                median(calls), directRows, median(directs), median(ratios), k.aim, k.reps, qPrintable(load));
     if (!k.baseline.sql.isEmpty() && rows != directRows)
         std::printf("  MISMATCH: the call gave %d rows, the baseline %d\n", rows, directRows);
 }
@@ -229,6 +237,10 @@ int main(int argc, char** argv)
         st.DateTo = to;
         run({"statement load, call, fetch and fill", [&] { return st.LoadCollateRows(QStringLiteral("00001"), true, true); }, {}, "-"},
             direct.handle());
+        // The fetched rows filled again without asking the server for them: what the form
+        // does with them, its two balance calls included.
+        run({"statement fill with balances", [&] { return st.LoadCollateRows(QStringLiteral("00001"), false, true); }, {}, "< 1000 ms"},
+            direct.handle());
         run({"statement call and fetch alone", [&] {
                  int r = -1;
                  DataModule1->TryCall(disp::QueryUninvoicedBills, op, co, QStringLiteral("00001"), from, to, QStringLiteral("DoNotCare"),
@@ -239,7 +251,7 @@ int main(int argc, char** argv)
              },
              {}, "-"},
             direct.handle());
-        std::printf("  (fill = the first less the second; aim < 1000 ms)  check: last balance %s (expected 3000000.00)\n",
+        std::printf("  check: last balance %s (expected 3000000.00)\n",
                     qPrintable(st.Cell(TfrmQueryComeAndGoClientCollate::cBalance, st.LineCount)));
     }
     DataModule1 = nullptr;
@@ -258,7 +270,7 @@ int main(int argc, char** argv)
              v1 = a.toDouble();
              return 1;
          },
-         laterMoves, "< 20 ms, <= 3"},
+         laterMoves, "< 20 ms, <= 3", 101},
         direct.handle());
     const double expected = 1000 - direct.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_stock_move WHERE WareID = '90500' AND Date >= '2024-12-01'"))
                                        .toDouble();
@@ -275,7 +287,7 @@ int main(int argc, char** argv)
              v1 = a.toDouble();
              return 1;
          },
-         laterLines, "< 20 ms, <= 3"},
+         laterLines, "< 20 ms, <= 3", 101},
         direct.handle());
     const double expectedLines =
         1000 - direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE ClientID = '80500' AND Date >= '2024-12-01'")).toDouble();
