@@ -647,6 +647,42 @@ TEST_F(FinanceForms, TheOrderBookTracksEachOrderLineOfItsType)
     }
 }
 
+TEST_F(FinanceForms, AUserWithTheBooksRightButNotTheCostsSeesTheStockBookWithoutItsValues)
+{
+    // 张三 again, holding the books' right but not the cost prices': the stock ware book lists
+    // each movement and the stock after it, its price, average and amount masked; the server sent
+    // no values for them either.
+    struct Who
+    {
+        QString limit;
+        bool costs;
+    };
+    const Who cases[] = {{rightsOf({{496, 1}, {437, 1}}), false}, {rightsOf({{496, 1}, {437, 1}, {529, 1}}), true}};
+    for (const Who& k : cases) {
+        dm->ComConnect->Close();
+        ASSERT_TRUE(logInAs(k.limit));
+        TfrmQueryDetailAccountBook* p = openBook(QLatin1Char('P'), QStringLiteral("0000100001"), fx.ware, {}, {}, fx.store);
+        ASSERT_TRUE(p) << k.costs;
+        ASSERT_EQ(filled(p->MainGrid), 3) << k.costs;
+        EXPECT_EQ(numbers(p->MainGrid, 17, 3), (QList<double>{10, 7, 8})) << k.costs;
+        for (int col : {19, 20, 21}) {
+            const QStringList cells = column(p->MainGrid, col, 3);
+            if (k.costs)
+                EXPECT_EQ(numbers(p->MainGrid, col, 3)[2], col == 19 ? 100 : col == 20 ? 50 : 400) << col;
+            else
+                EXPECT_EQ(cells, QStringList({"...", "...", "..."})) << col;
+            EXPECT_TRUE(p->MainGrid->GetCellByColID(col, 4).isEmpty()) << "the row below the book's stays empty";
+        }
+        int values = 0;
+        for (p->MemoDataSet->First(); !p->MemoDataSet->Eof(); p->MemoDataSet->Next())
+            values += !p->MemoDataSet->FieldByName(QStringLiteral("SumTo"))->IsNull();
+        EXPECT_EQ(values, k.costs ? 3 : 0) << k.costs;
+        if (!k.costs)
+            shot(p, "stockbook_nocosts");
+        p->close();
+    }
+}
+
 TEST_F(FinanceForms, WithoutItsRightsAUserGetsNoBookAndAStatementRefusedAloud)
 {
     // 张三 again, now with neither the books' right (496) nor the statement's (437).
