@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -32,6 +33,15 @@ using bench::loadAverage;
 using bench::medianMs;
 
 namespace {
+
+// The CPU time the calling thread has used: on a loaded machine the client's own work, without
+// the time it waited for a core.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kSales = 50000;
 constexpr int kBig = 1000000;
@@ -54,9 +64,11 @@ void run(const Case& k, sqlite3* direct)
     int rows = 0, directRows = 0;
     k.call();
     const QString load = loadAverage();
-    std::vector<double> calls, directs, ratios;
+    std::vector<double> calls, directs, ratios, cpus;
     for (int i = 0; i < k.reps; ++i) {
+        const double cpu0 = threadCpuMs();
         calls.push_back(medianMs(1, [&] { rows = k.call(); }));
+        cpus.push_back(threadCpuMs() - cpu0);
         directs.push_back(k.baseline.sql.isEmpty()
                               ? 0.0
                               : medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct, k.baseline.sql, k.baseline.binds, &sink); }));
@@ -69,6 +81,8 @@ void run(const Case& k, sqlite3* direct)
     };
     std::printf("%-40s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s, median of %d)   load %s\n", k.name, rows,
                 median(calls), directRows, median(directs), median(ratios), k.aim, k.reps, qPrintable(load));
+    if (k.baseline.sql.isEmpty())
+        std::printf("  of which this thread's own CPU %.2f ms (the rest: the server's work and waiting for a core)\n", median(cpus));
     if (!k.baseline.sql.isEmpty() && rows != directRows)
         std::printf("  MISMATCH: the call gave %d rows, the baseline %d\n", rows, directRows);
 }
