@@ -252,6 +252,20 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
         bool marked = false, reversed = false, grouped = false;
     };
     std::vector<Line> lines;
+    // A text the line before had in the same column is kept as that one (Qt shares it): dates,
+    // numbers, names and types repeat down the lines, and a hundred thousand lines would
+    // otherwise hold millions of separate copies to allocate and free again on the next load.
+    std::vector<QString> before(cColumns), linkBefore(lColumns);
+    auto share = [](std::vector<QString>& cells, std::vector<QString>& previous) {
+        for (size_t k = 0; k < cells.size() && k < previous.size(); ++k) {
+            if (cells[k].isEmpty())
+                continue;
+            if (cells[k] == previous[k])
+                cells[k] = previous[k];
+            else
+                previous[k] = cells[k];
+        }
+    };
     if (active)
         lines.reserve(size_t(SubDataSet->RecordCount()));
     for (active ? SubDataSet->First() : void(); active && !SubDataSet->Eof(); SubDataSet->Next()) {
@@ -309,6 +323,8 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
         l[lOrientation] = text(fOrientation);
         l[lAccountID] = account;
         l[lState] = std::move(state);
+        share(line.cells, before);
+        share(line.link, linkBefore);
         lines.push_back(std::move(line));
     }
     LineCount = int(lines.size());
