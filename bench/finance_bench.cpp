@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QFile>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -32,6 +33,15 @@ using bench::loadAverage;
 using bench::medianMs;
 
 namespace {
+
+// The CPU time the calling thread has used: on a loaded machine the client's own work, without
+// the time it waited for a core.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kSales = 50000;
 constexpr int kBig = 1000000;
@@ -42,14 +52,39 @@ struct Case
     std::function<int()> call;
     tarvo::engine::BookQuery baseline; // empty: no baseline
     const char* aim;
+    // Runs of each, by turns. A figure under a few milliseconds moves with every scheduler
+    // hiccup on a loaded machine: those take many, and the ratio is the median of the ratios of
+    // back-to-back pairs, so that a slow moment weighs on both sides alike.
+    int reps = 5;
 };
 
 void run(const Case& k, sqlite3* direct)
 {
-    const bench::Alternated a = bench::alternateWithBaseline(k.call, direct, k.baseline.sql, k.baseline.binds);
-    bench::printAlternated(k.name, 40, a, k.aim);
-    if (!k.baseline.sql.isEmpty() && a.rows != a.baselineRows)
-        std::printf("  MISMATCH: the call gave %d rows, the baseline %d\n", a.rows, a.baselineRows);
+    qint64 sink = 0;
+    int rows = 0, directRows = 0;
+    k.call();
+    const QString load = loadAverage();
+    std::vector<double> calls, directs, ratios, cpus;
+    for (int i = 0; i < k.reps; ++i) {
+        const double cpu0 = threadCpuMs();
+        calls.push_back(medianMs(1, [&] { rows = k.call(); }));
+        cpus.push_back(threadCpuMs() - cpu0);
+        directs.push_back(k.baseline.sql.isEmpty()
+                              ? 0.0
+                              : medianMs(1, [&] { directRows = bench::stepEveryCellOf(direct, k.baseline.sql, k.baseline.binds, &sink); }));
+        if (directs.back() > 0)
+            ratios.push_back(calls.back() / directs.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("%-40s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s, median of %d)   load %s\n", k.name, rows,
+                median(calls), directRows, median(directs), median(ratios), k.aim, k.reps, qPrintable(load));
+    if (k.baseline.sql.isEmpty())
+        std::printf("  of which this thread's own CPU %.2f ms (the rest: the server's work and waiting for a core)\n", median(cpus));
+    if (!k.baseline.sql.isEmpty() && rows != directRows)
+        std::printf("  MISMATCH: the call gave %d rows, the baseline %d\n", rows, directRows);
 }
 
 void build(tarvo::Db& db)
@@ -216,6 +251,10 @@ int main(int argc, char** argv)
         st.DateTo = to;
         run({"statement load, call, fetch and fill", [&] { return st.LoadCollateRows(QStringLiteral("00001"), true, true); }, {}, "-"},
             direct.handle());
+        // The fetched rows filled again without asking the server for them: what the form
+        // does with them, its two balance calls included.
+        run({"statement fill with balances", [&] { return st.LoadCollateRows(QStringLiteral("00001"), false, true); }, {}, "< 1000 ms"},
+            direct.handle());
         run({"statement call and fetch alone", [&] {
                  int r = -1;
                  DataModule1->TryCall(disp::QueryUninvoicedBills, op, co, QStringLiteral("00001"), from, to, QStringLiteral("DoNotCare"),
@@ -226,7 +265,7 @@ int main(int argc, char** argv)
              },
              {}, "-"},
             direct.handle());
-        std::printf("  (fill = the first less the second; aim < 1000 ms)  check: last balance %s (expected 3000000.00)\n",
+        std::printf("  check: last balance %s (expected 3000000.00)\n",
                     qPrintable(st.Cell(TfrmQueryComeAndGoClientCollate::cBalance, st.LineCount)));
     }
     DataModule1 = nullptr;
@@ -245,7 +284,7 @@ int main(int argc, char** argv)
              v1 = a.toDouble();
              return 1;
          },
-         laterMoves, "< 20 ms, <= 3"},
+         laterMoves, "< 20 ms, <= 3", 101},
         direct.handle());
     const double expected = 1000 - direct.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_stock_move WHERE WareID = '90500' AND Date >= '2024-12-01'"))
                                        .toDouble();
@@ -262,7 +301,7 @@ int main(int argc, char** argv)
              v1 = a.toDouble();
              return 1;
          },
-         laterLines, "< 20 ms, <= 3"},
+         laterLines, "< 20 ms, <= 3", 101},
         direct.handle());
     const double expectedLines =
         1000 - direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAN WHERE ClientID = '80500' AND Date >= '2024-12-01'")).toDouble();

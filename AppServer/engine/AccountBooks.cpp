@@ -181,15 +181,17 @@ BookQuery moveRows(const BookFilter& f, const QString& stockTypes, bool byPositi
     BookQuery q;
     q.sql = QStringLiteral("SELECT %1, %2, G.Summary AS Summary, G.Memo AS BillMemo, %8 AS DetailMemo, K.LongName AS StockName, "
                            "K.LongName AS KLongName, B.LongName AS ClientName, B.LongName AS BLongName, M.Quantity AS Quantity, "
-                           "M.ReferQuantity AS ReferQuantity, COALESCE(%4, 0) AS PRICE, M.SumTo AS SumTo, %5 AS BlockNumber, "
+                           "M.ReferQuantity AS ReferQuantity, %4 AS PRICE, %9 AS SumTo, %5 AS BlockNumber, "
                            "%6 AS ProduceDate, %7 AS OverdueDate, M.BillDetailID AS BillDetailID FROM tv_stock_move M JOIN AAAAABG G "
                            "ON G.BillID = M.BillID LEFT JOIN AAAAABB R1 ON R1.BillDetailID = M.BillDetailID LEFT JOIN AAAAAAP R2 ON "
                            "R2.BillDetailID = M.BillDetailID LEFT JOIN AAAAAAT R3 ON R3.BillDetailID = M.BillDetailID LEFT JOIN AAAAAFT "
                            "P ON P.SelfID = M.WareID LEFT JOIN AAAAAEO K ON K.SelfID = M.StockID LEFT JOIN AAAAABY B ON B.SelfID = "
                            "G.ClientID WHERE M.StockType IN (%3)")
-                .arg(billFields(QStringLiteral("M.Date")), kWareFields, stockTypes, postedRowField(QStringLiteral("TaxPrice")),
+                .arg(billFields(QStringLiteral("M.Date")), kWareFields, stockTypes,
+                     f.seesCosts ? QStringLiteral("COALESCE(%1, 0)").arg(postedRowField(QStringLiteral("TaxPrice"))) : QStringLiteral("NULL"),
                      postedRowField(QStringLiteral("BlockNumber")), postedRowField(QStringLiteral("ProduceDate")),
-                     postedRowField(QStringLiteral("OverdueDate")), postedRowField(QStringLiteral("Memo")));
+                     postedRowField(QStringLiteral("OverdueDate")), postedRowField(QStringLiteral("Memo")),
+                     f.seesCosts ? QStringLiteral("M.SumTo") : QStringLiteral("NULL"));
     q.sql += within(QStringLiteral("M.Date"), f.from, f.to, q.binds);
     q.sql += under(QStringLiteral("M.WareID"), f.ware, q.binds);
     q.sql += under(QStringLiteral("M.StockID"), f.store, q.binds);
@@ -218,10 +220,10 @@ BookQuery lendBook(const BookFilter& f)
 {
     BookQuery q;
     q.sql = QStringLiteral("SELECT %1, B.LongName AS BLongName, P.CodeName AS PCodeName, P.LongName AS PLongName, M.Quantity AS "
-                           "Quantity, M.ReferQuantity AS ReferQuantity, M.SumTo AS SumTo FROM tv_partner_move M JOIN tv_partner_stock "
+                           "Quantity, M.ReferQuantity AS ReferQuantity, %3 AS SumTo FROM tv_partner_move M JOIN tv_partner_stock "
                            "S ON S.HoldingID = M.HoldingID LEFT JOIN AAAAABG G ON G.BillID = M.BillID LEFT JOIN AAAAABY B ON "
                            "B.SelfID = S.ClientID LEFT JOIN AAAAAFT P ON P.SelfID = S.WareID WHERE S.Code IN (%2)")
-                .arg(billFields(QStringLiteral("M.Date")), codeList(lendCodes(f.store)));
+                .arg(billFields(QStringLiteral("M.Date")), codeList(lendCodes(f.store)), f.seesCosts ? QStringLiteral("M.SumTo") : QStringLiteral("NULL"));
     q.sql += within(QStringLiteral("M.Date"), f.from, f.to, q.binds);
     q.sql += under(QStringLiteral("S.ClientID"), f.client, q.binds);
     q.sql += under(QStringLiteral("S.WareID"), f.ware, q.binds);

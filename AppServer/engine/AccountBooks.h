@@ -38,6 +38,10 @@ struct BookFilter
     int mode = 0;
     QString account, ware, client, staff, store, position, dept;
     QString from, to; // "YYYY-MM-DD", both days included
+    // False for an operator who may not see costs: the values of stock and partner-held
+    // movements (and the posted row's price beside them) then read as NULL, as they do for his
+    // own SQL.
+    bool seesCosts = true;
 };
 
 // The book kinds there are (one character each).

@@ -2,6 +2,7 @@
 // statement's lines (1141), thin adapters over the engine's AccountBooks.
 #include "AccountBooks.h"
 #include "PartnerFigures.h"
+#include "OperatorRights.h"
 #include "QueryShared.h"
 #include "args/MethodArgs.h"
 
@@ -39,6 +40,8 @@ void queryDetailAccountBook(MethodCall& c)
     for (const QString& id : {f.company, f.account, f.ware, f.client, f.staff, f.store, f.position, f.dept})
         if (!queries::isIdOrAll(id))
             return queries::refuse(c);
+    // Right 529: costs. Without it the movements' values are not sent.
+    f.seesCosts = engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1);
     engine::BookQuery q;
     if (!engine::detailBookQuery(c.session.db(), f, &q))
         return queries::refuse(c);

@@ -226,107 +226,181 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
         }
     }
     const bool active = SubDataSet->Active();
-    MainGrid->BeginUpdate();
-    MainGrid->SetRowCount(std::max(28, (active ? SubDataSet->RecordCount() : 0) + 1));
-    // Each field is looked up by name once, not on every line.
-    QHash<const char*, TField*> fields;
-    auto field = [&](const char* n) {
-        auto it = fields.find(n);
-        if (it == fields.end())
-            it = fields.insert(n, SubDataSet->FindField(QString::fromLatin1(n)));
-        return it.value();
+    // Each field is looked up by name once, not on every line; a null reads as empty and as 0,
+    // and each value is decoded once.
+    auto field = [&](const char* n) { return active ? SubDataSet->FindField(QString::fromLatin1(n)) : nullptr; };
+    TField *fAccount = field("AccountID"), *fType = field("BILLTYPE"), *fReversed = field("OldAbolish"), *fGroup = field("CurrentAccount"),
+           *fDate = field("DATE"), *fNumber = field("NUMBER"), *fTypeName = field("BillTypeName"), *fStaff = field("eLongName"),
+           *fPartner = field("bLongName"), *fCarrier = field("FreightName"), *fInvoiceType = field("InvoiceType"),
+           *fInvoiceNo = field("InvoiceNo"), *fSummary = field("Summary"), *fWareCode = field("PCodeName"), *fWare = field("PLongName"),
+           *fStandard = field("Standard"), *fWareType = field("WareType"), *fQuantity = field("Quantity"), *fUnit = field("UnitName"),
+           *fPrice = field("TaxPrice"), *fSum = field("TaxSumTo"), *fLength = field("FigureLength"), *fWidth = field("FigureWidth"),
+           *fHeight = field("FigureHeight"), *fColor = field("FigureColor"), *fCustom1 = field("FigureCustom1"),
+           *fCustom2 = field("FigureCustom2"), *fAccountName = field("ALongName"), *fMark = field("dInvoiceTag"),
+           *fInvoiced = field("InvoiceSumTo"), *fMemo = field("Memo"), *fBillSum = field("BillSumTo"), *fBillID = field("BillID"),
+           *fTable = field("table"), *fDetailID = field("BillDetailID"), *fCanCheck = field("CanCheck"), *fClientID = field("ClientID"),
+           *fOrientation = field("Orientation");
+    auto text = [](TField* f) { return f ? f->AsString().trimmed() : QString(); };
+    auto number = [](TField* f) { return f ? f->AsFloat() : 0.0; };
+    // The lines are gathered first, with what their balances and colours are worked out from, and
+    // then written whole into the emptied grids, their cells at their columns' places.
+    struct Line
+    {
+        std::vector<QString> cells, link;
+        double increase = 0, decrease = 0, notInvoiced = 0;
+        int group = 0;
+        bool marked = false, reversed = false, grouped = false;
     };
-    // A null reads as empty and as 0: each value is decoded once.
-    auto text = [&](const char* n) {
-        TField* f = field(n);
-        return f ? f->AsString().trimmed() : QString();
+    std::vector<Line> lines;
+    // A text the line before had in the same column is kept as that one (Qt shares it): dates,
+    // numbers, names and types repeat down the lines, and a hundred thousand lines would
+    // otherwise hold millions of separate copies to allocate and free again on the next load.
+    std::vector<QString> before(cColumns), linkBefore(lColumns);
+    auto share = [](std::vector<QString>& cells, std::vector<QString>& previous) {
+        for (size_t k = 0; k < cells.size() && k < previous.size(); ++k) {
+            if (cells[k].isEmpty())
+                continue;
+            if (cells[k] == previous[k])
+                cells[k] = previous[k];
+            else
+                previous[k] = cells[k];
+        }
     };
-    auto number = [&](const char* n) {
-        TField* f = field(n);
-        return f ? f->AsFloat() : 0.0;
-    };
-    // Each line is written whole into the emptied grids, its cells at their columns' places.
+    if (active)
+        lines.reserve(size_t(SubDataSet->RecordCount()));
+    for (active ? SubDataSet->First() : void(); active && !SubDataSet->Eof(); SubDataSet->Next()) {
+        const QString account = text(fAccount);
+        const int type = fType ? int(fType->AsLargeInt()) : 0;
+        const bool reversed = text(fReversed) == QLatin1String("T");
+        if (!CollateLineShown(account, type, reversed, AllBills))
+            continue;
+        const int n = int(lines.size()) + 1;
+        const double quantity = number(fQuantity), sum = number(fSum);
+        const QString storedGroup = text(fGroup);
+        const QString group = storedGroup == QLatin1String("0") ? QString() : storedGroup;
+        Line line;
+        std::vector<QString>& c = line.cells;
+        c = {QString::number(n), text(fDate).left(10), text(fNumber), text(fTypeName), text(fStaff), text(fPartner), text(fCarrier),
+             text(fInvoiceType), text(fInvoiceNo), text(fSummary), text(fWareCode), text(fWare), text(fStandard), text(fWareType),
+             RoundToKindStr(1, std::fabs(quantity)), text(fUnit), text(fPrice), amount(std::fabs(sum)), text(fLength),
+             text(fWidth), text(fHeight), text(fColor), text(fCustom1), text(fCustom2), text(fAccountName)};
+        c.resize(cColumns);
+        c[cGroup] = group;
+        line.marked = number(fMark) == 1;
+        c[cMark] = line.marked ? QStringLiteral("√") : QString();
+        c[cInvoiced] = amount(number(fInvoiced));
+        c[cMemo] = text(fMemo);
+        c[cBillSum] = text(fBillSum);
+        const double a = CollateSignedAmount(!c[11].isEmpty(), quantity, type, account, sum);
+        c[cIncrease] = a > 0 ? amount(a) : QString();
+        c[cDecrease] = a > 0 ? QString() : amount(std::fabs(a));
+        // The figures as the cells show them, as the balances have always been read back.
+        line.increase = StrToFloatDef0(c[cIncrease]);
+        line.decrease = StrToFloatDef0(c[cDecrease]);
+        QString state = reversed ? QStringLiteral("6") : QString();
+        if (IsCollateInvoiceable(type)) {
+            if (!reversed)
+                state = QStringLiteral("1");
+            if (account == ACCOUNT_STOCK_GOODS_ID) {
+                c[cNotInvoiced] = amount(std::fabs(line.increase) + std::fabs(line.decrease) - std::fabs(StrToFloatDef0(c[cInvoiced])));
+                line.notInvoiced = StrToFloatDef0(c[cNotInvoiced]);
+            }
+        }
+        line.group = group.toInt();
+        line.grouped = !group.isEmpty();
+        line.reversed = state == QLatin1String("6");
+        std::vector<QString>& l = line.link;
+        l.resize(lColumns);
+        l[lBillID] = text(fBillID);
+        l[lBillType] = QString::number(type);
+        l[lTable] = text(fTable).toLower();
+        l[lStoredGroup] = group;
+        l[lDetailID] = text(fDetailID);
+        l[lMark] = line.marked ? QStringLiteral("1") : QString();
+        l[lChanged] = QStringLiteral("0");
+        l[lCanCheck] = text(fCanCheck);
+        l[lClientID] = text(fClientID);
+        l[lOrientation] = text(fOrientation);
+        l[lAccountID] = account;
+        l[lState] = std::move(state);
+        share(line.cells, before);
+        share(line.link, linkBefore);
+        lines.push_back(std::move(line));
+    }
+    LineCount = int(lines.size());
+    // The running balance, stepped back from the partner's at the end date.
+    {
+        QList<double> i, d;
+        QStringList clients;
+        for (const Line& line : lines) {
+            i << line.increase;
+            d << line.decrease;
+            clients << line.link[lClientID];
+        }
+        const QStringList balances = runningBalances(ClientID, i, d, clients);
+        for (int r = 0; r < balances.size() && r < LineCount; ++r)
+            lines[size_t(r)].cells[cBalance] = balances[r];
+    }
+    // Each group's balance over its lines, added in their order.
+    QHash<int, double> groupSums;
+    for (const Line& line : lines)
+        if (line.group > 0)
+            groupSums[line.group] += line.increase - line.decrease;
+    for (Line& line : lines)
+        if (line.group > 0)
+            line.cells[cGroupBalance] = amount(RoundToKind(3, groupSums.value(line.group)));
+    lblPreSumTo->setText(LineCount > 0 ? amount(StrToFloatDef0(lines[0].cells[cBalance]) - lines[0].increase + lines[0].decrease)
+                                       : amount(0));
+
     TStringExGridCore* link = MainGrid->LinkGrid();
+    MainGrid->BeginUpdate();
+    MainGrid->SetRowCount(std::max(28, LineCount + 1));
     const int width = std::max(MainGrid->ColCount(), 0), linkWidth = link ? std::max(link->ColCount(), 0) : 0;
     std::vector<int> at(cColumns, -1), linkAt(lColumns, -1);
     for (int c = 0; c < cColumns; ++c)
         at[size_t(c)] = MainGrid->IndexOfColID(c);
     for (int c = 0; link && c < lColumns; ++c)
         linkAt[size_t(c)] = link->IndexOfColID(c);
-    int n = 0;
-    for (active ? SubDataSet->First() : void(); active && !SubDataSet->Eof(); SubDataSet->Next()) {
-        const QString account = text("AccountID");
-        const int type = text("BILLTYPE").toInt();
-        const bool reversed = text("OldAbolish") == QLatin1String("T");
-        if (!CollateLineShown(account, type, reversed, AllBills))
-            continue;
-        ++n;
-        const QString group = text("CurrentAccount") == QLatin1String("0") ? QString() : text("CurrentAccount");
-        std::vector<QString> c{QString::number(n), text("DATE").left(10), text("NUMBER"), text("BillTypeName"), text("eLongName"),
-                               text("bLongName"), text("FreightName"), text("InvoiceType"), text("InvoiceNo"), text("Summary"),
-                               text("PCodeName"), text("PLongName"), text("Standard"), text("WareType"),
-                               RoundToKindStr(1, std::fabs(number("Quantity"))), text("UnitName"), text("TaxPrice"),
-                               amount(std::fabs(number("TaxSumTo"))), text("FigureLength"), text("FigureWidth"), text("FigureHeight"),
-                               text("FigureColor"), text("FigureCustom1"), text("FigureCustom2"), text("ALongName")};
-        c.resize(cColumns);
-        c[cGroup] = group;
-        const bool marked = number("dInvoiceTag") == 1;
-        c[cMark] = marked ? QStringLiteral("√") : QString();
-        c[cInvoiced] = amount(number("InvoiceSumTo"));
-        c[cMemo] = text("Memo");
-        c[cBillSum] = text("BillSumTo");
-        const double a = CollateSignedAmount(!text("PLongName").isEmpty(), number("Quantity"), type, account, number("TaxSumTo"));
-        c[cIncrease] = a > 0 ? amount(a) : QString();
-        c[cDecrease] = a > 0 ? QString() : amount(std::fabs(a));
-        QString state = reversed ? QStringLiteral("6") : QString();
-        if (IsCollateInvoiceable(type)) {
-            if (!reversed)
-                state = QStringLiteral("1");
-            if (account == ACCOUNT_STOCK_GOODS_ID)
-                c[cNotInvoiced] = amount(std::fabs(StrToFloatDef0(c[cIncrease])) + std::fabs(StrToFloatDef0(c[cDecrease]))
-                                         - std::fabs(StrToFloatDef0(c[cInvoiced])));
-        }
+    for (int n = 1; n <= LineCount; ++n) {
+        Line& line = lines[size_t(n - 1)];
         std::vector<QString> cells(static_cast<size_t>(width));
         for (int k = 0; k < cColumns; ++k)
             if (const int pos = at[size_t(k)]; pos >= 0 && pos < width)
-                cells[size_t(pos)] = std::move(c[size_t(k)]);
+                cells[size_t(pos)] = std::move(line.cells[size_t(k)]);
         MainGrid->SetRowTexts(n, std::move(cells));
         if (link) {
-            std::vector<QString> l(lColumns);
-            l[lBillID] = text("BillID");
-            l[lBillType] = QString::number(type);
-            l[lTable] = text("table").toLower();
-            l[lStoredGroup] = group;
-            l[lDetailID] = text("BillDetailID");
-            l[lMark] = marked ? QStringLiteral("1") : QString();
-            l[lChanged] = QStringLiteral("0");
-            l[lCanCheck] = text("CanCheck");
-            l[lClientID] = text("ClientID");
-            l[lOrientation] = text("Orientation");
-            l[lAccountID] = account;
-            l[lState] = state;
             std::vector<QString> linkCells(static_cast<size_t>(linkWidth));
             for (int k = 0; k < lColumns; ++k)
                 if (const int pos = linkAt[size_t(k)]; pos >= 0 && pos < linkWidth)
-                    linkCells[size_t(pos)] = std::move(l[size_t(k)]);
+                    linkCells[size_t(pos)] = std::move(line.link[size_t(k)]);
             link->SetRowTexts(n, std::move(linkCells));
         }
     }
-    LineCount = n;
-    CalcRunningBalance(ClientID, LineCount);
-    for (int r = 1; r <= LineCount; ++r) {
-        const int g = Cell(cGroup, r).toInt();
-        SetCell(cGroupBalance, r, g > 0 ? amount(GroupBalance(g)) : QString());
+    if (LineCount > 0) {
+        // The colours PaintRows gives, from the lines kept here rather than read back from the
+        // grid: marked lines not fully invoiced blue, reversed ones red; the backgrounds alternate
+        // with each change of stored group number.
+        const TGridFont black(MainGrid->Font(), Qt::black), blue(MainGrid->Font(), kBlue), red(MainGrid->Font(), Qt::red);
+        const QColor white(Qt::white), yellow(0xFF, 0xFF, 0xE1), cyan(0xD6, 0xF3, 0xFC);
+        int changes = 0, last = 0;
+        for (int r = 1; r < MainGrid->RowCount(); ++r) {
+            const Line* line = link && r <= LineCount ? &lines[size_t(r - 1)] : nullptr;
+            MainGrid->SetRowFont(r, !line ? black : line->reversed ? red : line->marked && line->notInvoiced > 0 ? blue : black);
+            if (!line || !line->grouped) {
+                MainGrid->SetRowColor(r, white);
+                continue;
+            }
+            if (line->group != last) {
+                ++changes;
+                last = line->group;
+            }
+            MainGrid->SetRowColor(r, changes % 2 == 0 ? yellow : cyan);
+        }
     }
-    lblPreSumTo->setText(LineCount > 0 ? amount(StrToFloatDef0(Cell(cBalance, 1)) - StrToFloatDef0(Cell(cIncrease, 1))
-                                                + StrToFloatDef0(Cell(cDecrease, 1)))
-                                       : amount(0));
     MainGrid->EndUpdate();
     m_inMove = false;
     QApplication::restoreOverrideCursor();
     if (LineCount > 0) {
-        MainGrid->SetRowCount(std::max(28, LineCount + 1));
-        PaintRows(kBlue, -1);
         Modified = false;
     } else if (refused < 0) {
         // A refusal (no right, bad dates) is said as such, not as a period without dealings.
@@ -340,8 +414,24 @@ int TfrmQueryComeAndGoClientCollate::LoadCollateRows(const QString& AClientID, b
 
 void TfrmQueryComeAndGoClientCollate::CalcRunningBalance(const QString& AClientID, int Count)
 {
-    if (Count <= 0 || !DataModule1)
-        return;
+    QList<double> i, d;
+    QStringList clients;
+    for (int r = 1; r <= Count; ++r) {
+        i << StrToFloatDef0(Cell(cIncrease, r));
+        d << StrToFloatDef0(Cell(cDecrease, r));
+        clients << Link(lClientID, r);
+    }
+    const QStringList b = runningBalances(AClientID, i, d, clients);
+    for (int r = 1; r <= b.size(); ++r)
+        SetCell(cBalance, r, b[r - 1]);
+}
+
+QStringList TfrmQueryComeAndGoClientCollate::runningBalances(const QString& AClientID, const QList<double>& Increase,
+                                                             const QList<double>& Decrease, const QStringList& Clients)
+{
+    const int count = int(Increase.size());
+    if (count <= 0 || !DataModule1)
+        return {};
     QString company;
     GetCompanyID(company);
     auto balance = [&](const QString& client, const QString& account, int which) {
@@ -350,39 +440,31 @@ void TfrmQueryComeAndGoClientCollate::CalcRunningBalance(const QString& AClientI
                              QString(), QString(), QString(), DateTo, Var(v1), Var(v2), Var(v3));
         return which == 1 ? v1.toDouble() : v2.toDouble();
     };
-    auto inc = [this](int r) { return StrToFloatDef0(Cell(cIncrease, r)); };
-    auto dec = [this](int r) { return StrToFloatDef0(Cell(cDecrease, r)); };
+    QStringList out;
     const QString id = AClientID.trimmed();
     if (id != QLatin1String("00000") && id != QLatin1String("%")) {
         // The partner's balance at the end date: the receivable less the advance.
         const double closing = balance(id, ACCOUNT_SHOULD_RECEIVE_ID, 1) - balance(id, ACCOUNT_PREPARE_RECEIVE_ID, 2);
-        QList<double> i, d;
-        for (int r = 1; r <= Count; ++r) {
-            i << inc(r);
-            d << dec(r);
-        }
-        const QList<double> b = CollateBalancesBack(closing, i, d);
-        for (int r = 1; r <= Count; ++r)
-            SetCell(cBalance, r, amount(b[r - 1]));
-        return;
+        for (const double b : CollateBalancesBack(closing, Increase, Decrease))
+            out << amount(b);
+        return out;
     }
     // Every partner: each one's latest line takes its receivable at the end date, its earlier
-    // lines step back from there.
-    for (int g = Count; g >= 1; --g) {
-        if (!Cell(cBalance, g).trimmed().isEmpty())
-            continue;
-        const QString client = Link(lClientID, g);
-        double c = RoundToKind(3, balance(client, ACCOUNT_SHOULD_RECEIVE_ID, 1));
-        SetCell(cBalance, g, amount(c));
-        int later = g;
-        for (int n = g - 1; n >= 1; --n) {
-            if (Link(lClientID, n) != client)
-                continue;
-            c = RoundToKind(3, StrToFloatDef0(Cell(cBalance, later)) - inc(later) + dec(later));
-            SetCell(cBalance, n, amount(c));
-            later = n;
-        }
+    // lines step back from the one after them.
+    out.resize(count);
+    QHash<QString, int> later; // the partner's line stepped back from last
+    for (int g = count - 1; g >= 0; --g) {
+        const QString client = Clients.value(g);
+        const auto it = later.find(client);
+        double c = 0;
+        if (it == later.end())
+            c = RoundToKind(3, balance(client, ACCOUNT_SHOULD_RECEIVE_ID, 1));
+        else
+            c = RoundToKind(3, StrToFloatDef0(out[it.value()]) - Increase[it.value()] + Decrease[it.value()]);
+        out[g] = amount(c);
+        later[client] = g;
     }
+    return out;
 }
 
 double TfrmQueryComeAndGoClientCollate::GroupBalance(int GroupNo)

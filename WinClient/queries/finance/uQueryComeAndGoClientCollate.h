@@ -74,6 +74,10 @@ private:
     // Asks whether to store unsaved changes first: false when the user cancels (or saving failed).
     bool askToSave();
     QString markFilter() const;
+    // The running balance of each line (texts as the cells show them), stepped back from the
+    // partner's at the end date; every partner's own when all are listed.
+    QStringList runningBalances(const QString& ClientID, const QList<double>& Increase, const QList<double>& Decrease,
+                                const QStringList& Clients);
     void leaveRow(int Row);
     bool m_inMove = false;
 };

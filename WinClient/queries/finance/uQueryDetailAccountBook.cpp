@@ -299,15 +299,20 @@ void TfrmQueryDetailAccountBook::FillBook()
         MainGrid->SetDrawZebra(true);
         MainGrid->SetZebraColor(QColor(249, 249, 249));
     }
-    // Costs are masked for those who may not see them.
+    // Costs are masked for those who may not see them, on the book's rows (the empty rows below
+    // stay empty).
     if (!CheckRight(529, 1, false)) {
+        QList<int> masked;
         if (Layout.Variant == TBookVariant::P)
-            for (int c : {19, 20, 21})
-                MaskGridColumn(*MainGrid, c, 1);
+            masked = {19, 20, 21};
         else if (Layout.Variant == TBookVariant::Moves && Kind == QLatin1Char('I'))
-            MaskGridColumn(*MainGrid, 17, 1);
+            masked = {17};
         else if (Layout.Variant == TBookVariant::Z)
-            MaskGridColumn(*MainGrid, 10, 1);
+            masked = {10};
+        for (int c : masked) {
+            MaskGridColumn(*MainGrid, c, 1);
+            ClearGridColumn(*MainGrid, c, int(rows.size()) + 1);
+        }
     }
     // Reference quantities are hidden for good where the account set keeps none.
     if (FirstFill && !GetSysConfig(24)) {

@@ -271,3 +271,29 @@ TEST_F(AccountBooksTest, EachCallNeedsItsRight)
     EXPECT_EQ(bookCode(BookArgs(QStringLiteral("A")), bookkeeper.get()), 0);
     EXPECT_EQ(statementCode(QStringLiteral("DoNotCare"), fx.c1, bookkeeper.get()), 0);
 }
+
+// Costs need right 529 as well: without it the stock ware book still lists every movement with
+// its quantity, but neither its value nor the posted row's price.
+TEST_F(AccountBooksTest, WithoutTheCostRightTheStockBookSendsNoValues)
+{
+    struct Who
+    {
+        QString limit;
+        QStringList moves; // quantity:value:price
+    };
+    const Who cases[] = {
+        {testkit::rightsHolding({{496, 1}}), {"10:null:null", "-3:null:null", "1:null:null"}},
+        {testkit::rightsHolding({{496, 1}, {529, 1}}), {"10:500:50", "-3:-150:100", "1:50:100"}},
+    };
+    const BookArgs p(QStringLiteral("P"), QStringLiteral("0000100001"), fx.ware, {}, {}, QStringLiteral("00000"));
+    for (const Who& k : cases) {
+        auto who = testkit::loginWithRights(server, c, k.limit);
+        ASSERT_EQ(bookCode(p, who.get()), 0);
+        QStringList moves;
+        for (const QVariantMap& m : rowsOf(who->fetch(QStringLiteral("MemoProvider")))) {
+            auto cell = [&](const char* n) { return m.value(n).isNull() ? QStringLiteral("null") : QString::number(m.value(n).toDouble()); };
+            moves << QStringLiteral("%1:%2:%3").arg(cell("quantity"), cell("sumto"), cell("price"));
+        }
+        EXPECT_EQ(moves, k.moves);
+    }
+}

@@ -403,6 +403,67 @@ TEST_F(FinanceForms, FullInvoicingSpreadsATotalAndAGroupShowsItsBalanceOnEachLin
     EXPECT_EQ(numbers(d->MainGrid, T::cGroup, 3), (QList<double>{3, 3, 3}));
 }
 
+TEST_F(FinanceForms, AReloadedStatementShowsWhatIsStoredInItsColoursAndEachPartnersOwnBalance)
+{
+    TfrmQueryComeAndGoClientCollate* f = openStatement(fx.c1);
+    ASSERT_TRUE(f);
+    using T = TfrmQueryComeAndGoClientCollate;
+    ASSERT_EQ(f->LineCount, 6);
+    // Stored by the server's own calls, as another client would: lines 1 and 2 in group 5, 4 and
+    // 5 in group 7; the sale's ware line marked with 120 of its 300 invoiced.
+    testkit::RawClient admin{server.port()};
+    admin.openSet(server.accountSet());
+    const QString op = QStringLiteral("00000");
+    for (const auto& [line, group] : {std::pair{1, 5}, std::pair{2, 5}, std::pair{4, 7}, std::pair{5, 7}})
+        ASSERT_EQ(admin.result(disp::SaveCollateGroupNo, {op, fx.company, f->Link(T::lDetailID, line).toLongLong(), group, QString(),
+                                                          f->Link(T::lTable, line), -9}),
+                  0)
+            << line;
+    ASSERT_EQ(f->Link(T::lBillID, 1).toLongLong(), fx.sale);
+    ASSERT_EQ(admin.result(disp::SaveCollateRow, {op, fx.company, 115, fx.sale, f->Link(T::lDetailID, 1).toLongLong(), 120.0, QString(), 1, -9}),
+              0);
+    f->tbRefreshClick();
+    ASSERT_EQ(f->LineCount, 6);
+    EXPECT_EQ(numbers(f->MainGrid, T::cBalance, 6), (QList<double>{300, 200, 190, 90, 40, 10}));
+    EXPECT_EQ(column(f->MainGrid, T::cGroup, 6), QStringList({"5", "5", "", "7", "7", ""}));
+    // Group 5: +300 and -100; group 7: -100 and -50.
+    EXPECT_TRUE(f->Cell(T::cGroupBalance, 3).isEmpty() && f->Cell(T::cGroupBalance, 6).isEmpty()) << "no group, no group balance";
+    EXPECT_EQ(numbers(f->MainGrid, T::cGroupBalance, 6), (QList<double>{200, 200, 0, -150, -150, 0}));
+    const QColor white(Qt::white), first(0xD6, 0xF3, 0xFC), second(0xFF, 0xFF, 0xE1);
+    const QList<QColor> backgrounds{first, first, white, second, second, white};
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(f->MainGrid->GetRowColor(r), backgrounds[r - 1]) << r;
+    EXPECT_EQ(f->MainGrid->GetRowColor(7), white) << "an empty row below the lines";
+    // The marked line still to be invoiced in part is blue, the others black.
+    EXPECT_EQ(f->Cell(T::cMark, 1), QStringLiteral("√"));
+    EXPECT_TRUE(same(f->Cell(T::cNotInvoiced, 1), QStringLiteral("180")));
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(f->MainGrid->GetRowFont(r)->Color, r == 1 ? QColor(0, 0, 0xFF) : QColor(Qt::black)) << r;
+
+    // Every partner's lines: each steps back from its own receivable at the end, however the
+    // partners' lines interleave: the supplier owed 400 after paying 100 of 500.
+    TfrmQueryComeAndGoClientCollate* all = openStatement(QStringLiteral("00000"));
+    ASSERT_TRUE(all);
+    QMap<QString, QList<double>> perPartner;
+    for (int r = 1; r <= all->LineCount; ++r)
+        perPartner[all->Cell(5, r)] << QString(all->Cell(T::cBalance, r)).remove(QLatin1Char(',')).toDouble();
+    EXPECT_EQ(perPartner.value(QStringLiteral("乙供应商")), (QList<double>{-500, -400}));
+    ASSERT_EQ(perPartner.value(QStringLiteral("甲客户")).size(), 6);
+    EXPECT_EQ(perPartner.value(QStringLiteral("甲客户")).last(), 40) << "the receivable at the end, the advance aside";
+    EXPECT_FALSE(all->lblPreSumTo->isVisible());
+
+    // The return reversed: its lines and its red copy's are red.
+    ASSERT_GE(admin.result(disp::RedReverseBill, {op, fx.company, fx.saleReturn, QString(), QString(), QString(), QString(), -9}), 0);
+    f->tbRefreshClick();
+    int red = 0;
+    for (int r = 1; r <= f->LineCount; ++r) {
+        const bool isRed = f->MainGrid->GetRowFont(r)->Color == QColor(Qt::red);
+        red += isRed;
+        EXPECT_EQ(isRed, f->Cell(2, r) == QStringLiteral("XT-1")) << r << " " << f->Cell(2, r).toStdString();
+    }
+    EXPECT_EQ(red, 2) << "the return and its red copy";
+}
+
 TEST_F(FinanceForms, ASaveTheServerRefusesNamesItsLineAndKeepsTheFormAndItsChanges)
 {
     TfrmQueryComeAndGoClientCollate* f = openStatement(fx.c1);
@@ -583,6 +644,42 @@ TEST_F(FinanceForms, TheOrderBookTracksEachOrderLineOfItsType)
                                  numbers(z->MainGrid, 17, 1)[0], numbers(z->MainGrid, 18, 1)[0], numbers(z->MainGrid, 19, 1)[0]}),
                   k.figures)
             << k.mode;
+    }
+}
+
+TEST_F(FinanceForms, AUserWithTheBooksRightButNotTheCostsSeesTheStockBookWithoutItsValues)
+{
+    // 张三 again, holding the books' right but not the cost prices': the stock ware book lists
+    // each movement and the stock after it, its price, average and amount masked; the server sent
+    // no values for them either.
+    struct Who
+    {
+        QString limit;
+        bool costs;
+    };
+    const Who cases[] = {{rightsOf({{496, 1}, {437, 1}}), false}, {rightsOf({{496, 1}, {437, 1}, {529, 1}}), true}};
+    for (const Who& k : cases) {
+        dm->ComConnect->Close();
+        ASSERT_TRUE(logInAs(k.limit));
+        TfrmQueryDetailAccountBook* p = openBook(QLatin1Char('P'), QStringLiteral("0000100001"), fx.ware, {}, {}, fx.store);
+        ASSERT_TRUE(p) << k.costs;
+        ASSERT_EQ(filled(p->MainGrid), 3) << k.costs;
+        EXPECT_EQ(numbers(p->MainGrid, 17, 3), (QList<double>{10, 7, 8})) << k.costs;
+        for (int col : {19, 20, 21}) {
+            const QStringList cells = column(p->MainGrid, col, 3);
+            if (k.costs)
+                EXPECT_EQ(numbers(p->MainGrid, col, 3)[2], col == 19 ? 100 : col == 20 ? 50 : 400) << col;
+            else
+                EXPECT_EQ(cells, QStringList({"...", "...", "..."})) << col;
+            EXPECT_TRUE(p->MainGrid->GetCellByColID(col, 4).isEmpty()) << "the row below the book's stays empty";
+        }
+        int values = 0;
+        for (p->MemoDataSet->First(); !p->MemoDataSet->Eof(); p->MemoDataSet->Next())
+            values += !p->MemoDataSet->FieldByName(QStringLiteral("SumTo"))->IsNull();
+        EXPECT_EQ(values, k.costs ? 3 : 0) << k.costs;
+        if (!k.costs)
+            shot(p, "stockbook_nocosts");
+        p->close();
     }
 }
 
