@@ -169,7 +169,9 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
     const QString in = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.RawDate COLLATE BINARY >= ? AND L.RawDate COLLATE BINARY < ? THEN %1 ELSE 0 END");
     const QString ofYear = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.FiscalYear = ? THEN %1 ELSE 0 END");
     const QString weekTo = q.weekTo + QStringLiteral("~"), monthTo = q.monthTo + QStringLiteral("~");
-    QVariantList salesBinds{q.weekFrom, weekTo, q.weekFrom, weekTo, q.monthFrom, monthTo, q.monthFrom, monthTo, q.fiscalYear, q.fiscalYear};
+    // The binds of the four week and month figures, in the order they stand (sales and transfers alike).
+    const QVariantList weekAndMonth{q.weekFrom, weekTo, q.weekFrom, weekTo, q.monthFrom, monthTo, q.monthFrom, monthTo};
+    const QVariantList salesBinds = weekAndMonth + QVariantList{q.fiscalYear, q.fiscalYear};
     // SQLite takes a bare column of a MAX() aggregate from the row that holds the maximum: the
     // latest sale by its date (and time, where one was kept); of one day's, the first entered.
     const QString latest = QStringLiteral("MAX(CASE WHEN L.IsGift = 0 AND L.Quantity > 0 AND L.BillType IN (115, 121, 226) THEN L.RawDate END)");
@@ -192,8 +194,6 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
         sales.figures << qMakePair(QStringLiteral("LastSalePrice"), QStringLiteral("CASE WHEN L.K IS NULL THEN 0 ELSE L.P END"))
                       << qMakePair(QStringLiteral("HasSalePrice"), QStringLiteral("CASE WHEN L.K IS NULL THEN 0 ELSE 1 END"));
     parts << sales;
-    FigurePart weekAndMonth; // the binds of the transfers' week and month, as the sales' were
-    weekAndMonth.figureBinds = {q.weekFrom, weekTo, q.weekFrom, weekTo, q.monthFrom, monthTo, q.monthFrom, monthTo};
 
     // The store's stock now.
     StockScope stock;
@@ -225,7 +225,7 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
                        {QStringLiteral("WEEKOUTSumTo"), in.arg(QStringLiteral("L.SumTo"))},
                        {QStringLiteral("MONTHOUTQUANTITY"), in.arg(QStringLiteral("L.Quantity"))},
                        {QStringLiteral("MONTHOUTSumTo"), in.arg(QStringLiteral("L.SumTo"))}};
-        out.figureBinds = weekAndMonth.figureBinds;
+        out.figureBinds = weekAndMonth;
         parts << out;
     }
 

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -308,11 +309,11 @@ bool TfrmQuerySalsInvoiceStat::QueryStep()
         }
     }
     // The state goes into its combo without a refill of its own: the show below does it.
-    const bool was = Opened;
-    Opened = false;
-    cbInvoiceState->setCurrentIndex(state);
+    {
+        const QSignalBlocker quiet(cbInvoiceState);
+        cbInvoiceState->setCurrentIndex(state);
+    }
     InvoiceState = state;
-    Opened = was;
     Show(reload);
     setCaption();
     return true;
