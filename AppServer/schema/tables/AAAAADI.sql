@@ -24,3 +24,5 @@ CREATE INDEX IF NOT EXISTS AAAAADI_Store ON AAAAADI (StockID);
 CREATE INDEX IF NOT EXISTS AAAAADI_Code ON AAAAADI (CodeName);
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAADI_ParentSelf ON AAAAADI (ParentID, SelfID);
+-- A new position takes the next IndexID: MAX read from the top of this index, not a scan.
+CREATE INDEX IF NOT EXISTS AAAAADI_IndexID ON AAAAADI (IndexID);

@@ -184,35 +184,54 @@ bool TfrmBatchPosition::CreatePositions()
         progress->setMinimumDuration(500);
         cancelled = [&progress] { return progress->wasCanceled(); };
     }
-    for (int i = 0; i < names.size(); ++i) {
+    // The saves go out in runs sent without waiting between calls, so a large batch costs about
+    // one round trip per run rather than per position. Runs start at one position and double up
+    // to 64: an early refusal (every position shares its parent and store, so the first refused
+    // is refused for the same reason as the rest) stops after little was sent, and cancelling
+    // takes effect within one run.
+    int run = 1;
+    for (int i = 0; i < names.size(); i += run, run = std::min(run * 2, 64)) {
         if (progress) {
             progress->setValue(i);
             QApplication::processEvents();
         }
         if (cancelled())
             return false;
-        const QString& name = names.at(i);
-        int result = -1;
-        QString newId;
-        if (!DataModule1
-            || !DataModule1->TryCall(disp::SavePosition, GetOperatorID(), GetCompanyID(), 0, ParentID, QStringLiteral("AAAAADI"), name,
-                                     QString(), name, QString(), GetPinYinCode(name), 0, StockID, 0, 0, Var(newId), Var(result)))
-            result = -1;
-        if (result == -4)
-            continue;   // a position of that name exists already
-        if (result < 0) {
-            switch (result) {
-            case -8: ShowMsg(QStringLiteral("提示信息"), QStringLiteral("此记录已经过账，不能再分类！"), QStringLiteral("myok")); break;
-            case -3: ShowMsg(QStringLiteral("提示信息"), QStringLiteral("父亲ID号不存在！"), QStringLiteral("myok")); break;
-            case -2:
-                ShowMsg(QStringLiteral("提示信息"), QStringLiteral("此记录还有库存商品或草稿中有数据,不能再分类！"), QStringLiteral("myok"));
-                break;
-            case -1: ShowMsg(QStringLiteral("提示信息"), QStringLiteral("数据库操作失败！"), QStringLiteral("myok")); break;
-            default: CheckResultCode(result);
-            }
-            return false;
+        QList<QVariantList> calls;
+        const int end = std::min<int>(i + run, int(names.size()));
+        for (int k = i; k < end; ++k) {
+            const QString& name = names.at(k);
+            calls.append(QVariantList{GetOperatorID(), GetCompanyID(), 0, ParentID, QStringLiteral("AAAAADI"), name, QString(), name,
+                                      QString(), GetPinYinCode(name), 0, StockID, 0, 0, QString(), -1});
         }
-        ++Created;
+        std::vector<TSocketConnection::Answer> answers;
+        const bool sent = DataModule1 && DataModule1->TryCallEach(disp::SavePosition, calls, {14, 15}, answers);
+        for (int k = 0; k < calls.size(); ++k) {
+            int result = -1;
+            if (sent && size_t(k) < answers.size() && !answers[size_t(k)].fault)
+                result = answers[size_t(k)].args.value(15, -1).toInt();
+            if (result == -4)
+                continue;   // a position of that name exists already
+            if (result < 0) {
+                switch (result) {
+                case -8: ShowMsg(QStringLiteral("提示信息"), QStringLiteral("此记录已经过账，不能再分类！"), QStringLiteral("myok")); break;
+                case -3: ShowMsg(QStringLiteral("提示信息"), QStringLiteral("父亲ID号不存在！"), QStringLiteral("myok")); break;
+                case -2:
+                    ShowMsg(QStringLiteral("提示信息"), QStringLiteral("此记录还有库存商品或草稿中有数据,不能再分类！"), QStringLiteral("myok"));
+                    break;
+                case -1: ShowMsg(QStringLiteral("提示信息"), QStringLiteral("数据库操作失败！"), QStringLiteral("myok")); break;
+                default: CheckResultCode(result);
+                }
+                // Positions after the refused one in the same run were sent already: count the
+                // ones the server made, so the caller's count matches the store.
+                for (int later = k + 1; later < calls.size(); ++later)
+                    if (sent && size_t(later) < answers.size() && !answers[size_t(later)].fault
+                        && answers[size_t(later)].args.value(15, -1).toInt() >= 0)
+                        ++Created;
+                return false;
+            }
+            ++Created;
+        }
     }
     return true;
 }

@@ -55,6 +55,14 @@ private:
     TShelfCell* m_cell;
 };
 
+QPalette cellPalette(const QColor& back)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::WindowText, Qt::white);
+    return p;
+}
+
 } // namespace
 
 TShelfCellGrid::TShelfCellGrid(QWidget* Parent) : QScrollArea(Parent)
@@ -64,6 +72,7 @@ TShelfCellGrid::TShelfCellGrid(QWidget* Parent) : QScrollArea(Parent)
     Content = new QWidget(this);
     Content->setObjectName(QStringLiteral("ParentScrollBoxContent"));
     Content->resize(0, 0);
+    Content->setPalette(cellPalette(DesktopColor()));   // the plain cells' colours, inherited
     setWidget(Content);
     setWidgetResizable(false);
 }
@@ -80,15 +89,14 @@ QColor TShelfCellGrid::TakenColor()
 
 void TShelfCellGrid::paint(TShelfCell* Cell, bool IsSelected)
 {
-    // Three palettes made once: thousands of cells share them.
-    static const auto make = [](const QColor& back) {
-        QPalette p;
-        p.setColor(QPalette::Window, back);
-        p.setColor(QPalette::WindowText, Qt::white);
-        return p;
-    };
-    static const QPalette normal = make(DesktopColor()), taken = make(TakenColor()), selected = make(QColor(Qt::blue));
-    Cell->setPalette(IsSelected ? selected : Cell->Taken ? taken : normal);
+    // A plain cell takes the content's palette by inheritance: thousands of cells are built per
+    // view, and a palette set on each was a seventh of the build. Only a taken or selected cell
+    // carries its own.
+    static const QPalette taken = cellPalette(TakenColor()), selected = cellPalette(QColor(Qt::blue));
+    if (IsSelected || Cell->Taken)
+        Cell->setPalette(IsSelected ? selected : taken);
+    else if (Cell->testAttribute(Qt::WA_SetPalette))
+        Cell->setPalette(QPalette());
 }
 
 void TShelfCellGrid::growContent(const QRect& R)

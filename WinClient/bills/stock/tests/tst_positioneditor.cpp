@@ -393,7 +393,8 @@ TEST_F(PositionEditorTest, BatchCreationInNameOrder)
     big.cboCellEndNo->setCurrentText(QStringLiteral("9999"));
     EXPECT_FALSE(big.CreatePositions());
     EXPECT_TRUE(seam::takeAsked().value(0).text.contains(QStringLiteral("259974")));
-    // No to the count, then a cancel after two saves: the two stay.
+    // No to the count, then a cancel after two runs of saves (one position, then two): the three
+    // made stay, and the count says so.
     TfrmBatchPosition cancelled;
     cancelled.StockID = QStringLiteral("00001");
     cancelled.cboShelfStartNo->setCurrentText(QStringLiteral("C"));
@@ -407,9 +408,9 @@ TEST_F(PositionEditorTest, BatchCreationInNameOrder)
     cancelled.CancelRequested = [&asks] { return ++asks > 2; };
     seam::queueAnswer(QStringLiteral("myok"));
     EXPECT_FALSE(cancelled.CreatePositions());
-    EXPECT_EQ(cancelled.Created, 2);
+    EXPECT_EQ(cancelled.Created, 3);
     EXPECT_EQ(q(QStringLiteral("SELECT group_concat(CodeName, ' ') FROM (SELECT CodeName FROM AAAAADI WHERE CodeName LIKE 'A-C-%' ORDER BY SelfID)")),
-              QStringLiteral("A-C-1-1 A-C-1-2"));
+              QStringLiteral("A-C-1-1 A-C-1-2 A-C-1-3"));
 }
 
 TEST_F(PositionEditorTest, WaresAtACell)

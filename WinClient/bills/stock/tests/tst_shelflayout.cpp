@@ -126,6 +126,15 @@ TEST_F(ShelfLayoutTest, SetupDrawsTypesAndSavesTheGrid)
     QApplication::sendEvent(last, &release);
     EXPECT_EQ(f->ParentScrollBox->Selected, 11);
     EXPECT_EQ(last->palette().color(QPalette::Window), QColor(Qt::blue));
+    auto* first = f->ParentScrollBox->Content->findChild<TShelfCell*>(QStringLiteral("pl0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->palette().color(QPalette::Window), TShelfCellGrid::DesktopColor());
+    QApplication::sendEvent(first, &press);
+    QApplication::sendEvent(first, &release);
+    EXPECT_EQ(f->ParentScrollBox->Selected, 0);
+    EXPECT_EQ(first->palette().color(QPalette::Window), QColor(Qt::blue));
+    EXPECT_EQ(last->palette().color(QPalette::Window), TShelfCellGrid::DesktopColor());
+    EXPECT_EQ(last->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // The cell size follows the typed size.
     struct Size
