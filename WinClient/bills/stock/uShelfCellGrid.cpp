@@ -142,8 +142,7 @@ int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNam
         cell->Row = shelf::CellRow(k, Columns);
         cell->StoreID = StoreID;
         cell->setAutoFillBackground(true);
-        cell->setFrameShape(QFrame::Panel);
-        cell->setFrameShadow(QFrame::Raised);
+        cell->setFrameStyle(QFrame::Panel | QFrame::Raised);   // one style change, not two
         cell->setFocusPolicy(Qt::ClickFocus);
         cell->setGeometry(shelf::CellRect(k, Rows, Columns, BlockOffset));
         if (Naming == TNaming::Setup) {
