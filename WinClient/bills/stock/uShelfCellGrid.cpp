@@ -37,7 +37,7 @@ namespace {
 class TWareLabelWidget : public QLabel
 {
 public:
-    TWareLabelWidget(TShelfCell* Cell) : QLabel(Cell), m_cell(Cell) {}
+    TWareLabelWidget(const QString& Caption, TShelfCell* Cell) : QLabel(Caption, Cell), m_cell(Cell) {}
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -173,9 +173,8 @@ void TShelfCellGrid::AddWareLabel(bool First, int CellIndex, const QString& Capt
     if (CellIndex < 0 || CellIndex >= Cells.size())
         return;
     TShelfCell* cell = Cells.at(CellIndex);
-    auto* label = new TWareLabelWidget(cell);
+    auto* label = new TWareLabelWidget(Caption, cell);
     label->setObjectName(shelf::WareLabelName(First, CellIndex, cell->StoreID, int(Labels.size())));
-    label->setText(Caption);
     label->setToolTip(Hint);   // white from the cell's palette
     // One font and its line height per size, kept for the many labels of a view.
     const int points = std::max(1, cell->height() / (First ? 4 : 6));
