@@ -4,6 +4,7 @@
 #include "BusinessStats.h"
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
+#include "OperatorRights.h"
 #include "OpeningConsign.h"
 #include "MasterData.h"
 #include "PartnerBalances.h"
@@ -256,7 +257,8 @@ void queryMoneyLinkWares(MethodCall& c)
         QByteArray packet;
         const int code = engine::wareSettlementRows(c.session.db(),
                                                     engine::StatRange{c.text(Q::CompanyID), c.text(Q::DateFrom), c.text(Q::DateTo)},
-                                                    c.text(Q::WareFilter), int(c.integer(Q::Unused)), c.session.hasRight(529, 1), &packet);
+                                                    c.text(Q::WareFilter), int(c.integer(Q::Unused)),
+                                                    engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1), &packet);
         c.session.prepare(code < 0 ? wire::emptyPacket() : packet);
         return c.setResult(code);
     }

@@ -4,6 +4,7 @@
 // (1178, 1179) and the cash carriers collect on delivery (1312); thin adapters over the engine's
 // BusinessStats. Every refusal answers -1 and an empty set to fetch.
 #include "BusinessStats.h"
+#include "OperatorRights.h"
 #include "QueryShared.h"
 #include "args/MethodArgs.h"
 
@@ -25,7 +26,7 @@ void answer(MethodCall& c, int code, const QByteArray& packet)
 }
 
 // Right 529: costs. Without it no cost (nor what is worked from it) leaves the server.
-bool seesCost(MethodCall& c) { return c.session.hasRight(529, 1); }
+bool seesCost(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1); }
 
 // QueryUnitFareStat (OperatorID, CompanyID, "00000", StartDate, EndDate, Kind, var Result).
 void queryUnitFareStat(MethodCall& c)
@@ -70,7 +71,8 @@ void queryStaffReceivableDetail(MethodCall& c)
 // operator's own, whatever the call asked.
 QString cashierOf(MethodCall& c, const QString& asked)
 {
-    return c.session.hasRight(456, 1) ? asked.trimmed() : actingOperator(c);
+    const QString op = actingOperator(c);
+    return engine::operatorHasRight(c.session.db(), op, 456, 1) ? asked.trimmed() : op;
 }
 
 // QueryCashierReceiptStat (OperatorID, CompanyID, Mode, Settled, CashierID, DateFrom, DateTo, var Result).
