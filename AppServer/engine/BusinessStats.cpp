@@ -113,12 +113,15 @@ void answer(Db& db, const QString& sql, const QVariantList& binds, QByteArray* p
 
 // One grouped pass over the lines of the range by party: X.K the party id, then `sums`. The
 // lines posting generates carry the partner only on the partner's own accounts, so a bill's
-// business is its partner's by the bill (`byBill`); every line carries the bill's staff member.
+// business is its partner's by the bill (`byBill`, for the figure sums); every line carries the
+// bill's staff member.
 QString partyLines(const QString& column, const QString& sums, const QString& where, const QString& range, bool byBill = false)
 {
+    // The lines are summed per bill first (no text is compared) and only the bills looked up.
     if (byBill)
-        return QStringLiteral("SELECT G.%1 AS K, %2 FROM AAAAAAN N JOIN AAAAABG G ON G.BillID = N.BillID WHERE G.%1 <> ''%3%4 "
-                              "GROUP BY G.%1 COLLATE BINARY")
+        return QStringLiteral("SELECT G.%1 AS K, SUM(B.Sell) AS Sell, SUM(B.xscb) AS xscb, SUM(B.qtsr) AS qtsr, SUM(B.fyhj) AS fyhj, "
+                              "SUM(B.hkSumTo) AS hkSumTo FROM (SELECT N.BillID, %2 FROM AAAAAAN N WHERE 1%3%4 GROUP BY N.BillID) B "
+                              "JOIN AAAAABG G ON G.BillID = B.BillID WHERE G.%1 <> '' GROUP BY G.%1 COLLATE BINARY")
             .arg(column, sums, where, range);
     return QStringLiteral("SELECT N.%1 AS K, %2 FROM AAAAAAN N WHERE N.%1 <> ''%3%4 GROUP BY N.%1 COLLATE BINARY")
         .arg(column, sums, where, range);
