@@ -248,6 +248,10 @@ bool TfrmQueryDetailGathering::LoadData()
     QApplication::restoreOverrideCursor();
     if (!ok || !CheckResultCode(result))
         return false;
+    // The rows are taken before the cashier's name is looked up: that look-up prepares rows of its own.
+    QueryDataSet->RemoteServer = DataModule1->ComConnect;
+    if (!DataModule1->TryOpen(QueryDataSet))
+        return false;
     QString name = QStringLiteral("全部收银员");
     if (!CashierID.isEmpty())
         GetLongName(QStringLiteral("AAAAADG"), CashierID, name);
@@ -258,8 +262,7 @@ bool TfrmQueryDetailGathering::LoadData()
 bool TfrmQueryDetailGathering::FillGrid()
 {
     MainGrid->ClearData();
-    QueryDataSet->RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(QueryDataSet))
+    if (!QueryDataSet->Active())
         return false;
     const QString filter = Mode == QLatin1Char('R') ? bizrules::SettlementDetailFilter(Settlement).trimmed() : QString();
     if (!filter.isEmpty()) {

@@ -191,6 +191,50 @@ TEST_F(BusinessStatsWindow, CollectionsPerClientAndStaffWithTheStaffDetail)
     EXPECT_TRUE(b->isVisible());
 }
 
+TEST_F(BusinessStatsWindow, StaffReceivablesWithTheirDetailPerClient)
+{
+    using A = TfrmQueryComeClientReceiveAnalyse;
+    auto* p = open<TfrmQueryPersonnelPanAndReceive>("menu_qn_95", {range()});
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->windowTitle(), QStringLiteral("职员应收应付【日期:2024-03-01至2024-03-31】"));
+    const int e1 = rowOf(p->MainGrid, A::cCode, QStringLiteral("E1"));
+    ASSERT_GT(e1, 0);
+    // 190 by the sale, −100 by the return, −50 by the receipt, 100 by C3's sale.
+    EXPECT_EQ(p->MainGrid->GetCellByColID(A::cSum, e1).toDouble(), 140);
+    p->MainGrid->SetRow(e1);
+    const QList<QMdiSubWindow*> before = w->MdiArea()->subWindowList();
+    seam::queueAnswer(range());
+    p->tbDetail->trigger();
+    QApplication::processEvents();
+    TfrmQueryPersonnelPayDetail* d = nullptr;
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+        if (!before.contains(s))
+            d = qobject_cast<TfrmQueryPersonnelPayDetail*>(s->widget());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("职员应收款详情【张三】"));
+    ASSERT_EQ(d->Rows, 2);
+    EXPECT_EQ(d->MainGrid->GetCellByColID(2, 1), QStringLiteral("甲客户"));
+    EXPECT_EQ(d->MainGrid->GetCellByColID(4, 1).toDouble(), 40);
+    EXPECT_EQ(d->MainGrid->GetCellByColID(4, 2).toDouble(), 100);
+    shot("businessstats_receivables.png");
+    // Refreshing asks for the range again; cancelling closes the detail.
+    QPointer<TfrmQueryPersonnelPayDetail> alive(d);
+    seam::queueAnswer(QVariantMap{{"ok", false}});
+    d->PostRefresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(!alive || !alive->isVisible());
+    // A staff member who moved no receivable has no detail.
+    seam::takeAsked();
+    seam::queueAnswer(QVariantMap{{"ok", true}, {"start", "2024-03-01"}, {"end", "2024-03-02"}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    ShowQueryPersonnelPayDetail(fx.staff, QStringLiteral("张三"), QStringLiteral("00001"));
+    QApplication::processEvents();
+    const QList<seam::ModalRequest> asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, QStringLiteral("张三没有应收应付款明细，按确认后退出"));
+    EXPECT_TRUE(p->isVisibleTo(w));
+}
+
 TEST_F(BusinessStatsWindow, CashierTakingsPerAccountAndEightyValueColumnsAtMost)
 {
     using S = TfrmQueryPersonnelReceiveCashStat;
@@ -203,9 +247,36 @@ TEST_F(BusinessStatsWindow, CashierTakingsPerAccountAndEightyValueColumnsAtMost)
     EXPECT_EQ(s->ValueFields.first(), QStringLiteral("现金"));
     EXPECT_EQ(s->MainGrid->GetCellByColID(3, e1).toDouble(), 100);
     EXPECT_EQ(s->MainGrid->GetCellByColID(3 + int(s->ValueFields.indexOf(QStringLiteral("次数"))), e1).toDouble(), 1);
+    // The till's records: the administrator's saved one of 100, E1's merged one of 40, both in cash.
+    const qint64 saved = testkit::storeFinanceRetail(server.databaseFile(), fx, QStringLiteral("2024-03-09"), QStringLiteral("LS-1"), {{1, 100}});
+    const qint64 merged = testkit::storeFinanceRetail(server.databaseFile(), fx, QStringLiteral("2024-03-09"), QStringLiteral("LS-2"), {{1, 40}});
+    server.sql(QStringLiteral("INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES (900001, %1, 117, "
+                              "'0000100003', 100, 1010), (900002, %2, 117, '0000100003', 40, 1010); UPDATE AAAAABK SET AuditingMan = '00001', "
+                              "Draft = 2 WHERE BillID = %2; UPDATE AAAAABK SET AuditingMan = '00000' WHERE BillID = %1")
+                   .arg(saved)
+                   .arg(merged));
     auto* r = open<S>("menu_qn_179", {range()});
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->cbxBillType->isVisibleTo(r));
+    EXPECT_EQ(r->windowTitle(), QStringLiteral("零售收款统计表"));
+    r->cbxBillType->setCurrentIndex(2);   // 已结存
+    QApplication::processEvents();
+    ASSERT_EQ(rowOf(r->MainGrid, 1, QStringLiteral("E1")), 1) << "only the merged record's cashier";
+    EXPECT_EQ(r->MainGrid->GetCellByColID(3, 1).toDouble(), 40);
+    const QList<QMdiSubWindow*> before = w->MdiArea()->subWindowList();
+    r->MainGrid->SetRow(1);
+    r->tbDetailClick();
+    QApplication::processEvents();
+    TfrmQueryDetailGathering* d = nullptr;
+    for (QMdiSubWindow* sw : w->MdiArea()->subWindowList())
+        if (!before.contains(sw))
+            d = qobject_cast<TfrmQueryDetailGathering*>(sw->widget());
+    ASSERT_TRUE(d) << "the detail is a window of the main window";
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("零售收款明细表【日期:2024-03-01至2024-03-31】"));
+    EXPECT_EQ(d->EName_Label->text(), QStringLiteral("张三"));
+    EXPECT_EQ(d->MainGrid->GetCellByColID(TfrmQueryDetailGathering::cNumber, 1), QStringLiteral("LS-2"));
+    EXPECT_EQ(d->MainGrid->GetCellByColID(TfrmQueryDetailGathering::cCash, 1).toDouble(), 40);
+    EXPECT_TRUE(d->MainGrid->GetCellByColID(TfrmQueryDetailGathering::cNumber, 2).isEmpty()) << "the saved record is not settled";
 
     // 85 receiving accounts: 80 value columns, 83 grid columns.
     QStringList values;
