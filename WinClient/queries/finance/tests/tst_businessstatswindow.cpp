@@ -61,6 +61,12 @@ protected:
             return nullptr;
         a->trigger();
         QApplication::processEvents();
+        return newSince<F>(before);
+    }
+    // The window of type F opened since `before`.
+    template<class F>
+    F* newSince(const QList<QMdiSubWindow*>& before)
+    {
         for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
             if (!before.contains(s))
                 if (auto* f = qobject_cast<F*>(s->widget()))
@@ -172,10 +178,7 @@ TEST_F(BusinessStatsWindow, CollectionsPerClientAndStaffWithTheStaffDetail)
     const QList<QMdiSubWindow*> before = w->MdiArea()->subWindowList();
     e->tbDetail->trigger();
     QApplication::processEvents();
-    TfrmQueryPersonnelReceiveDetail* d = nullptr;
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
-        if (!before.contains(s))
-            d = qobject_cast<TfrmQueryPersonnelReceiveDetail*>(s->widget());
+    auto* d = newSince<TfrmQueryPersonnelReceiveDetail>(before);
     ASSERT_TRUE(d) << "the detail is a window of the main window";
     EXPECT_EQ(d->lblStaffName->text(), QStringLiteral("张三"));
     ASSERT_EQ(d->Rows, 1);
@@ -206,10 +209,7 @@ TEST_F(BusinessStatsWindow, StaffReceivablesWithTheirDetailPerClient)
     seam::queueAnswer(range());
     p->tbDetail->trigger();
     QApplication::processEvents();
-    TfrmQueryPersonnelPayDetail* d = nullptr;
-    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
-        if (!before.contains(s))
-            d = qobject_cast<TfrmQueryPersonnelPayDetail*>(s->widget());
+    auto* d = newSince<TfrmQueryPersonnelPayDetail>(before);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("职员应收款详情【张三】"));
     ASSERT_EQ(d->Rows, 2);
@@ -267,10 +267,7 @@ TEST_F(BusinessStatsWindow, CashierTakingsPerAccountAndEightyValueColumnsAtMost)
     r->MainGrid->SetRow(1);
     r->tbDetailClick();
     QApplication::processEvents();
-    TfrmQueryDetailGathering* d = nullptr;
-    for (QMdiSubWindow* sw : w->MdiArea()->subWindowList())
-        if (!before.contains(sw))
-            d = qobject_cast<TfrmQueryDetailGathering*>(sw->widget());
+    auto* d = newSince<TfrmQueryDetailGathering>(before);
     ASSERT_TRUE(d) << "the detail is a window of the main window";
     EXPECT_EQ(d->windowTitle(), QStringLiteral("零售收款明细表【日期:2024-03-01至2024-03-31】"));
     EXPECT_EQ(d->EName_Label->text(), QStringLiteral("张三"));
