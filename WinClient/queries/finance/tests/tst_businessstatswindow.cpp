@@ -10,6 +10,7 @@
 #include "PrintQt.h"
 #include "TempHome.h"
 #include "TestServer.h"
+#include "uBaseBillForm.h"
 #include "uQueryComeClientReceiveAnalyse.h"
 #include "uQueryMoneyLinkWare.h"
 #include "uQueryPersonnelCharge.h"
@@ -151,6 +152,26 @@ TEST_F(BusinessStatsWindow, ClientsStaffAndDeliveryPersonsFiguresWalkedThroughTh
     EXPECT_EQ(cells(m->MainGrid, li, F::cSell, F::cCost), QStringLiteral("150/75"));
     EXPECT_EQ(m->MainGrid->GetCellByColID(F::cCode, li), QStringLiteral("2"));
     shot("businessstats_fare.png");
+
+    // The list: one row per person and bill, each opening its bill to be looked at.
+    const QList<QMdiSubWindow*> before = w->MdiArea()->subWindowList();
+    seam::queueAnswer(range());
+    m->tbListClick();
+    QApplication::processEvents();
+    auto* n = newSince<F>(before);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(n->windowTitle().startsWith(QStringLiteral("送货员提成列表")));
+    EXPECT_EQ(n->MainGrid->GetCellByColID(F::cNumber, 1), QStringLiteral("XS-1"));
+    EXPECT_EQ(n->MainGrid->GetCellByColID(F::cNumber, 2), QStringLiteral("XS-1"));
+    EXPECT_EQ(n->MainGrid->GetCellByColID(F::cSell, 2).toDouble(), 150);
+    n->MainGrid->SetRow(1);
+    n->tbEdit->trigger();
+    QApplication::processEvents();
+    TfrmBaseBillForm* bill = testkit::VisibleBillForm(fx.sale);
+    ASSERT_TRUE(bill) << "the row's sale is shown";
+    EXPECT_EQ(bill->OpenMode, QLatin1Char('I'));
+    bill->parentWidget()->close();
+    QApplication::processEvents();
 
     // Without right 529 cost, gross profit and profit show no figures.
     e->ShowCost = false;
