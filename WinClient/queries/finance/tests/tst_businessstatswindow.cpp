@@ -176,8 +176,8 @@ TEST_F(BusinessStatsWindow, ClientsStaffAndDeliveryPersonsFiguresWalkedThroughTh
     // Without right 529 cost, gross profit and profit show no figures.
     e->ShowCost = false;
     e->FillFrom(QStringLiteral("00000"));
-    for (int col : {int(F::cCost), int(F::cGross), int(F::cProfit), int(F::cProfitBounty)})
-        EXPECT_NE(e->MainGrid->GetCellByColID(col, e1), QStringLiteral("150")) << col;
+    for (int col : {int(F::cCost), int(F::cGross), int(F::cProfit)})
+        EXPECT_EQ(e->MainGrid->GetCellByColID(col, e1), QStringLiteral("...")) << col;
     EXPECT_TRUE(e->MainGrid->GetCellByColID(F::cProfitBounty, e1).trimmed().isEmpty());
     EXPECT_EQ(e->MainGrid->GetCellByColID(F::cSell, e1).toDouble(), 300);
 }
@@ -354,6 +354,12 @@ TEST_F(BusinessStatsWindow, SettlementByWareAndCashOnDeliveryWithTheirFilters)
     ASSERT_EQ(m->Rows, 1) << "the purchases alone, reloaded at once";
     EXPECT_EQ(m->MainGrid->GetCellByColID(M::cNumber, 1), QStringLiteral("JH-1"));
     EXPECT_EQ(m->MainGrid->GetCellByColID(M::cNotSum, 1).toDouble(), 500);
+    // Without right 529 the cost and profit columns show "..." in every row.
+    m->ShowCost = false;
+    m->FillGrid();
+    for (int col : {int(M::cCost1), int(M::cGain1), int(M::cCost2), int(M::cGain2)})
+        EXPECT_EQ(m->MainGrid->GetCellByColID(col, 1), QStringLiteral("...")) << col;
+    EXPECT_EQ(m->MainGrid->GetCellByColID(M::cSum, 1).toDouble(), 500);
     auto* m2 = open<M>("menu_qn_712", {QVariantMap{{"ok", false}}});
     ASSERT_TRUE(m2) << "a cancelled range leaves the form open";
     EXPECT_EQ(m2->Rows, 0);
