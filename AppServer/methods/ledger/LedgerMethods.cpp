@@ -1,8 +1,10 @@
 // The methods of the ledger: a client's receivables and balances (the engine's PartnerBalances),
 // the opening books, and the settlement of receipts and payments against open bills.
 #include "AccountBooks.h"
+#include "BusinessStats.h"
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
+#include "OperatorRights.h"
 #include "OpeningConsign.h"
 #include "MasterData.h"
 #include "PartnerBalances.h"
@@ -249,6 +251,17 @@ void queryMoneyLinkWares(MethodCall& c)
 {
     namespace Q = args::QueryMoneyLinkWares;
     const qint64 bill = c.integer(Q::BillID);
+    // Bill type 0 with no money bill: the settlement by ware of the purchase ("Buy"), sale ("Sell")
+    // or every ("%") bill of the range, Unused the display mode (0 settled, 1 open, 2 all).
+    if (c.integer(Q::BillType) == 0 && bill == 0) {
+        QByteArray packet;
+        const int code = engine::wareSettlementRows(c.session.db(),
+                                                    engine::StatRange{c.text(Q::CompanyID), c.text(Q::DateFrom), c.text(Q::DateTo)},
+                                                    c.text(Q::WareFilter), int(c.integer(Q::Unused)),
+                                                    engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1), &packet);
+        c.session.prepare(code < 0 ? wire::emptyPacket() : packet);
+        return c.setResult(code);
+    }
     answerOpenItems(c, Q::CompanyID, Q::ClientID, Q::DateFrom, Q::DateTo, Q::BillType, Q::Prepay, bill,
                     [bill](Db& db, const engine::OpenItemFilter& f, int* n) { return engine::queryMoneyLinkWares(db, f, bill, n); });
 }
@@ -348,6 +361,9 @@ bool mayQueryMoneyLinkWares(MethodCall& c)
 {
     namespace Q = args::QueryMoneyLinkWares;
     int type = int(c.integer(Q::BillType));
+    // The settlement by ware is the settlement query's (module 539) to read.
+    if (type == 0 && c.integer(Q::BillID) == 0)
+        return c.session.hasRight(539, 1);
     if (engine::settleSideOf(type) == 0 && c.integer(Q::BillID) != 0)
         type = c.session.db().scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {c.integer(Q::BillID)}).toInt();
     return mayOpenMoneyType(c, type);

@@ -5,6 +5,7 @@
 #include "uEditAccountYearAnalyse.h"
 #include "uEntryProcs.h"
 #include "uQueryBalanceAccordBill.h"
+#include "uBusinessStatsInstall.h"
 #include "uQueryComeAndGoAnaly.h"
 #include "uQueryFareCourse.h"
 #include "uQueryGatheringProc.h"
@@ -80,4 +81,5 @@ void InstallQueriesFinance()
                  [](const QVariantList& a) { return QVariant(ShowQueryPersonalFrameAnalysis(a.value(0, 468).toInt(), text(a, 1))); });
     SetEntryProc(QStringLiteral("ShowQueryBaseSalarySet"),
                  [](const QVariantList& a) { return QVariant(ShowQueryBaseSalarySet(a.value(0, 559).toInt())); });
+    InstallBusinessStats();
 }

@@ -541,6 +541,21 @@ enum : int { OperatorID, CompanyID, WareFilter, BillType, ClientID, BillID, Prep
 }
 MERX_ARGS_CHECK(QueryMoneyLinkWares);
 
+// The cashier statistics (Settled: 0 every retail record, 3 saved, -100 merged) and the expense
+// statistics (Mode "EMP"/"FEE" with Filter1/Filter2 the dates or the staff IndexIDs; "YEAR").
+namespace QueryCashierReceiptStat {
+enum : int { OperatorID, CompanyID, Mode, Settled, CashierID, DateFrom, DateTo, Result, Count };
+}
+MERX_ARGS_CHECK(QueryCashierReceiptStat);
+namespace QueryStaffExpense {
+enum : int { OperatorID, CompanyID, Mode, NodeID, Filter1, Filter2, SubjectID, View, Result, Count };
+}
+MERX_ARGS_CHECK(QueryStaffExpense);
+namespace QueryYearExpense {
+enum : int { OperatorID, CompanyID, Mode, NodeID, Filter1, Filter2, FiscalYear, Result, Count };
+}
+MERX_ARGS_CHECK(QueryYearExpense);
+
 // One by-bill settlement row of money bill BillID; SettledID 0 deletes the bill's rows, -100 is
 // the opening item; Amount negated for payments; SaveKind 1 receipt, 2 payment.
 namespace SaveBillSettlement {
