@@ -5,30 +5,25 @@
 #include "QueryTree.h"
 #include "Settlement.h"
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace tarvo::engine {
 
 namespace {
 
 // The kinds of business a ledger line belongs to, by its bill's type.
-const QString kSaleTypes = QStringLiteral("115,116,120,121,152,166,226,227"); // sales and their returns, exchanges
-const QString kSalesOnly = QStringLiteral("115,121,152,166,226");             // what counts as a sale bill
-const QString kOtherIncomeTypes = QStringLiteral("175,179,183");
-const QString kReceiptTypes = QStringLiteral("171,180,229");
-const QString kBuyTypes = QStringLiteral("112,113,119,122,156,163,224,225");
-const QString kExpenseTypes = QStringLiteral("150,174,182");
-const QString kPaymentTypes = QStringLiteral("172,228");
+const QString kSalesOnly = QStringLiteral("115,121,152,166,226"); // what counts as a sale bill
 
 // The settlement list's types and the receipts' signs of the form that shows them.
 const QString kListTypes = QStringLiteral("112,113,115,116,121,122,152,156,163,166,224,225,226,227");
 const QString kListReceivable = QStringLiteral("115,116,121,152,166,226,227");
 
-// A money row's (1010 paid now, 1011 discount) effect on the partner's net receivable: the
-// opposite of its own line, read by its account's nature.
-const QString kMoneyEffect = QStringLiteral(
-    "(CASE WHEN Orientation IN (1010, 1011) THEN -SumTo * (CASE WHEN substr(AccountID, 1, 5) IN ('00001', '00004', '00006') "
-    "THEN 1 ELSE -1 END) ELSE 0 END)");
 
 QDate dayOf(const QString& text)
 {
@@ -100,6 +95,118 @@ QString settlingRowsSql()
         .arg(listBillsSql(QStringLiteral(" AND G.BillID = ?")));
 }
 
+
+// The figures the analysis sums of a partner's ledger lines, in the order of lineFigure's array.
+QStringList lineFigureNames()
+{
+    return {QStringLiteral("RecSince"),   QStringLiteral("RecAfter"),    QStringLiteral("PaySince"),     QStringLiteral("PayAfter"),
+            QStringLiteral("PreRecAfter"), QStringLiteral("PrePayAfter"), QStringLiteral("Sell"),        QStringLiteral("SaleSum"),
+            QStringLiteral("OtherIncome"), QStringLiteral("SellReceive"), QStringLiteral("SellPref"),    QStringLiteral("ReceiveAdd"),
+            QStringLiteral("SellPreReceive"), QStringLiteral("Buy"),     QStringLiteral("Expense"),     QStringLiteral("BuyPayout"),
+            QStringLiteral("BuyPref"),     QStringLiteral("PayoutAdd"),   QStringLiteral("BuyPrePayable")};
+}
+
+bool typeIn(int type, std::initializer_list<int> types) { return std::find(types.begin(), types.end(), type) != types.end(); }
+
+// One line's part of each figure, in ten-thousandths (the amounts' four decimals, summed exactly).
+// `inPeriod` is false for a line dated after the period; the line is from its first day on.
+struct LineKinds
+{
+    bool sale, sales, other, receipt, buy, expense, payment;
+};
+void addLine(std::array<qint64, 19>& f, int type, const char* account, int orientation, qint64 v, bool inPeriod)
+{
+    const LineKinds k{typeIn(type, {115, 116, 120, 121, 152, 166, 226, 227}), typeIn(type, {115, 121, 152, 166, 226}),
+                      typeIn(type, {175, 179, 183}), typeIn(type, {171, 180, 229}), typeIn(type, {112, 113, 119, 122, 156, 163, 224, 225}),
+                      typeIn(type, {150, 174, 182}), typeIn(type, {172, 228})};
+    const bool ar = std::strcmp(account, "0000100005") == 0, ap = std::strcmp(account, "0000200001") == 0;
+    const bool preReceive = std::strcmp(account, "0000200007") == 0, prePay = std::strcmp(account, "0000100011") == 0;
+    // A money row's (1010 paid now, 1011 discount) effect on the net receivable: the opposite of
+    // its own line, read by its account's nature.
+    const bool debitSide = std::strncmp(account, "00001", 5) == 0 || std::strncmp(account, "00004", 5) == 0
+                           || std::strncmp(account, "00006", 5) == 0;
+    const qint64 m = (orientation == 1010 || orientation == 1011) ? (debitSide ? -v : v) : 0;
+    const bool p = inPeriod;
+    if (ar) f[0] += v;
+    if (ar && !p) f[1] += v;
+    if (ap) f[2] += v;
+    if (ap && !p) f[3] += v;
+    if (preReceive && !p) f[4] += v;
+    if (prePay && !p) f[5] += v;
+    if (!p)
+        return;
+    if (k.sale) f[6] += ar ? v : -m;
+    if (k.sales) f[7] += ar ? v : -m;
+    if (k.other && ar) f[8] += v;
+    if (k.sale && orientation == 1010) f[9] += -m;
+    else if (k.receipt && ar) f[9] += -v;
+    else if (k.receipt && orientation == 1011) f[9] += m;
+    if ((k.sale || k.receipt) && orientation == 1011) f[10] += -m;
+    if (ar && !(k.sale || k.other || k.receipt)) f[11] += v;
+    if (preReceive) f[12] += v;
+    if (k.buy) f[13] += ap ? v : m;
+    if (k.expense && ap) f[14] += v;
+    if (k.buy && orientation == 1010) f[15] += m;
+    else if (k.payment && ap) f[15] += -v;
+    else if (k.payment && orientation == 1011) f[15] += -m;
+    if ((k.buy || k.payment) && orientation == 1011) f[16] += m;
+    if (ap && !(k.buy || k.expense || k.payment)) f[17] += v;
+    if (prePay) f[18] += v;
+}
+
+// The partners' line figures from `since` on (a line dated from `after` on lies after the
+// period) into temp.tv_partner_lines (C and the figures of lineFigureNames). The lines are read
+// once and summed here: the nineteen sums as SQL expressions cost several times the read.
+void sumPartnerLines(Db& db, const QString& company, const QString& since, const QString& after)
+{
+    const QStringList names = lineFigureNames();
+    QStringList columns;
+    for (const QString& n : names)
+        columns << n + QStringLiteral(" REAL");
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.tv_partner_lines; CREATE TEMP TABLE tv_partner_lines (C TEXT PRIMARY KEY, %1) "
+                           "WITHOUT ROWID;")
+                .arg(columns.join(QStringLiteral(", "))));
+    QVariantList binds{after, since};
+    QString sql = QStringLiteral("SELECT ClientID, BillType, AccountID, Orientation, SumTo, CASE WHEN Date < ? THEN 1 ELSE 0 END FROM "
+                                 "AAAAAAN WHERE Date >= ? AND ClientID <> '' AND (AccountID IN ('0000100005', '0000200001', "
+                                 "'0000200007', '0000100011') OR Orientation IN (1010, 1011))");
+    sql += companyCondition(QStringLiteral("CompanyID"), company, binds);
+    QStringList marks;
+    for (int i = 0; i <= names.size(); ++i)
+        marks << QStringLiteral("?");
+    Db::CachedStatement insert = db.statement(QStringLiteral("INSERT INTO temp.tv_partner_lines VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+    auto flush = [&](const QByteArray& client, const std::array<qint64, 19>& f) {
+        sqlite3_stmt* st = insert.get();
+        sqlite3_bind_text(st, 1, client.constData(), int(client.size()), SQLITE_TRANSIENT);
+        for (int i = 0; i < 19; ++i)
+            sqlite3_bind_double(st, i + 2, double(f[size_t(i)]) / 10000.0);
+        const int rc = insert.step();
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    };
+    // By partner as bytes, in any order: no sort of the lines.
+    QHash<QByteArray, std::array<qint64, 19>> byPartner;
+    {
+        Db::CachedStatement lines = db.statement(sql, binds);
+        sqlite3_stmt* st = lines.get();
+        int rc;
+        while ((rc = lines.step()) == SQLITE_ROW) {
+            const QByteArray client(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+            auto it = byPartner.find(client);
+            if (it == byPartner.end())
+                it = byPartner.insert(client, std::array<qint64, 19>{});
+            const char* account = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            addLine(*it, sqlite3_column_int(st, 1), account ? account : "", sqlite3_column_int(st, 3),
+                    qint64(std::llround(sqlite3_column_double(st, 4) * 10000.0)), sqlite3_column_int(st, 5) == 1);
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
+    for (auto it = byPartner.cbegin(); it != byPartner.cend(); ++it)
+        flush(it.key(), it.value());
+}
+
 } // namespace
 
 bool partnerAnalysis(Db& db, const QString& company, const QString& from, const QString& to, QByteArray* packet, int* rows)
@@ -109,45 +216,11 @@ bool partnerAnalysis(Db& db, const QString& company, const QString& from, const 
         return false;
     installRounding(db);
     const QString since = first.toString(Qt::ISODate), after = last.addDays(1).toString(Qt::ISODate);
-    // What each figure sums of a partner's line (T its bill type, A its account, O its kind, V
-    // its amount, P 1 inside the period and 0 after it, M a money row's effect on the receivable).
-    // Account codes compare as bytes: the text collation would be asked for every line.
-    const QString ar = QStringLiteral("A = '0000100005' COLLATE BINARY"), ap = QStringLiteral("A = '0000200001' COLLATE BINARY");
-    auto in = [](const QString& types) { return QStringLiteral("T IN (%1)").arg(types); };
-    const QString sale = in(kSaleTypes), sales = in(kSalesOnly), other = in(kOtherIncomeTypes), receipt = in(kReceiptTypes),
-                  buy = in(kBuyTypes), expense = in(kExpenseTypes), payment = in(kPaymentTypes);
-    const QList<QPair<QString, QString>> figures{
-        {QStringLiteral("RecSince"), QStringLiteral("CASE WHEN %1 THEN V ELSE 0 END").arg(ar)},
-        {QStringLiteral("RecAfter"), QStringLiteral("CASE WHEN %1 AND P = 0 THEN V ELSE 0 END").arg(ar)},
-        {QStringLiteral("PaySince"), QStringLiteral("CASE WHEN %1 THEN V ELSE 0 END").arg(ap)},
-        {QStringLiteral("PayAfter"), QStringLiteral("CASE WHEN %1 AND P = 0 THEN V ELSE 0 END").arg(ap)},
-        {QStringLiteral("PreRecAfter"), QStringLiteral("CASE WHEN A = '0000200007' COLLATE BINARY AND P = 0 THEN V ELSE 0 END")},
-        {QStringLiteral("PrePayAfter"), QStringLiteral("CASE WHEN A = '0000100011' COLLATE BINARY AND P = 0 THEN V ELSE 0 END")},
-        {QStringLiteral("Sell"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN -M ELSE 0 END").arg(sale, ar)},
-        {QStringLiteral("SaleSum"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN -M ELSE 0 END").arg(sales, ar)},
-        {QStringLiteral("OtherIncome"), QStringLiteral("CASE WHEN P = 1 AND %1 AND %2 THEN V ELSE 0 END").arg(other, ar)},
-        {QStringLiteral("SellReceive"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND O = 1010 THEN -M WHEN %2 AND %3 THEN -V "
-                                                       "WHEN %2 AND O = 1011 THEN M ELSE 0 END")
-                                            .arg(sale, receipt, ar)},
-        {QStringLiteral("SellPref"), QStringLiteral("CASE WHEN P = 1 AND (%1 OR %2) AND O = 1011 THEN -M ELSE 0 END").arg(sale, receipt)},
-        {QStringLiteral("ReceiveAdd"),
-         QStringLiteral("CASE WHEN P = 1 AND %1 AND NOT (%2 OR %3 OR %4) THEN V ELSE 0 END").arg(ar, sale, other, receipt)},
-        {QStringLiteral("SellPreReceive"), QStringLiteral("CASE WHEN P = 1 AND A = '0000200007' COLLATE BINARY THEN V ELSE 0 END")},
-        {QStringLiteral("Buy"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND %2 THEN V WHEN %1 THEN M ELSE 0 END").arg(buy, ap)},
-        {QStringLiteral("Expense"), QStringLiteral("CASE WHEN P = 1 AND %1 AND %2 THEN V ELSE 0 END").arg(expense, ap)},
-        {QStringLiteral("BuyPayout"), QStringLiteral("CASE WHEN P = 0 THEN 0 WHEN %1 AND O = 1010 THEN M WHEN %2 AND %3 THEN -V "
-                                                     "WHEN %2 AND O = 1011 THEN -M ELSE 0 END")
-                                          .arg(buy, payment, ap)},
-        {QStringLiteral("BuyPref"), QStringLiteral("CASE WHEN P = 1 AND (%1 OR %2) AND O = 1011 THEN M ELSE 0 END").arg(buy, payment)},
-        {QStringLiteral("PayoutAdd"),
-         QStringLiteral("CASE WHEN P = 1 AND %1 AND NOT (%2 OR %3 OR %4) THEN V ELSE 0 END").arg(ap, buy, expense, payment)},
-        {QStringLiteral("BuyPrePayable"), QStringLiteral("CASE WHEN P = 1 AND A = '0000100011' COLLATE BINARY THEN V ELSE 0 END")},
-    };
-    QStringList lineSums, zeros, totals;
-    for (const auto& f : figures) {
-        lineSums << QStringLiteral("SUM(%1) AS %2").arg(f.second, f.first);
-        zeros << QStringLiteral("0 AS %1").arg(f.first);
-        totals << QStringLiteral("SUM(%1) AS %1").arg(f.first);
+    const QStringList figures = lineFigureNames();
+    QStringList zeros, totals;
+    for (const QString& f : figures) {
+        zeros << QStringLiteral("0 AS %1").arg(f);
+        totals << QStringLiteral("SUM(%1) AS %1").arg(f);
     }
     // One grouped pass over four kinds of rows of the same shape, by partner: the partner itself
     // (its texts and limits), its current balances, its sale bills of the period, and the sums
@@ -174,19 +247,16 @@ bool partnerAnalysis(Db& db, const QString& company, const QString& from, const 
                                       "WHERE 1")
                            .arg(noTexts, zeros.join(QStringLiteral(", ")));
     balances += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    QString bills = QStringLiteral("SELECT ClientID, %1, 0, 0, 0, 0, 1, %2 FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND "
+    // The sale bills counted per partner here: a row each would be sorted with the rest.
+    QString bills = QStringLiteral("SELECT ClientID, %1, 0, 0, 0, 0, COUNT(*), %2 FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND "
                                    "Abolish <> 'T' AND BillType IN (%3) AND Date >= ? AND Date < ?")
                         .arg(noTexts, zeros.join(QStringLiteral(", ")), kSalesOnly);
     binds << since << after;
     bills += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    QString lines = QStringLiteral("SELECT C, %1, 0, 0, 0, 0, 0, %2 FROM (SELECT ClientID AS C, BillType AS T, AccountID AS A, Orientation "
-                                   "AS O, SumTo AS V, CASE WHEN Date < ? THEN 1 ELSE 0 END AS P, %3 AS M FROM AAAAAAN WHERE Date >= ? "
-                                   "AND ClientID <> '' AND (AccountID IN ('0000100005', '0000200001', '0000200007', '0000100011') OR "
-                                   "Orientation IN (1010, 1011))")
-                        .arg(noTexts, lineSums.join(QStringLiteral(", ")), kMoneyEffect);
-    binds << after << since;
-    lines += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    lines += QStringLiteral(") GROUP BY C");
+    bills += QStringLiteral(" GROUP BY ClientID");
+    const QString lines = QStringLiteral("SELECT C, %1, 0, 0, 0, 0, 0, %2 FROM temp.tv_partner_lines")
+                              .arg(noTexts, figures.join(QStringLiteral(", ")));
+    sumPartnerLines(db, company, since, after);
     // The few rows per partner group as bytes: the text collation would be asked for every comparison.
     const QString sql = QStringLiteral(
         "SELECT C AS SelfID, CodeName, LongName, ShortName, BankAcount, Telephone, Linkman, Address, Memo, "

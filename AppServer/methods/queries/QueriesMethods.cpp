@@ -19,6 +19,7 @@ void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
 void registerOffAccountStockMethods(MethodRegistry& r);
 void registerBusinessStatMethods(MethodRegistry& r);
+void registerPartnerPeriodMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -38,6 +39,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerWarningMethods(r);
     registerOffAccountStockMethods(r);
     registerBusinessStatMethods(r);
+    registerPartnerPeriodMethods(r);
 }
 
 } // namespace tarvo

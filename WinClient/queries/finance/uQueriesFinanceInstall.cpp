@@ -4,6 +4,7 @@
 #include "uConvertSpaceTax.h"
 #include "uEditAccountYearAnalyse.h"
 #include "uEntryProcs.h"
+#include "uPartnerBalanceInstall.h"
 #include "uQueryBalanceAccordBill.h"
 #include "uBusinessStatsInstall.h"
 #include "uQueryComeAndGoAnaly.h"
@@ -27,6 +28,7 @@ QString text(const QVariantList& a, int i)
 
 void InstallQueriesFinance()
 {
+    InstallPartnerBalanceForms();
     ShowQueryDetailAccountBookProc = ShowQueryDetailAccountBook;
     // (Module, Kind, Mode, AccountID, WareID, ClientID, StaffID, StoreID, DeptID, ExtraID,
     // PeriodText, PositionID, CompanyID).
