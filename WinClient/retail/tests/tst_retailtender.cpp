@@ -178,17 +178,7 @@ protected:
     // the till is closed after it, unsaved.
     static bool withTill(int Type, const std::function<void(TfrmBillRetail*)>& Body)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TfrmBillRetail* f = BillRetailForm;
-            if (ran || !f || !f->isVisible() || QApplication::activeModalWidget() != f)
-                return;
-            ran = true;
-            poll.stop();
-            f->activateWindow();
-            QApplication::processEvents();
+        return retailtest::insideTill([Type] { OpenRetailBillProc(Type, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
             openingSaid() = askedTexts();
             f->HandlerID = QStringLiteral("E1");
             Body(f);
@@ -202,10 +192,6 @@ protected:
                 seam::queueAnswer(QStringLiteral("myignore"));
             f->close();
         });
-        poll.start();
-        OpenRetailBillProc(Type, 0, QLatin1Char('X'), QLatin1Char('B'), {});
-        poll.stop();
-        return ran;
     }
     static void scan(TfrmBillRetail* f, const QString& Code)
     {
