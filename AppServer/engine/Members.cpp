@@ -669,6 +669,15 @@ int takeBillPoints(Db& db, qint64 card, qint64 billId, double points, int kind, 
     return 0;
 }
 
+// A change the server made with no card on any reader is owed to the chip: the next read of
+// the card at any till writes it and clears the mark (57300). A till that writes it at once
+// clears the mark the same way, so a till that dies in between leaves the debt marked.
+void oweToChip(Db& db, const ValueChange& v)
+{
+    if (v.code == 0 && v.logId > 0)
+        db.run(QStringLiteral("UPDATE AAAAACR SET ChipOwed = 1 WHERE LogID = ?"), {v.logId});
+}
+
 } // namespace
 
 void giveBackBillCardValue(Db& db, qint64 billId)
@@ -676,10 +685,7 @@ void giveBackBillCardValue(Db& db, qint64 billId)
     if (billId <= 0)
         return;
     const QDateTime now = QDateTime::currentDateTime();
-    auto owed = [&](const ValueChange& v) {
-        if (v.code == 0 && v.logId > 0)
-            db.run(QStringLiteral("UPDATE AAAAACR SET ChipOwed = 1 WHERE LogID = ?"), {v.logId});
-    };
+    auto owed = [&](const ValueChange& v) { oweToChip(db, v); };
     for (const QVariantList& c : db.rows(QStringLiteral("SELECT CardID, COALESCE(SUM(SumTo), 0) FROM AAAAACR WHERE BillID = ? GROUP BY CardID"),
                                          {billId})) {
         const qint64 card = c.value(0).toLongLong();
@@ -721,6 +727,7 @@ int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId)
         const ValueChange v = changeStoredValue(db, QString(), QString(), card, -net, valuekind::kReversal, originalId, now);
         if (v.code < 0)
             return v.code;
+        oweToChip(db, v);
     }
     const double points = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Points), 0) FROM AAAAACQ WHERE BillID = ? AND CardID = ?"),
                                      {originalId, card})
@@ -751,6 +758,7 @@ int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId)
         const ValueChange v = changeStoredValue(db, QString(), QString(), card, -given, valuekind::kReversalUndo, originalId, now);
         if (v.code < 0)
             return v.code;
+        oweToChip(db, v);
     }
     const double points = db.scalar(QStringLiteral("SELECT COALESCE(SUM(Points), 0) FROM AAAAACQ WHERE BillID = ? AND CardID = ? "
                                                    "AND Kind IN (6, 7)"),

@@ -109,7 +109,8 @@ int bookCardOnPost(Db& db, const QString& operatorId, qint64 billId, const QDate
 // The same for a till's record (AAAAABK with its rows) when it is sealed.
 int bookCardOnTillRecord(Db& db, const QString& operatorId, qint64 billId, const QDateTime& now);
 // What reversing it gives back: the net of the bill's stored value, points, sum and free uses, so
-// a bill is credited once however often it is reversed.
+// a bill is credited once however often it is reversed. The stored-value entry is marked as owed
+// to the chip until a till has written it.
 int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId);
 // A till's bill that dies after a card paid for it (an open record dropped, a retail draft
 // deleted) gives back what it took net and takes back what it credited; each entry is marked as
@@ -117,8 +118,9 @@ int creditCardOnReversal(Db& db, qint64 originalId, qint64 copyId);
 void giveBackBillCardValue(Db& db, qint64 billId);
 // The chip of the card now has the entry (0), or the entry is no owed entry of that card (-1).
 int markCardChipWritten(Db& db, qint64 cardId, qint64 logId);
-// Undoing that reversal takes back exactly what it gave (stored value, points, sum, free uses);
-// -3 when the card no longer holds the stored value (balance + overdraft) to take.
+// Undoing that reversal takes back exactly what it gave (stored value, points, sum, free uses),
+// its entry owed to the chip as the reversal's is; -3 when the card no longer holds the stored
+// value (balance + overdraft) to take.
 int retakeCardOnReversalUndo(Db& db, qint64 originalId, qint64 copyId);
 
 // The points a bill amount earns under a type's rule, with the remainder carried.

@@ -778,10 +778,11 @@ void TExGridCore::MoveTopLeft(int ALeft, int ATop)
 {
     if (ALeft == m_leftCol && ATop == m_topRow)
         return;
+    const int oldLeft = m_leftCol, oldTop = m_topRow;
     m_leftCol = ALeft;
     m_topRow = ATop;
     TopLeftChanged();
-    InvalidateGrid();
+    InvalidateScrolled(oldLeft, oldTop);
 }
 
 void TExGridCore::TopLeftChanged()
@@ -807,7 +808,7 @@ void TExGridCore::RowHeightsChanged()
 bool TExGridCore::SelectCell(int ACol, int ARow)
 {
     if (m_drawFooter)
-        InvalidateGrid();
+        InvalidateFooter();
     return true;
 }
 
@@ -915,9 +916,25 @@ void TExGridCore::setMarksToSelection()
 
 void TExGridCore::publishSelection(const TGridRect& Old)
 {
-    if (m_options & goMoreRowSelect)
+    if (m_options & goMoreRowSelect) {
         setMarksToSelection();
-    InvalidateGrid();
+        InvalidateGrid();
+        return;
+    }
+    // Only the rows the selection left and the rows it reached look different: a scan that moves
+    // the current row down a long bill repaints two rows, not the grid. A selection of many rows
+    // is redrawn whole.
+    constexpr int kFewRows = 8;
+    const TGridRect now = Selection();
+    if (Old.Bottom - Old.Top >= kFewRows || now.Bottom - now.Top >= kFewRows) {
+        InvalidateGrid();
+        return;
+    }
+    for (int r = Old.Top; r <= Old.Bottom; ++r)
+        InvalidateRow(r);
+    for (int r = now.Top; r <= now.Bottom; ++r)
+        if (r < Old.Top || r > Old.Bottom)
+            InvalidateRow(r);
 }
 
 void TExGridCore::ClampInView()

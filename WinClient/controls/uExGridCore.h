@@ -373,6 +373,9 @@ protected:
     virtual void InvalidateCell(int ACol, int ARow) {}
     virtual void InvalidateRow(int ARow) {}
     virtual void InvalidateHeader() { InvalidateGrid(); }
+    virtual void InvalidateFooter() { InvalidateGrid(); }
+    // The top-left cell moved from (OldLeft, OldTop) to where it is now.
+    virtual void InvalidateScrolled(int OldLeft, int OldTop) { InvalidateGrid(); }
     virtual void UpdateEdit(bool Show = false) {}
     virtual void HideEdit() { m_editCell = {-1, -1}; }
     virtual bool HasEditor() const { return false; }

@@ -6,6 +6,7 @@
 #include "uGridLayout.h"
 #include "uInplaceEdit.h"
 #include "uSeams.h"
+#include <cstdlib>
 #include <QFileDialog>
 
 #include <QAction>
@@ -269,6 +270,38 @@ void TStringExGrid::InvalidateCell(int ACol, int ARow)
 }
 
 void TStringExGrid::InvalidateRow(int ARow) { InvalidateCell(0, ARow); }
+
+void TStringExGrid::InvalidateScrolled(int OldLeft, int OldTop)
+{
+    if (Updating() || !isVisible())
+        return;
+    // The rows moved up or down by a few (a scan adding a row below the last one shown): the
+    // painted rows are moved as they are and only what came into view is painted, not the grid.
+    const int top = FixedExtentY(), bottom = DataAreaHeight(), w = viewport()->width(), h = viewport()->height();
+    int dy = 0;
+    if (OldLeft == LeftCol() && std::abs(TopRow() - OldTop) <= 4 && OldTop >= FixedRows() && TopRow() >= FixedRows()) {
+        for (int r = qMin(OldTop, TopRow()); r < qMax(OldTop, TopRow()); ++r)
+            dy += RowHeights(r) + GridLineWidth();
+        if (TopRow() > OldTop)
+            dy = -dy;
+    }
+    if (dy == 0 || std::abs(dy) * 2 >= bottom - top) {
+        viewport()->update();
+        return;
+    }
+    // Qt moves the updates still pending in the rectangle with its pixels and paints what came
+    // into view; the strip under the data area (a row it cuts, the footer) is painted too.
+    viewport()->scroll(0, dy, QRect(0, top, w, bottom - top));
+    const int strip = std::abs(dy) * 2;
+    viewport()->update(QRect(0, qMax(top, bottom - strip), w, h - qMax(top, bottom - strip)));
+}
+
+void TStringExGrid::InvalidateFooter()
+{
+    if (Updating() || !isVisible() || !DrawFooter())
+        return;
+    viewport()->update(QRect(0, viewport()->height() - FooterHeight(), viewport()->width(), FooterHeight()));
+}
 
 void TStringExGrid::GeometryChanged() { updateScrollBars(); }
 

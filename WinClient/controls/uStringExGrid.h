@@ -82,6 +82,8 @@ protected:
     void InvalidateGrid() override;
     void InvalidateCell(int ACol, int ARow) override;
     void InvalidateRow(int ARow) override;
+    void InvalidateFooter() override;
+    void InvalidateScrolled(int OldLeft, int OldTop) override;
     void UpdateEdit(bool Show = false) override;
     void HideEdit() override;
     bool HasEditor() const override { return m_editor != nullptr; }

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <memory>
 
@@ -331,23 +332,30 @@ double booksOf(const QString& CardNo)
 
 } // namespace
 
-bool WriteOwedChipValue(const QString& CardNo)
+namespace {
+
+enum class TChip { Settled, Owed, Failed };
+
+// What the server marked as owed to the card's chip is written when the chip and it make the
+// books, and the marks are cleared; a chip that already agrees only has its marks cleared (a till
+// that wrote it died before it could say so). Settled when nothing is owed at the end; a chip
+// that disagrees otherwise is for the balance check.
+TChip settleOwedChip(const QString& CardNo)
 {
-    if (!DataModule1 || card(CardNo).isEmpty() || !IsIcCardInUse(false))
-        return true;
     TClientDataSet ds;
     ds.RemoteServer = DataModule1->ComConnect;
     ds.ProviderName = QStringLiteral("QueryProvider2");
     if (!OpenMemberCardRow(&ds, card(CardNo)) || ds.IsEmpty())
-        return true;
+        return TChip::Settled;
     const int id = ds.FieldByName(QStringLiteral("CardID"))->AsInteger();
     const double books = ds.FieldByName(QStringLiteral("BalanceMoney"))->AsFloat();
     TClientDataSet log;
     log.RemoteServer = DataModule1->ComConnect;
     log.ProviderName = QStringLiteral("QueryProvider2");
-    if (services::ExecSQLInto(&log, QStringLiteral("SELECT LogID, SumTo FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1 ORDER BY LogID").arg(id)) < 0 ||
-        log.IsEmpty())
-        return true;
+    if (services::ExecSQLInto(&log, QStringLiteral("SELECT LogID, SumTo FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1 ORDER BY LogID").arg(id)) < 0)
+        return TChip::Owed;
+    if (log.IsEmpty())
+        return TChip::Settled;
     QList<int> entries;
     double owed = 0;
     for (log.First(); !log.Eof(); log.Next()) {
@@ -356,33 +364,54 @@ bool WriteOwedChipValue(const QString& CardNo)
     }
     double chip = 0, overdraft = 0;
     if (!ReadIcCardBalance(chip, overdraft))
-        return false;
+        return TChip::Failed;
     // Only what makes chip and books agree is written; anything else is for the balance check.
     if (toFen(chip) != toFen(books)) {
         if (toFen(chip + owed) != toFen(books))
-            return true;
+            return TChip::Owed;
         if (!writeChip(books))
-            return false;
+            return TChip::Failed;
     }
     for (int entry : entries) {
         QVariant result = -9;
         DataModule1->TryCall(disp::MarkCardChipWritten, services::OperatorID(), services::CompanyID(), id, entry, Var(result));
     }
-    return true;
+    return TChip::Settled;
+}
+
+// The kill tests' crash point between the server's change and the chip's (MERX_FAULT=<point>).
+void cardFault(const char* Point)
+{
+    static const QByteArray want = qgetenv("MERX_FAULT");
+    if (!want.isEmpty() && want == QByteArray(Point))
+        ::raise(SIGKILL);
+}
+
+} // namespace
+
+bool WriteOwedChipValue(const QString& CardNo)
+{
+    if (!DataModule1 || card(CardNo).isEmpty() || !IsIcCardInUse(false))
+        return true;
+    return settleOwedChip(CardNo) != TChip::Failed;
 }
 
 bool ChangeCardThroughServer(const QString& CardNo, const std::function<bool()>& Change)
 {
     if (!DataModule1 || card(CardNo).isEmpty() || !IsIcCardInUse(false))
         return Change();
+    // The card on the reader, with whatever it still owes written first, must agree with the
+    // books for the chip to follow the change.
     QString number;
-    const bool agreed = readerHolds(CardNo, number) && chipAgreesWithBooks(number, booksOf(number));
+    const bool agreed = readerHolds(CardNo, number) && WriteOwedChipValue(number) && chipAgreesWithBooks(number, booksOf(number));
     if (!Change())
         return false;
-    if (agreed && writeChip(booksOf(number)))
+    cardFault("card-server-changed");
+    // The server marked its change as owed to the chip: written now, or at the card's next read
+    // at any till (before its balance check), so the card is neither short nor locked.
+    if (agreed && settleOwedChip(number) == TChip::Settled)
         return true;
-    // The books changed and the chip could not follow: the change stands, the card must be checked.
-    ShowMsg(QStringLiteral("系统提示"), QStringLiteral("储值卡金额没有写入卡内,请立即与管理员联系核对此卡！"), QStringLiteral("myok"));
+    ShowMsg(QStringLiteral("系统提示"), QStringLiteral("储值卡金额没有写入卡内,将在此卡下次读卡时写入！"), QStringLiteral("myok"));
     return true;
 }
 

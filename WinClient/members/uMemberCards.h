@@ -53,15 +53,16 @@ inline bool CheckCardStoredValue(const QString& CardNo, int Operation, double Am
     return ApplyCardStoredValue(CardNo, Operation, Amount, BillID, HolderID, LogID);
 }
 bool UpdateIcCardBalance(const QString& CardNo, double Amount);
-// With an IC reader: the changes the server made to the card's books by itself (a till's bill
-// that died after the card paid for it) and that the chip does not have yet are written to the
-// chip, when the chip and they make the books, and marked as written. False only when the chip
-// could not be read or written.
+// With an IC reader: the changes the server made to the card's books by itself and marked as owed
+// to the chip (a till's bill that died after the card paid for it, a reversal made with the card
+// off the reader) are written to the chip, when the chip and they make the books, and marked as
+// written. False only when the chip could not be read or written.
 bool WriteOwedChipValue(const QString& CardNo);
-// A change the server makes to the card's books itself (a bill's reversal, or undoing it): with an
-// IC reader the card is read and checked against the books as for a sale, Change runs, and the
-// chip is written once with the books' new balance. Change runs even when the chip cannot follow
-// (the user is told to have the card checked); its answer is returned.
+// A change the server makes to the card's books itself (a bill's reversal, or undoing it), marked
+// owed to the chip: with an IC reader the card is read and checked against the books as for a
+// sale, Change runs, and the chip is written once with the books' new balance. Change runs even
+// when the chip cannot follow; the user is told that the card's next read writes it. Its answer is
+// returned.
 bool ChangeCardThroughServer(const QString& CardNo, const std::function<bool()>& Change);
 
 // ---- prices, points, promotions

@@ -85,7 +85,7 @@ private:
     }
     double partnerMove() const
     {
-        if (m_case.Fill)
+        if (m_case.Fill || m_case.Enter)
             return m_case.PartnerMove;
         return billtypes::BillTypeClassOf(m_case.BillType).side.isEmpty() ? 0 : kTaxSumTo;
     }
@@ -288,9 +288,18 @@ void Contract::run()
     const int sign = stockSign();
     const double stock0 = stock(), value0 = stockValue(), partner0 = partner();
 
-    // New, filled, saved as a draft.
-    qint64 draft = 0;
-    {
+    // New, filled, saved as a draft (or entered in its own window).
+    qint64 draft = 0, posted = 0;
+    if (m_case.Enter) {
+        const qint64 entered = m_case.Enter(m_server, m_case.BillType);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_GT(entered, 0) << "the bill was entered";
+        EXPECT_EQ(storedRow(entered), QString::fromLatin1(kStoredRow)) << "stored as the entry showed it";
+        EXPECT_EQ(num(goodsRows(QStringLiteral("UnitNo * 100 + UnitRate"), entered)), 112) << "in boxes of 12";
+        (m_case.Posted ? posted : draft) = entered;
+        shot(&main, QStringLiteral("1_entered"));
+    } else {
         TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
         ASSERT_TRUE(f);
         fill(f);
@@ -310,43 +319,45 @@ void Contract::run()
         }
         f->close();
     }
-    invariants("saving the draft");
-    EXPECT_DOUBLE_EQ(stock(), stock0);
-
-    // Reopened from the draft list, shown as entered, posted from its form.
     TFilterRecord none;
-    TfrmQueryDraftBill* drafts = ShowDraftBills(401, 1, none, true, QString());
-    ASSERT_TRUE(drafts);
+    TfrmQueryDraftBill* drafts = nullptr;
     int row = -1;
-    for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r)
-        if (drafts->RowBillID(r) == draft)
-            row = r;
-    ASSERT_GT(row, 0);
-    drafts->MainGrid->SetRow(row);
-    drafts->tbEditClick();
-    QApplication::processEvents();
-    TfrmBaseBillForm* reopened = formOf(draft);
-    ASSERT_TRUE(reopened) << "the draft opened in its form";
-    if (!goods()) {
-        if (m_case.Shown)
-            EXPECT_EQ(m_case.Shown(reopened), m_shown) << "the draft reopens as it was typed";
-    } else {
-        EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
-        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
-        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
-        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
-        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
-        EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+    if (!m_case.Posted) {
+        invariants("saving the draft");
+        EXPECT_DOUBLE_EQ(stock(), stock0);
+
+        // Reopened from the draft list, shown as entered, posted from its form.
+        drafts = ShowDraftBills(401, 1, none, true, QString());
+        ASSERT_TRUE(drafts);
+        for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r)
+            if (drafts->RowBillID(r) == draft)
+                row = r;
+        ASSERT_GT(row, 0);
+        drafts->MainGrid->SetRow(row);
+        drafts->tbEditClick();
+        QApplication::processEvents();
+        TfrmBaseBillForm* reopened = formOf(draft);
+        ASSERT_TRUE(reopened) << "the draft opened in its form";
+        if (!goods()) {
+            if (m_case.Shown)
+                EXPECT_EQ(m_case.Shown(reopened), m_shown) << "the draft reopens as it was typed";
+        } else {
+            EXPECT_EQ(reopened->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+            EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), kBoxes);
+            EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), kBoxPrice);
+            EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColDiscount, 1).toDouble(), kDiscount);
+            EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTax, 1).toDouble(), kTaxPercent);
+            EXPECT_DOUBLE_EQ(reopened->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), kTaxSumTo);
+        }
+        shot(&main, QStringLiteral("2_reopened"));
+        seam::takeAsked();
+        ASSERT_EQ(m_case.Save(reopened, 0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        QApplication::processEvents();
+        const QStringList afterPost = asked();
+        EXPECT_TRUE(afterPost.filter(QStringLiteral("草稿删除失败")).isEmpty()) << afterPost.join(QLatin1Char('|')).toStdString();
+        posted = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = %1").arg(m_case.BillType))
+                     .toLongLong();
     }
-    shot(&main, QStringLiteral("2_reopened"));
-    seam::takeAsked();
-    ASSERT_EQ(m_case.Save(reopened, 0), 1) << asked().join(QLatin1Char('|')).toStdString();
-    QApplication::processEvents();
-    const QStringList afterPost = asked();
-    EXPECT_TRUE(afterPost.filter(QStringLiteral("草稿删除失败")).isEmpty()) << afterPost.join(QLatin1Char('|')).toStdString();
-    const qint64 posted = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = %1")
-                                              .arg(m_case.BillType))
-                              .toLongLong();
     ASSERT_GT(posted, 0);
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 0) << "the draft left the drafts";
     EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BillType = %1 AND BillID <> %2")
@@ -383,7 +394,8 @@ void Contract::run()
         EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = 'W1' AND StockID = 'K2'")),
                          kPieces);
     }
-    drafts->close();
+    if (drafts)
+        drafts->close();
 
     // The journal lists it once; reversed, everything goes back.
     TFilterRecord period;
@@ -450,40 +462,45 @@ void Contract::run()
     invariants("undoing the reversal");
     journal->close();
 
-    // Another draft posted in batch from the list.
-    {
-        TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
-        ASSERT_TRUE(f);
-        fill(f);
-        ASSERT_EQ(m_case.Save(f, 1), 2) << asked().join(QLatin1Char('|')).toStdString();
-        f->close();
+    // Another draft posted in batch from the list (a bill posted at once has no draft: its own
+    // bill is previewed).
+    qint64 batchPosted = posted;
+    if (!m_case.Posted) {
+        if (m_case.Enter) {
+            ASSERT_GT(m_case.Enter(m_server, m_case.BillType), 0) << "the second bill was entered";
+        } else {
+            TfrmBaseBillForm* f = m_case.OpenNew(m_case.BillType);
+            ASSERT_TRUE(f);
+            fill(f);
+            ASSERT_EQ(m_case.Save(f, 1), 2) << asked().join(QLatin1Char('|')).toStdString();
+            f->close();
+        }
+        const qint64 second = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+        ASSERT_GT(second, 0);
+        drafts = ShowDraftBills(401, 1, none, true, QString());
+        row = -1;
+        for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r)
+            if (drafts->RowBillID(r) == second)
+                row = r;
+        ASSERT_GT(row, 0);
+        for (int r = 1; r < drafts->MainGrid->RowCount(); ++r)
+            drafts->MainGrid->SetRowSelected(r, r == row);
+        drafts->MainGrid->SetRow(row);
+        seam::queueAnswer(yes());
+        seam::queueAnswer(QStringLiteral("myok"));
+        drafts->tbJobClick();
+        const QStringList batch = asked();
+        EXPECT_EQ(drafts->LastPosted, 1) << batch.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 0);
+        batchPosted = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(second)).toLongLong();
+        ASSERT_GT(batchPosted, 0);
+        if (goods() || m_case.Stored)
+            EXPECT_EQ(storedRow(batchPosted), expectedRow());
+        EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
+        EXPECT_NEAR(std::abs(partner() - partnerPosted), partnerMove(), 1e-6);
+        invariants("the batch post");
+        drafts->close();
     }
-    const qint64 second = m_server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
-    ASSERT_GT(second, 0);
-    drafts = ShowDraftBills(401, 1, none, true, QString());
-    row = -1;
-    for (int r = 1; r < drafts->MainGrid->RowCount() && drafts->IsDataRow(r); ++r)
-        if (drafts->RowBillID(r) == second)
-            row = r;
-    ASSERT_GT(row, 0);
-    for (int r = 1; r < drafts->MainGrid->RowCount(); ++r)
-        drafts->MainGrid->SetRowSelected(r, r == row);
-    drafts->MainGrid->SetRow(row);
-    seam::queueAnswer(yes());
-    seam::queueAnswer(QStringLiteral("myok"));
-    drafts->tbJobClick();
-    const QStringList batch = asked();
-    EXPECT_EQ(drafts->LastPosted, 1) << batch.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1")), 0);
-    const qint64 batchPosted = m_server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE Draft = 2 AND BakBillID = %1").arg(second))
-                                   .toLongLong();
-    ASSERT_GT(batchPosted, 0);
-    if (goods() || m_case.Stored)
-        EXPECT_EQ(storedRow(batchPosted), expectedRow());
-    EXPECT_DOUBLE_EQ(stock(), stockPosted + sign * kPieces);
-    EXPECT_NEAR(std::abs(partner() - partnerPosted), partnerMove(), 1e-6);
-    invariants("the batch post");
-    drafts->close();
 
     // The posted bill's print preview opens and closes.
     ASSERT_TRUE(OpenBillProc);

@@ -49,6 +49,14 @@ struct TBillFormCase
     std::function<void(TfrmBaseBillForm* Form)> Prepare = {};
     // Off-book bills are not reversed (-101): the run ends at the refused reversal.
     bool ReversalRefused = false;
+    // A bill another window enters (the till, by its save option): Enter stores one bill of the
+    // type with the common row, paid at once, and answers its id (0: none stored). It stands in
+    // for the new form's draft; Posted says it is posted at once (no draft to reopen or to post
+    // in batch). The form of the case is then the one its drafts reopen in. PartnerMove applies.
+    std::function<qint64(TestServer& Server, int BillType)> Enter = {};
+    bool Posted = false;
+    // Set: the case's name in the test list is Form_BillType_Variant.
+    const char* Variant = nullptr;
 };
 
 // Runs the contract for one case; failures are reported through gtest.

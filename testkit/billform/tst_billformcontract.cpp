@@ -9,17 +9,28 @@
 #include "uBill_MoneyExes.h"
 #include "uBill_OrderForm.h"
 #include "uBill_Produce.h"
+#include "../../WinClient/retail/tests/helper_retail.h"
+#include "uBill_Retail.h"
+#include "uBill_RetailRules.h"
 #include "uBill_SellBuy.h"
 #include "uBill_ServiceCall.h"
+#include "uBillRows.h"
+#include "uExEdit.h"
 #include "uBill_StockChange.h"
 #include "uDataModule.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
+#include "uRetailConfigRules.h"
+#include "uServerConfig.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
+#include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include <QApplication>
 #include <QDate>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
@@ -396,6 +407,80 @@ QString storedServiceCall(const testkit::TestServer& Server, qint64 ID)
         .toString();
 }
 
+// The till sells (115) or takes back (116) the common row as a cashier enters it: the ware scanned,
+// then in boxes of 12, 2 at 240 a box, discount 0.9, tax 13 %, paid in cash in full, kept with F10
+// under SaveOption Option: a sale or return posted at once (1) or a draft sale of the sale form (2).
+qint64 enterAtTheTill(testkit::TestServer& Server, int BillType, int Option)
+{
+    EXPECT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(Option), QString()), 0);
+    const QString section = RetailAccountSection();
+    WriteClientIni(QStringLiteral("RETAIL_Stockinfo_ID"), QStringLiteral("K1"), section);
+    WriteClientIni(QStringLiteral("RETAIL_Clientinfo_ID"), QStringLiteral("C1"), section);
+    EXPECT_EQ(SetServerConfig(QStringLiteral("RETAIL_SearchMode_ID"), QStringLiteral("0"), QString()), 0);
+    // A draft of the till needs configuration item 97 (retail bills may be kept as drafts).
+    const bool drafts97 = SysConfigCache[97];
+    SysConfigCache[97] = Option == 2;
+    const int draft = Option == 1 ? 2 : 1;
+    const QString last = QStringLiteral("SELECT COALESCE(MAX(BillID), 0) FROM AAAAABG WHERE BillType = %1 AND Draft = %2").arg(BillType).arg(draft);
+    const qint64 before = Server.scalar(last).toLongLong();
+    bool kept = false;
+    QStringList said;
+    auto open = [BillType] { OpenRetailBillProc(BillType == 116 ? 118 : 117, 0, QLatin1Char('X'), QLatin1Char('B'), {}); };
+    const bool ran = retailtest::insideTill(open, [&](TfrmBillRetail* f) {
+        seam::takeAsked();
+        f->HandlerID = QStringLiteral("E1");
+        for (int col : {BillColDiscount, BillColTax})
+            f->MainGrid->SetColWidths(f->MainGrid->IndexOfColID(col), 60);
+        // The box's own barcode enters the row in boxes at the box's price.
+        f->EditName->setFocus();
+        f->EditName->setText(QStringLiteral("6900000000120"));
+        QTest::keyClick(f->EditName, Qt::Key_Return);
+        EXPECT_EQ(f->MainGrid->GetCellByColID(BillColUnit, 1), QStringLiteral("箱"));
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColPrice, 1).toDouble(), 240);
+        f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+        f->MainGrid->SetCellByColID(BillColDiscount, 1, QStringLiteral("0.9"));
+        f->MainGrid->SetCellByColID(BillColTax, 1, QStringLiteral("13"));
+        f->CalcRetailRow(1, false);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(BillColTaxSumTo, 1).toDouble(), 488.16) << "the till shows the figures worked by hand";
+        f->money_edit->setText(QStringLiteral("488.16"));
+        QTest::keyClick(f, Qt::Key_F10);
+        for (const auto& r : seam::takeAsked())
+            said << r.text;
+        kept = f->Rows[1].WareID.isEmpty();
+        f->NetPayNumber.clear();
+        if (retail::RetailCloseStep(f->OpenMode, f->BillType, QString(), HasBillRows(f->MainGrid, f->Rows)) == retail::TCloseStep::AskSave)
+            seam::queueAnswer(QStringLiteral("myignore"));
+        f->close();
+    });
+    SysConfigCache[97] = drafts97;
+    EXPECT_TRUE(ran) << "the till opened";
+    const qint64 id = Server.scalar(last).toLongLong();
+    EXPECT_TRUE(kept && id > before) << "the till kept the bill: " << said.join(QLatin1Char('|')).toStdString();
+    return id > before ? id : 0;
+}
+
+// The till's case: the sale form keeps the second window and reopens, posts and shows the till's
+// bills. A sale paid at once moves no partner balance.
+testkit::TBillFormCase tillCase(int Type, int Option)
+{
+    return {.Form = "TfrmBillRetail",
+            .BillType = Type,
+            .OpenNew = newSellBuy,
+            .Save = saveSellBuy,
+            .PartnerMove = 0,
+            .Setup = [](testkit::TestServer& s) {
+                s.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
+                                     "UPDATE AAAAAFT SET PriceRetail = 20 WHERE SelfID = 'W1';"
+                                     "UPDATE AAAAAFX SET BarCode = '6900000000120', PriceRetail = 240 WHERE WareID = 'W1' AND UnitRowNumber = 1;"
+                                     // a till's posted bill may be reversed (configuration item 44)
+                                     "UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 44"));
+                SysConfigCache[44] = true;
+            },
+            .Enter = [Option](testkit::TestServer& s, int t) { return enterAtTheTill(s, t, Option); },
+            .Posted = Option == 1,
+            .Variant = Option == 1 ? "SaveOption1" : "SaveOption2"};
+}
+
 // One row per form and bill type.
 const testkit::TBillFormCase kCases[] = {
     sellBuyCase(112), sellBuyCase(113),
@@ -459,6 +544,8 @@ const testkit::TBillFormCase kCases[] = {
          fillMoney(f, {}, {}, QStringLiteral("0000100004"), 5000, 0);
      },
      0),
+    // The till's sales and returns, posted at once and as drafts of the sale form.
+    tillCase(115, 1), tillCase(116, 1), tillCase(115, 2), tillCase(116, 2),
     // Assembly and the two exchanges: the partner settles the difference of 5 a piece, taxed.
     produceCase(135, 0), produceCase(119, 5.65), produceCase(120, 5.65),
     // The on-site service bill: money received in full (the client owes nothing), materials out.
@@ -488,7 +575,8 @@ TEST_P(BillFormContract, DraftReopenPostReverseUndoBatchAndPreview)
 
 INSTANTIATE_TEST_SUITE_P(Forms, BillFormContract, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<testkit::TBillFormCase>& i) {
-                             return std::string(i.param.Form) + "_" + std::to_string(i.param.BillType);
+                             return std::string(i.param.Form) + "_" + std::to_string(i.param.BillType) +
+                                    (i.param.Variant ? std::string("_") + i.param.Variant : std::string());
                          });
 
 // One row per order type: save, reopen, re-save, template, delete.

@@ -677,3 +677,54 @@ TEST(GridWidget, ACellChangedOnScreenShowsWhatAWholeRepaintWould)
     EXPECT_NE(partial, before) << "the change is on screen";
     EXPECT_EQ(partial, whole) << "a row and the footer painted alone look as a whole repaint";
 }
+
+// The current row moved as a till's scans move it: a row filled below the last one shown (the
+// rows scroll up by one), a few rows down or up at once, a jump further than the view, and a move
+// inside the view. After each, what the screen shows is what a whole repaint gives: the rows moved
+// by the scroll, the rows that came into view, the current row's marks and the footer.
+TEST(GridWidget, AMoveOfTheCurrentRowShowsWhatAWholeRepaintWould)
+{
+    auto g = makeSample();
+    g->SetRowCount(60);
+    g->resize(720, 300);
+    g->show();
+    QApplication::setActiveWindow(g.get());
+    g->setFocus();
+    QApplication::processEvents();
+    QScreen* screen = g->screen();
+    ASSERT_TRUE(screen);
+    auto onScreen = [&] { return screen->grabWindow(g->winId()).toImage().convertToFormat(QImage::Format_RGB32); };
+    auto check = [&](const std::string& what) {
+        QApplication::processEvents();
+        const QImage partial = onScreen();
+        g->viewport()->repaint();
+        QApplication::processEvents();
+        EXPECT_EQ(partial, onScreen()) << what;
+    };
+    int row = 5;
+    g->FocusCell(1, row, true);
+    check("the start");
+    // Scans: each fills the next row (the row before it changed too, as a merged quantity
+    // changes it), then makes it current.
+    for (int i = 0; i < 12; ++i) {
+        g->SetCellByColID(4, row, QString::number(i + 2));
+        ++row;
+        g->SetCellByColID(1, row, QStringLiteral("商品%1").arg(row));
+        g->SetCellByColID(5, row, QString::number(row * 1.25));
+        g->FocusCell(1, row, true);
+        check("scan to row " + std::to_string(row));
+    }
+    ASSERT_GT(g->TopRow(), 1) << "the scans scrolled the grid";
+    const struct
+    {
+        const char* what;
+        int by;
+    } moves[] = {{"three rows down", 3}, {"two rows up", -2}, {"up past the top row shown", -8}, {"twenty rows down", 20},
+                 {"one row up inside the view", -1}, {"back to the first row", -100}};
+    for (const auto& m : moves) {
+        row = qBound(1, row + m.by, g->RowCount() - 1);
+        g->SetCellByColID(4, row, QString::number(m.by));
+        g->FocusCell(1, row, true);
+        check(m.what);
+    }
+}

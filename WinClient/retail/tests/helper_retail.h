@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the retail tests: a program folder of their own with scripted modal questions.
 #include "TempHome.h"
+#include "uBill_Retail.h"
 #include "uQueryLoadRetailBill.h"
 #include "uSeams.h"
 #include "uSysHelpers.h"
@@ -22,6 +23,29 @@ inline QStringList askedTexts()
     for (const auto& a : seam::takeAsked())
         out << a.text;
     return out;
+}
+
+// Runs Open, which shows a till modally; Body runs inside that till's modal run once it is the
+// active modal window (a till other than Outer). Whether it ran.
+inline bool insideTill(const std::function<void()>& Open, const std::function<void(TfrmBillRetail*)>& Body, TfrmBillRetail* Outer = nullptr)
+{
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrmBillRetail* f = BillRetailForm;
+        if (ran || !f || f == Outer || !f->isVisible() || QApplication::activeModalWidget() != f)
+            return;
+        ran = true;
+        poll.stop();
+        f->activateWindow();
+        QApplication::processEvents();
+        Body(f);
+    });
+    poll.start();
+    Open();
+    poll.stop();
+    return ran;
 }
 
 // A 12-byte frame of the serial scale: STX, sign and six digits, the decimals, two spare bytes, ETX.

@@ -42,9 +42,10 @@ inline bool startTillChild(TDataModule1& Dm, const QByteArray& Port, const QStri
 
 // The parent's side: this test program run again as a till child (its tests Filter names) on
 // the server at Port with the parent's program folder and account set, killed at Fault (empty:
-// not at all). Whether it ended within two minutes; Crashed tells how.
+// not at all), with the further variables Extra. Whether it ended within two minutes; Crashed
+// tells how.
 inline bool runTillChild(int Port, const QString& AccountSet, const QString& Edition, const QString& Company, const QString& Fault,
-                         const QString& Filter, bool& Crashed)
+                         const QString& Filter, bool& Crashed, const QList<std::pair<QString, QString>>& Extra = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,6 +56,8 @@ inline bool runTillChild(int Port, const QString& AccountSet, const QString& Edi
     env.insert(QStringLiteral("MERX_TILL_COMPANY"), Company);
     env.insert(QStringLiteral("MERX_FAULT"), Fault);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto& [name, value] : Extra)
+        env.insert(name, value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Filter});

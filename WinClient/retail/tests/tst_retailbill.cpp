@@ -123,24 +123,10 @@ protected:
     static bool whileTill(const std::function<void()>& Open, const std::function<void(TfrmBillRetail*)>& Body,
                           TfrmBillRetail* Outer = nullptr)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TfrmBillRetail* f = BillRetailForm;
-            if (ran || !f || f == Outer || !f->isVisible() || QApplication::activeModalWidget() != f)
-                return;
-            ran = true;
-            poll.stop();
-            f->activateWindow();
-            QApplication::processEvents();
+        return retailtest::insideTill(Open, [&](TfrmBillRetail* f) {
             Body(f);
             closeTill(f);
-        });
-        poll.start();
-        Open();
-        poll.stop();
-        return ran;
+        }, Outer);
     }
     // The till opened from the main window's menu item with this caption, answering the
     // administrator's question.

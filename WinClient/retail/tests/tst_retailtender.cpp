@@ -178,17 +178,7 @@ protected:
     // the till is closed after it, unsaved.
     static bool withTill(int Type, const std::function<void(TfrmBillRetail*)>& Body)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            TfrmBillRetail* f = BillRetailForm;
-            if (ran || !f || !f->isVisible() || QApplication::activeModalWidget() != f)
-                return;
-            ran = true;
-            poll.stop();
-            f->activateWindow();
-            QApplication::processEvents();
+        return retailtest::insideTill([Type] { OpenRetailBillProc(Type, 0, QLatin1Char('X'), QLatin1Char('B'), {}); }, [&](TfrmBillRetail* f) {
             openingSaid() = askedTexts();
             f->HandlerID = QStringLiteral("E1");
             Body(f);
@@ -202,10 +192,6 @@ protected:
                 seam::queueAnswer(QStringLiteral("myignore"));
             f->close();
         });
-        poll.start();
-        OpenRetailBillProc(Type, 0, QLatin1Char('X'), QLatin1Char('B'), {});
-        poll.stop();
-        return ran;
     }
     static void scan(TfrmBillRetail* f, const QString& Code)
     {
@@ -1399,4 +1385,166 @@ TEST_F(RetailStoredValue, ACardCreditedReturnReversedAndUndoneKeepsBooksAndChipE
     j->close();
     SysConfigCache[44] = false;
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
+}
+
+namespace {
+
+// Reverses Bill from the bill journal (Undo: undoes the reversal of the copy Bill instead), as a
+// clerk does with the marked row; what the journal said.
+QStringList reverseInJournal(qint64 Bill, bool Undo, const QDate& Day)
+{
+    TFilterRecord filter;
+    filter.BeginDate = Day.addDays(-1);
+    filter.EndDate = Day.addDays(1);
+    SysConfigCache[44] = true;   // a till's posted bill may be reversed
+    TfrmQueryFareCourse* j = ShowBillJournal(405, QLatin1Char('O'), filter, QString(), true);
+    if (!j)
+        return {QStringLiteral("<no journal>")};
+    int row = -1;
+    for (int r = 1; r < j->MainGrid->RowCount() && j->IsDataRow(r); ++r)
+        if (j->RowBillID(r) == Bill)
+            row = r;
+    if (row < 0) {
+        j->close();
+        return {QStringLiteral("<no row>")};
+    }
+    for (int i = 1; i < j->MainGrid->RowCount(); ++i)
+        j->MainGrid->SetRowSelected(i, i == row);
+    j->MainGrid->SetRow(row);
+    seam::queueAnswer(QStringLiteral("myok"));   // Yes to the question; the notes after it need no answer
+    if (Undo)
+        j->tbUnRedClick();
+    else
+        j->tbRedClick();
+    QStringList said;
+    for (const auto& r : seam::takeAsked())
+        said << r.text;
+    j->close();
+    SysConfigCache[44] = false;
+    return said;
+}
+
+// The child of the reversal kill test: logs in with the password (the card key needs it) and
+// reverses MERX_TILL_REVERSE_BILL from the journal; MERX_FAULT kills it between the server's
+// change of the books and the chip's.
+TEST(RetailTenderChild, ReversesACardBill)
+{
+    const QByteArray bill = qgetenv("MERX_TILL_REVERSE_BILL");
+    if (bill.isEmpty())
+        GTEST_SKIP() << "runs as the reversal kill test's child";
+    TDataModule1 dm;
+    ASSERT_TRUE(retailtest::startTillChild(dm, qgetenv("MERX_TILL_PORT"), QStringLiteral("00000")));
+    QVariant token, result = -1;
+    ASSERT_TRUE(dm.TryCall(disp::VerifyPassword, QStringLiteral("00000"), QString(), Var(token), Var(result)) && result.toInt() == 0);
+    MemberCardReaderFolder = QStringLiteral(MERX_CARDSIM_FOLDER);
+    reverseInJournal(bill.toLongLong(), qgetenv("MERX_TILL_REVERSE_UNDO") == "1", QDate::fromString(QString::fromLatin1(qgetenv("MERX_TILL_REVERSE_DAY")), Qt::ISODate));
+    ADD_FAILURE() << "the journal was to be killed between the books and the chip";
+    DataModule1 = nullptr;
+}
+
+} // namespace
+
+// A card sale posted at once (save option 1, 60 of the card's 100) reversed from the journal, and
+// the reversal undone, with the card off the reader at one step or the journal killed between
+// the server's change and the chip's: the books change, the server keeps the change owed to the
+// chip, and the card's next read at a till writes it before the balance check, so chip = books
+// and nothing stays owed.
+TEST_F(RetailStoredValue, AReversalTheChipMissedIsWrittenAtTheCardsNextRead)
+{
+    purchaseW2();
+    ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("1"), QString()), 0);
+    server.sql(QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE \"Order\" = 44"));   // a till's posted bill may be reversed
+    struct Step
+    {
+        bool undo, off, killed;
+    };
+    const struct
+    {
+        const char* name;
+        QList<Step> steps;
+    } cases[] = {
+        {"the card off the reader at the reversal", {{false, true, false}}},
+        {"the card off the reader at the undoing", {{false, false, false}, {true, true, false}}},
+        {"the journal killed after the reversal reached the server", {{false, false, true}}},
+        {"the journal killed after the undoing reached the server", {{false, false, false}, {true, false, true}}},
+    };
+    auto owed = [&] { return q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)); };
+    auto cardOnReader = [&](bool On) {
+        const qint64 fen = chipFen();
+        QFile f(state);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("present=%1\nnumber=VIP001\nbalance=%2\noverdraft=2000\nkey=%3\nfailwrite=0\n")
+                    .arg(On ? 1 : 0)
+                    .arg(fen)
+                    .arg(cardsimtest::kKey)
+                    .toLatin1());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double start = books();
+        ASSERT_EQ(chipFen(), qint64(std::llround(start * 100)));
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << "sold";
+        }));
+        const qint64 sale = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")).toLongLong();
+        ASSERT_DOUBLE_EQ(books(), start - 60);
+        const QDate day = QDate::fromString(server.scalar(QStringLiteral("SELECT substr(Date, 1, 10) FROM AAAAABG WHERE BillID = %1").arg(sale)).toString(),
+                                            Qt::ISODate);
+        double expected = start - 60;
+        qint64 chipAfter = chipFen();
+        for (const Step& s : c.steps) {
+            const qint64 bill = s.undo ? server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Abolish = 'T' AND BillType = 115")).toLongLong()
+                                       : sale;
+            ASSERT_GT(bill, 0);
+            expected += s.undo ? -60 : 60;
+            if (s.off)
+                cardOnReader(false);
+            if (s.killed) {
+                bool crashed = false;
+                ASSERT_TRUE(retailtest::runTillChild(server.port(), server.accountSet(), server.edition(), GetCompanyID(),
+                                                     QStringLiteral("card-server-changed"), QStringLiteral("RetailTenderChild.ReversesACardBill"),
+                                                     crashed,
+                                                     {{QStringLiteral("MERX_TILL_REVERSE_BILL"), QString::number(bill)},
+                                                      {QStringLiteral("MERX_TILL_REVERSE_UNDO"), s.undo ? QStringLiteral("1") : QStringLiteral("0")},
+                                                      {QStringLiteral("MERX_TILL_REVERSE_DAY"), day.toString(Qt::ISODate)},
+                                                      {QStringLiteral("MERX_CARDSIM_STATE"), state}}));
+                ASSERT_TRUE(crashed) << "killed between the books and the chip";
+            } else {
+                const QStringList said = reverseInJournal(bill, s.undo, day);
+                EXPECT_EQ(said.contains(QStringLiteral("储值卡金额没有写入卡内,将在此卡下次读卡时写入！")), s.off) << said.join('|').toStdString();
+            }
+            if (s.off)
+                cardOnReader(true);
+            EXPECT_DOUBLE_EQ(books(), expected) << (s.undo ? "undone" : "reversed");
+            if (s.off || s.killed) {
+                EXPECT_EQ(chipFen(), chipAfter) << "the chip missed it";
+                EXPECT_EQ(owed(), 1) << "owed to the chip";
+            } else {
+                chipAfter = qint64(std::llround(expected * 100));
+                EXPECT_EQ(chipFen(), chipAfter) << "the chip followed";
+                EXPECT_EQ(owed(), 0);
+            }
+        }
+        // The card's next read at a till: the chip is written before the balance check.
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            EXPECT_DOUBLE_EQ(f->edtCardOdd->text().toDouble(), expected);
+        }));
+        EXPECT_EQ(chipFen(), qint64(std::llround(expected * 100)));
+        EXPECT_EQ(owed(), 0);
+        EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1").arg(card)), expected);
+        EXPECT_DOUBLE_EQ(books(), expected);
+        // Topped up to 100 again (the chip follows) for the next case's sale.
+        if (expected < 100) {
+            TfrmEditCardAddMoney t(1);
+            t.edtCardNo->setText(QStringLiteral("VIP001"));
+            t.edtAmount->setText(QString::number(100 - expected));
+            ASSERT_TRUE(t.Save());
+            ASSERT_EQ(chipFen(), 10000);
+        }
+    }
 }
