@@ -4,6 +4,7 @@
 #include "uConvertSpaceTax.h"
 #include "uEditAccountYearAnalyse.h"
 #include "uEntryProcs.h"
+#include "uLedgerStatementsInstall.h"
 #include "uQueryBalanceAccordBill.h"
 #include "uQueryComeAndGoAnaly.h"
 #include "uQueryFareCourse.h"
@@ -26,6 +27,7 @@ QString text(const QVariantList& a, int i)
 
 void InstallQueriesFinance()
 {
+    InstallLedgerStatementEntries();
     ShowQueryDetailAccountBookProc = ShowQueryDetailAccountBook;
     // (Module, Kind, Mode, AccountID, WareID, ClientID, StaffID, StoreID, DeptID, ExtraID,
     // PeriodText, PositionID, CompanyID).

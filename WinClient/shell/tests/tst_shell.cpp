@@ -819,6 +819,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowQueryPersonalFrameAnalysis"), QStringLiteral("ShowQueryBaseSalarySet"),
         QStringLiteral("ShowQueryBalanceAccordBill"), QStringLiteral("ShowQueryComeAndGoAnaly"),                // queries/finance
         QStringLiteral("ShowAccountYearAnalyse"),
+        QStringLiteral("ShowQueryAccountSubject"), QStringLiteral("ShowQueryCashDateReport"),                   // queries/finance
+        QStringLiteral("ShowQueryDepartmentFareDetail"), QStringLiteral("ShowQueryDeptManageList"),
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
