@@ -39,7 +39,9 @@ void queryMonthCloseList(MethodCall& c)
 void queryMonthBookInfo(MethodCall& c)
 {
     Db& db = c.session.db();
-    if (!c.session.hasRight(458, 1)) {
+    // As the registry decides a right: a session without a login only where none is required.
+    const bool allowed = c.session.verified() ? c.session.hasRight(458, 1) : !c.session.config().requireLogin;
+    if (!allowed) {
         c.session.prepare(wire::emptyPacket());
         c.ret = disp::kNoRight;
         return;

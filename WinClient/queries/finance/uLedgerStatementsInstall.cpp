@@ -3,6 +3,7 @@
 #include "uQueryAccountSubject.h"
 #include "uQueryCashDateReport.h"
 #include "uQueryDeptMatrix.h"
+#include "uQueryMonthAccountBookInfo.h"
 
 void InstallLedgerStatementEntries()
 {
@@ -20,6 +21,10 @@ void InstallLedgerStatementEntries()
     // (Module, FilterValue): the menu passes the module, a department's navigation its id.
     SetEntryProc(QStringLiteral("ShowQueryDepartmentFareDetail"), [](const QVariantList& a) {
         ShowQueryDepartmentFareDetail(a.value(0, 452).toInt(), a.value(1).isNull() ? QString() : a.value(1).toString());
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQueryMonthAccountBookInfo"), [](const QVariantList&) {
+        ShowQueryMonthAccountBookInfo();
         return QVariant();
     });
     // (IncomeID, OutlayID, Caption, CompanyID).

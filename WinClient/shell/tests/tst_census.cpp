@@ -89,7 +89,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
     // Left unset until the subsystem that owns them is built; their callers say "not available".
     const QMap<QString, QStringList> notBuilt{
         {QStringLiteral("queries/stock"),
-         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryWarePeriodManage")}},
+         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
          {QStringLiteral("ShowQueryBillStatisticsList"), QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryComeClientReceiveAnalyse"), QStringLiteral("ShowQueryDeficientCost"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQueryPersonnelReceiveCashStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQuerySellBillStat"), QStringLiteral("ShowQuerySellWasteBook"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnitFareInstance"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
         {QStringLiteral("queries/finance"),

@@ -6,7 +6,8 @@
 // three, where the left choice alone gives one month; every statement but the opening balance
 // sheet refused before the books are opened; the cash report from its menu with its figures, an
 // adjustment entered through its dialog and read back, and a second report beside it; the
-// department expense matrix and the department profit table from their menus side by side.
+// department expense matrix and the department profit table from their menus side by side; the
+// monthly book information with March's eight bills.
 #include "BillFormContract.h"
 #include "FinanceFixture.h"
 #include "MainWindow.h"
@@ -17,11 +18,13 @@
 #include "uQueryAccountSubject.h"
 #include "uQueryCashDateReport.h"
 #include "uQueryDeptMatrix.h"
+#include "uQueryMonthAccountBookInfo.h"
 #include "uSeams.h"
 #include "uSelectAccountMonth.h"
 #include "uSelectAccountPeriod.h"
 #include "uStringExGrid.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,4 +294,20 @@ TEST_F(LedgerStatementForms, TheDepartmentMatricesFromTheirMenusPutEveryAmountUn
     EXPECT_EQ(profit->windowTitle(), QStringLiteral("部门利润分布表"));
     w->MdiArea()->tileSubWindows();
     shoot(w, QStringLiteral("ledger_department_matrices.png"));
+}
+
+TEST_F(LedgerStatementForms, TheMonthlyBookListsEachMonthWithItsBills)
+{
+    trigger("menu_qn_92");
+    trigger("menu_qn_92");
+    const auto books = openForms<TfrmQueryMonthAccountBookInfo>(w);
+    ASSERT_EQ(books.size(), 2);
+    TStringExGrid* g = books[0]->MainGrid;
+    EXPECT_EQ(books[0]->cbxFiscalYear->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(g->GetCellByColID(2, 2), QStringLiteral("2024-02-01"));
+    EXPECT_EQ(g->GetCellByColID(3, 2), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(g->GetCellByColID(4, 3), QStringLiteral("8"));
+    EXPECT_EQ(g->GetCellByColID(4, 4), QStringLiteral("0"));
+    EXPECT_EQ(g->GetCellByColID(0, 12), QStringLiteral("12"));
+    EXPECT_TRUE(g->GetCellByColID(0, 13).isEmpty());
 }
