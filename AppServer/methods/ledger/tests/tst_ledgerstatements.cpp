@@ -393,3 +393,38 @@ TEST_F(LedgerStatementsTest, EachCallNeedsItsRight)
                    QStringLiteral("2024-03-31"), {}, cashier.get()),
               disp::kNoRight);
 }
+
+// The client's own statements of the department tables and the finance mapping run on the server as the forms send them; the mapping's probe fails once the finance
+// package's tables are gone, as the form's not-installed message expects.
+TEST_F(LedgerStatementsTest, TheClientStatementsOfTheseFormsRun)
+{
+    const QString probe = QStringLiteral(
+        " SELECT SelfID, LongName, NodeIndex, NodeSum, CWAccountID,   (SELECT LongName FROM AAAAAGE           WHERE SelfID = "
+        "A.CWAccountID) AS cwFullName,   (SELECT CodeName FROM AAAAAGE           WHERE SelfID = A.CWAccountID) AS cwUserCode  FROM "
+        "AAAAAAC A WHERE (SelfID <> '00000')");
+    const QStringList statements{
+        probe,
+        QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE ([Order] = 90)"),
+        QStringLiteral("UPDATE AAAAAAC SET CWAccountID = '00001' WHERE SelfID = '0000100003'"),
+        QStringLiteral("UPDATE AAAAAFQ SET STATS = 1 WHERE ([Order] = 90)"),
+        QStringLiteral("DELETE FROM AAAAAAE WHERE BillType = '115' AND AccountID = '0000100003'"),
+        QStringLiteral("select SelfID,LongName from AAAAAMF() where (left(SelfID,len('00003'))='00003' Or left(SelfID,len('00004'))='00004') "
+                       "and deleted=0 order by SelfID asc"),
+        QStringLiteral("select SelfID,LongName from AAAAAMQ('00000') where SelfID<>'00000' and deleted=0 order by SelfID asc"),
+        QStringLiteral("select a.LongName,b.* from AAAAAMQ('00000') as a, (select AccountID, BranchID,Sum(SumTo) feeSumTo from AAAAAAN where "
+                       "(left(AccountID,len('00003'))='00003' Or left(AccountID,len('00004'))='00004') and date between '2024-03-01' and "
+                       "'2024-03-31' and type<>2 AND CompanyID LIKE '00001%' group by AccountID,BranchID) as b where  a.SelfID=b.BranchID and "
+                       "a.deleted=0"),
+        QStringLiteral("select AccountID, BranchID,Sum(SumTo) feeSumTo from AAAAAAN where AccountID like '0000400003%' and date between "
+                       "'2024-03-01' and '2024-03-31' and BranchID='' and type<>2 AND CompanyID LIKE '%%' group by AccountID,BranchID"),
+    };
+    for (const QString& sql : statements)
+        EXPECT_GE(c.result(disp::ExecSQL, {sql, -9}), 0) << sql.toStdString();
+    // The department statement of the Part joins by department: 30 for 一部.
+    EXPECT_GE(c.result(disp::ExecSQL, {statements[7], -9}), 0);
+    const auto rows = rowsOf(c.fetch(QStringLiteral("QueryProvider2")));
+    ASSERT_EQ(rows.size(), 1) << "the deleted department and the lines without one are not joined";
+    EXPECT_EQ(rows[0].value("feesumto").toDouble(), 30);
+    server.sql(QStringLiteral("DROP TABLE AAAAAGE"));
+    EXPECT_LT(c.result(disp::ExecSQL, {probe, -9}), 0);
+}
