@@ -78,6 +78,45 @@ qint64 postFinanceVoucher(const QString& databaseFile, const FinanceFixture& fx,
     return postStored(db, tx, fx, id);
 }
 
+qint64 postFinanceExpense(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
+                          const QString& account, double amount, const QString& department)
+{
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    tarvo::Transaction tx(db);
+    const qint64 id = tarvo::engine::nextBillId(db);
+    db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, PersonID, projectid, CompanyID, SumTo, Summary) "
+                          "VALUES (?, 174, 3, ?, ?, ?, ?, ?, ?, ?)"),
+           {id, date, number, fx.staff, department, fx.company, amount, number});
+    db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES (?, ?, 174, ?, ?, 1001)"),
+           {tarvo::engine::nextDetailId(db), id, account, amount});
+    db.run(QStringLiteral("INSERT INTO AAAAAAR (BillDetailID, BillID, BillType, AccountID, SumTo, Orientation) VALUES "
+                          "(?, ?, 174, '0000100003', ?, 1010)"),
+           {tarvo::engine::nextDetailId(db), id, amount});
+    return postStored(db, tx, fx, id);
+}
+
+void addDepartmentExpenses(const QString& databaseFile, const FinanceFixture& fx)
+{
+    {
+        tarvo::Db db;
+        db.open(databaseFile, false);
+        tsql::installFunctions(db.handle());
+        db.exec(QStringLiteral("INSERT INTO AAAAABS (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName) VALUES "
+                               "('00001', '00000', 0, 1, 'D1', '一部'), ('00002', '00000', 0, 1, 'D2', '二部')"));
+    }
+    postFinanceExpense(databaseFile, fx, QStringLiteral("2024-03-10"), QStringLiteral("FY-1"), QStringLiteral("000040000300005"), 30,
+                       QStringLiteral("00001"));
+    postFinanceExpense(databaseFile, fx, QStringLiteral("2024-03-11"), QStringLiteral("FY-2"), QStringLiteral("000040000300007"), 20);
+    postFinanceExpense(databaseFile, fx, QStringLiteral("2024-03-12"), QStringLiteral("FY-3"), QStringLiteral("000040000300005"), 10,
+                       QStringLiteral("00002"));
+    tarvo::Db db;
+    db.open(databaseFile, false);
+    tsql::installFunctions(db.handle());
+    db.exec(QStringLiteral("UPDATE AAAAABS SET Deleted = 1 WHERE SelfID = '00002'"));
+}
+
 qint64 storeFinanceRetail(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
                           const QList<PostedGoods>& goods)
 {

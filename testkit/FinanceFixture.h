@@ -45,6 +45,16 @@ struct VoucherLine
 qint64 postFinanceVoucher(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
                           const QList<VoucherLine>& lines);
 
+// A posted expense bill (174) paid in cash: `amount` on the expense subject `account`, booked for
+// the department (blank: none).
+qint64 postFinanceExpense(const QString& databaseFile, const FinanceFixture& fx, const QString& date, const QString& number,
+                          const QString& account, double amount, const QString& department = {});
+
+// The departments 一部 (D1, "00001") and 二部 (D2, "00002") and three posted expense bills on top of
+// the fixture: 2024-03-10 FY-1 30 of freight (40305) for 一部, 2024-03-11 FY-2 20 of depreciation
+// (40307) without department, 2024-03-12 FY-3 10 of freight for 二部, which is deleted afterwards.
+void addDepartmentExpenses(const QString& databaseFile, const FinanceFixture& fx);
+
 // A retail sale record (117) of the ware at the store as the till stores it: opened, its goods rows
 // (quantities and amounts as the till's grid shows them) and sealed. The record's id; throws when
 // the store refuses it.

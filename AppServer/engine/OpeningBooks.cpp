@@ -344,67 +344,6 @@ void followPartnerOpenings(Db& db, const QString& company)
                               .toDouble());
 }
 
-bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QList<OpeningSubject>* out)
-{
-    QString cond;
-    switch (kind.toUpper().unicode()) {
-    case 'C': cond = QStringLiteral("(substr(C.SelfID, 1, 10) IN ('0000100003', '0000100004'))"); break;
-    case 'G': cond = QStringLiteral("substr(C.SelfID, 1, 10) = '0000100002'"); break;
-    case 'Z': cond = QStringLiteral("substr(C.SelfID, 1, 5) IN ('00001', '00002', '00005')"); break;
-    default: return false;
-    }
-    // Every company: the tree's own sums; one company: the sums of its rows (and its branches').
-    // Stepped straight into the subjects, texts as stored: the list is opened on every change of
-    // a row.
-    auto text = [](sqlite3_stmt* st, int col) {
-        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
-    };
-    const bool all = company.trimmed().isEmpty() || company.trimmed() == kRoot;
-    QHash<QByteArray, qint64> amounts;
-    if (!all) {
-        QVariantList binds;
-        const QString where = companyCondition(QStringLiteral("CompanyID"), company.trimmed(), binds);
-        Db::CachedStatement st = db.statement(
-            QStringLiteral("SELECT AccountID, SUM(SumTo00) FROM AAAAAAA WHERE 1 = 1%1 GROUP BY AccountID").arg(where), binds);
-        while (st.step() == SQLITE_ROW)
-            amounts.insert(text(st.get(), 0), std::llround(sqlite3_column_double(st.get(), 1) * 100.0));
-    }
-    QList<OpeningSubject>& rows = *out;
-    rows.clear();
-    QList<qint64> cents;
-    {
-        Db::CachedStatement st = db.statement(QStringLiteral("SELECT C.SelfID, C.ParentID, C.CodeName, C.LongName, C.NodeIndex, C.NodeSum, "
-                                                             "C.SumTo00 FROM AAAAAAC C WHERE C.Deleted = 0 AND %1 ORDER BY C.SelfID")
-                                                  .arg(cond));
-        while (st.step() == SQLITE_ROW) {
-            sqlite3_stmt* r = st.get();
-            OpeningSubject s{text(r, 0), text(r, 1), text(r, 2), text(r, 3), sqlite3_column_int(r, 4), sqlite3_column_int(r, 5), 0};
-            cents.append(all ? std::llround(sqlite3_column_double(r, 6) * 100.0) : amounts.value(s.id));
-            rows.append(std::move(s));
-        }
-    }
-    // Depth-first order puts every class right before its descendants: a leaf's cents go to the
-    // classes still open above it.
-    QList<int> open;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QByteArray& id = rows.at(i).id;
-        while (!open.isEmpty() && !id.startsWith(rows.at(open.last()).id))
-            open.removeLast();
-        if (rows.at(i).nodeSum > 0) {
-            cents[i] = 0;
-            open.append(i);
-            continue;
-        }
-        for (int c : open)
-            cents[c] += cents[i];
-    }
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i].sumTo00 = double(cents[i]) / 100.0;
-    if (level > 0)
-        rows.removeIf([level](const OpeningSubject& s) { return s.level > level; });
-    return true;
-}
-
 int saveOpeningAccountAmount(Db& db, const QString& company, const QString& account, double sent)
 {
     if (!openingEditable(db))

@@ -83,19 +83,6 @@ int saveOpeningAccountAmount(Db& db, const QString& company, const QString& acco
 // another subject, kOpeningClosed once the books are open.
 int saveOpeningPartnerAmount(Db& db, const QString& company, const QString& client, const QString& account, double amount);
 
-// The account subjects of a kind as the opening accounts form lists them: 'C' cash and bank, 'G'
-// fixed assets, 'Z' the assets, liabilities and equity; depth-first, down to `level` (0 or less:
-// every level), each with its opening amount in the company (blank or "00000": every company), a
-// class the sum of the leaves under it. False for another kind. The texts are kept as the account
-// set stores them (UTF-8), for the answer's packet.
-struct OpeningSubject
-{
-    QByteArray id, parent, code, name;
-    int level = 0, nodeSum = 0;
-    double sumTo00 = 0;
-};
-bool openingSubjects(Db& db, const QString& company, QChar kind, int level, QList<OpeningSubject>* out);
-
 // Subjects whose opening other opening entries make: the stock goods, the partner subjects and
 // both advances, the goods lent, borrowed, sent out and on commission, the gain margin, and every
 // income and expense subject. Nobody types them.

@@ -1,6 +1,7 @@
 #include "Recalculate.h"
 #include "BillTypes.h"
 #include "DraftCopies.h"
+#include "LedgerStatements.h"
 #include "OpeningBooks.h"
 #include "Posting.h"
 #include "RedReverse.h"
@@ -247,6 +248,7 @@ int yearEndKeepBills(Db& db)
     if (yearEnd.isEmpty())
         return kNoMonthClosed;
     const QString year = yearEnd.left(4);
+    const int closedYear = fiscalYear(db);
     db.run(QStringLiteral("DELETE FROM tv_year_balance WHERE FiscalYear = ?"), {year});
     db.run(QStringLiteral("INSERT INTO tv_year_balance (FiscalYear, CompanyID, AccountID, SumTo) SELECT ?, CompanyID, AccountID, SumTo "
                           "FROM AAAAAAA"),
@@ -263,6 +265,7 @@ int yearEndKeepBills(Db& db)
     db.run(QStringLiteral("INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed, MonthName) VALUES (?, 0, ?, ?, 2, ?)"),
            {year, marks.value(0).value(0).toString(), yearEnd, year + QStringLiteral("年")});
     setSetting(db, QStringLiteral("PERIOD"), QStringLiteral("1"));
+    advanceFiscalYear(db, closedYear, QDate::fromString(yearEnd, Qt::ISODate).addDays(1).toString(Qt::ISODate));
     return 0;
 }
 

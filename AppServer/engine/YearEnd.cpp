@@ -1,4 +1,5 @@
 #include "YearEnd.h"
+#include "LedgerStatements.h"
 #include "OffBookOpening.h"
 #include "Rebuild.h"
 #include <QDate>
@@ -74,6 +75,7 @@ int yearEndClose(Db& db, const QString& company, bool clearDrafts)
                                                      "<> 0 UNION ALL SELECT substr(Date, 1, 10) FROM AAAAABG WHERE Draft = 2)"))
                                   .toString();
 
+    const int closedYear = fiscalYear(db);
     carryIntoOpenings(db);
 
     RebuildOptions o;
@@ -83,6 +85,8 @@ int yearEndClose(Db& db, const QString& company, bool clearDrafts)
     const int code = systemRebuild(db, company, o);
     if (code == 0 && clearDrafts)
         clearFinishedOrders(db);
+    if (code == 0)
+        advanceFiscalYear(db, closedYear, o.startDate);
     return code;
 }
 

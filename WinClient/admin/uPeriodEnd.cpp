@@ -8,6 +8,7 @@
 #include "uServerConfig.h"
 #include "uShowMsg.h"
 #include "uSysIdentity.h"
+#include "uAccountPeriodCache.h"
 #include "uSysPublic_Business.h"
 #include <QCheckBox>
 #include <QDateEdit>
@@ -185,6 +186,7 @@ bool TfrmEditmonth_close::MonthCloseAllFile()
         ShowMsg(QStringLiteral("错误"), QStringLiteral("月结存时发现错误，不能继续进行。\r原因：") + MonthCloseReason(result), kOk);
         return false;
     }
+    ClearAccountPeriodCache();
     if (ServerConfigInt(QStringLiteral("PERIOD"), 0) != 13)
         ShowMsg(QStringLiteral("完成"), QStringLiteral("月结存已正确完成, 请确认退出!"), kOk, QString(), QStringLiteral("info"));
     else if (CheckRight(525, 1, true))
@@ -200,6 +202,7 @@ void TfrmEditmonth_close::bbUnStartClick()
         == kCancel)
         return;
     if (callResult(0, disp::UndoMonthClose) == 1) {
+        ClearAccountPeriodCache();
         ShowMsg(QStringLiteral("完成"), QStringLiteral("反结存成功, 请确认退出!"), kOk, QString(), QStringLiteral("info"));
         accept();
     } else {
@@ -366,6 +369,7 @@ bool TfrmEditSystemYearRebuild::RunYearEndType1()
     }
     if (!CheckResultCode(result))
         return false;
+    ClearAccountPeriodCache();
     ShowMsg(QStringLiteral("确认"), QStringLiteral("年结存已正确完成, 确认退出!"), kOk);
     return true;
 }
@@ -377,6 +381,7 @@ bool TfrmEditSystemYearRebuild::RunYearEndType2()
         ShowMsg(QStringLiteral("错误"), QStringLiteral("年结存出错，请检查是否正确做完月结存, 确认退出!"), kOk);
         return false;
     }
+    ClearAccountPeriodCache();
     ShowMsg(QStringLiteral("确认"), QStringLiteral("年结存已正确完成, 确认退出!"), kOk);
     return true;
 }

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "uAccountPeriodCache.h"
 #include "uBillDispatch_RZ.h"
 #include "Dispatch.h"
 #include "MdiTabs.h"
@@ -881,6 +882,7 @@ void TfrmMainWindow::Timer1Timer()
         }
     }
     LoadAccountIDs();
+    ClearAccountPeriodCache();
     shellsvc::LoadSystemConfig();
     SetupIndustryMenus();
     m_model.ApplyMenuRights([](int m) { return shellsvc::HasRight(m, 1); });

@@ -2,6 +2,7 @@
 // the opening books, and the settlement of receipts and payments against open bills.
 #include "AccountBooks.h"
 #include "BusinessStats.h"
+#include "LedgerStatements.h"
 #include "MethodRegistry.h"
 #include "OpeningBooks.h"
 #include "OperatorRights.h"
@@ -46,13 +47,16 @@ void getClientReceivables(MethodCall& c)
 }
 
 // OpenBooks (OperatorID, CompanyID, FiscalYear, Date, Open, var Result): 1 opens the books on the
-// date, 0 goes back to the opening state.
+// date in the fiscal year (kept as setting FiscalYear), 0 goes back to the opening state.
 void openBooks(MethodCall& c)
 {
     Db& db = c.session.db();
-    if (c.integer(4) == 1)
-        c.setResult(engine::openBooks(db, c.text(1).trimmed(), c.text(3)));
-    else
+    if (c.integer(4) == 1) {
+        const int code = engine::openBooks(db, c.text(1).trimmed(), c.text(3));
+        if (code == 0 && c.integer(2) > 0)
+            engine::setFiscalYear(db, int(c.integer(2)));
+        c.setResult(code);
+    } else
         c.setResult(engine::reopenOpening(db));
 }
 
@@ -89,35 +93,6 @@ void saveOpeningEntrustRow(MethodCall& c)
     row.costSumTo = c.real(S::CostSumTo);
     row.serialText = c.text(S::SerialText);
     c.setResult(engine::saveOpeningConsignRow(c.session.db(), row));
-}
-
-// QueryAccountSubjects (args::QueryAccountSubjects): the subjects of a kind with their opening
-// amounts in the company, for the opening accounts form; -1 for an unknown kind.
-void queryAccountSubjects(MethodCall& c)
-{
-    namespace Q = args::QueryAccountSubjects;
-    const QString kind = c.text(Q::Kind).trimmed();
-    QList<engine::OpeningSubject> subjects;
-    if (kind.size() != 1 || !engine::openingSubjects(c.session.db(), c.text(Q::CompanyID), kind.at(0), int(c.integer(Q::Level)), &subjects)) {
-        c.session.prepare(wire::emptyPacket());
-        return c.setResult(-1);
-    }
-    using wire::FieldType;
-    wire::PacketWriter w({{QStringLiteral("SelfID"), FieldType::String, 25}, {QStringLiteral("ParentID"), FieldType::String, 25},
-                          {QStringLiteral("CodeName"), FieldType::String, 40}, {QStringLiteral("LongName"), FieldType::String, 100},
-                          {QStringLiteral("NodeIndex"), FieldType::Integer, 0}, {QStringLiteral("NodeSum"), FieldType::Integer, 0},
-                          {QStringLiteral("SumTo00"), FieldType::Float, 0}});
-    for (const engine::OpeningSubject& s : subjects) {
-        w.textUtf8(s.id.constData(), s.id.size());
-        w.textUtf8(s.parent.constData(), s.parent.size());
-        w.textUtf8(s.code.constData(), s.code.size());
-        w.textUtf8(s.name.constData(), s.name.size());
-        w.integer(s.level);
-        w.integer(s.nodeSum);
-        w.real(s.sumTo00);
-    }
-    c.session.prepare(w.finish());
-    c.setResult(0);
 }
 
 // GetReceivePayLimit (OperatorID, CompanyID, ClientID, var Limit, var Balance, var Advance, Kind,
@@ -388,8 +363,11 @@ bool maySaveWareSettlement(MethodCall& c) { return maySaveSettlementOf(c, c.inte
 
 } // namespace
 
+void registerLedgerStatementMethods(MethodRegistry& r);
+
 void registerLedgerMethods(MethodRegistry& r)
 {
+    registerLedgerStatementMethods(r);
     r.add(disp::GetClientReceivables, NeedsDatabase | OperatorArg, getClientReceivables);
     r.add(disp::OpenBooks, NeedsDatabase | OperatorArg | Writes, openBooks);
     r.add(disp::CheckOpeningCapital, NeedsDatabase | OperatorArg, checkOpeningCapital);
@@ -397,8 +375,6 @@ void registerLedgerMethods(MethodRegistry& r)
     r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
     r.add(disp::SaveOpeningEntrustRow, NeedsDatabase | OperatorArg | Writes, saveOpeningEntrustRow);
     r.requireRight(disp::SaveOpeningEntrustRow, 407, 2);
-    r.add(disp::QueryAccountSubjects, NeedsDatabase | OperatorArg | FailsAsResult, queryAccountSubjects);
-    r.requireRight(disp::QueryAccountSubjects, 407, 1);
     r.add(disp::GetClientAccountBalance, NeedsDatabase | OperatorArg, getClientAccountBalance);
     r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
     r.add(disp::SaveCollateGroupNo, NeedsDatabase | OperatorArg | Writes, saveCollateGroupNo);

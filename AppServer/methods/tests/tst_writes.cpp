@@ -442,6 +442,17 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"AgeingSettings D", disp::AgeingSettings,
          "INSERT OR REPLACE INTO tv_ageing (CompanyID, OrderNo, Title, Days) VALUES ('00001', 5, '121至150天', 30)",
          {kAdmin, QStringLiteral("00001"), QString(), 0, QStringLiteral("D"), -9}, 1},
+        // A period of the fiscal calendar, a cash report's adjustments, a finance bill mapping.
+        {"AccountPeriod I", disp::AccountPeriod,
+         "DELETE FROM AAAAADF WHERE FiscalYear = '2031'; INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2031')",
+         {kAdmin, QStringLiteral("00001"), 3, QStringLiteral("2031-03-01"), QStringLiteral("2031-03-31"), QStringLiteral("I"), -9}},
+        {"QueryCashDayReport W", disp::QueryCashDayReport, "",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("W"), QStringLiteral("0000100003"), 5.0, 2.0, QStringLiteral("2024-03-01"),
+          QStringLiteral("2024-03-31"), QString(), -9}},
+        {"SaveAccountLink", disp::SaveAccountLink,
+         "DELETE FROM AAAAADF WHERE FiscalYear = '2031'; DELETE FROM AAAAAFH WHERE Name = 'FiscalYear';"
+         "INSERT INTO AAAAAGE (SelfID, ParentID, CodeName, LongName) VALUES ('00001', '00000', '1001', '库存现金')",
+         {kAdmin, QStringLiteral("00001"), 0, QStringLiteral("115"), QStringLiteral("0000100003"), QStringLiteral("00001"), 0, -9}, 1},
         // A till's hung-up bill: taken by this till, and deleted.
         {"TakeHungUpBill", disp::TakeHungUpBill,
          "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (880, 9, 4, '00000', '00001', '2024-03-01')",

@@ -17,7 +17,9 @@ CREATE TABLE IF NOT EXISTS AAAAAAC (
   SumTo00     REAL NOT NULL DEFAULT 0,
   AllotRow       INTEGER NOT NULL DEFAULT 0,
   ShortName      TEXT NOT NULL DEFAULT '' COLLATE TSQL,
-  ForRetail      INTEGER NOT NULL DEFAULT 0
+  ForRetail      INTEGER NOT NULL DEFAULT 0,
+  -- The finance package's subject (AAAAAGE) this subject maps to; empty: none.
+  CWAccountID    TEXT NOT NULL DEFAULT '' COLLATE TSQL
 );
 -- New ids: the highest child of a class, read from the top of this index.
 CREATE INDEX IF NOT EXISTS AAAAAAC_ParentSelf ON AAAAAAC (ParentID, SelfID);

@@ -4,7 +4,9 @@
 CREATE TABLE IF NOT EXISTS AAAAAAN (
   -- @columns BillRow
   Period      INTEGER NOT NULL DEFAULT 0,
-  IsSaveCard  INTEGER NOT NULL DEFAULT 0
+  IsSaveCard  INTEGER NOT NULL DEFAULT 0,
+  -- 2 marks a line that carries the year's profit over (the statements leave those out).
+  type        INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS AAAAAAN_Bill ON AAAAAAN (BillID);
 CREATE INDEX IF NOT EXISTS AAAAAAN_Account ON AAAAAAN (AccountID, Date);

@@ -5,6 +5,7 @@
 #include "uEditAccountYearAnalyse.h"
 #include "uEntryProcs.h"
 #include "uPartnerBalanceInstall.h"
+#include "uLedgerStatementsInstall.h"
 #include "uQueryBalanceAccordBill.h"
 #include "uBusinessStatsInstall.h"
 #include "uQueryComeAndGoAnaly.h"
@@ -29,6 +30,7 @@ QString text(const QVariantList& a, int i)
 void InstallQueriesFinance()
 {
     InstallPartnerBalanceForms();
+    InstallLedgerStatementEntries();
     ShowQueryDetailAccountBookProc = ShowQueryDetailAccountBook;
     // (Module, Kind, Mode, AccountID, WareID, ClientID, StaffID, StoreID, DeptID, ExtraID,
     // PeriodText, PositionID, CompanyID).

@@ -89,13 +89,11 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
     // Left unset until the subsystem that owns them is built; their callers say "not available".
     const QMap<QString, QStringList> notBuilt{
         {QStringLiteral("queries/stock"),
-         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryMonthAccountBookInfo"), QStringLiteral("ShowQueryWarePeriodManage")}},
-        {QStringLiteral("opening balances"),
-         {QStringLiteral("ShowQueryAccountSubject")}},
+         {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
          {QStringLiteral("ShowQueryBillStatisticsList"), QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryDeficientCost"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQuerySellBillStat"), QStringLiteral("ShowQuerySellWasteBook"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
         {QStringLiteral("queries/finance"),
-         {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryAccountWasteBook"), QStringLiteral("ShowQueryCashDateReport"), QStringLiteral("ShowQueryDepartmentFareDetail"), QStringLiteral("ShowQueryDeptManageList"), QStringLiteral("ShowQueryFinancePortSetup")}},
+         {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryAccountWasteBook"), QStringLiteral("ShowQueryFinancePortSetup")}},
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),

@@ -300,7 +300,7 @@ TEST_F(Session, AdministratorLogsInAndSeesTheMenus)
     w.Timer1Timer();
     EXPECT_EQ(w.windowTitle().count(QStringLiteral("测试汽配公司")), 1);
     // A command whose subsystem is not there says so; the about box works.
-    w.RunItem(QStringLiteral("menu_qn_92"));
+    w.RunItem(QStringLiteral("menu_qn_560"));
     const QStringList asked = askedTexts();
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_TRUE(asked.last().contains(QStringLiteral("尚不可用"))) << asked.last().toStdString();
@@ -820,6 +820,8 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowQueryBalanceAccordBill"), QStringLiteral("ShowQueryComeAndGoAnaly"),                // queries/finance
         QStringLiteral("ShowAccountYearAnalyse"),
         QStringLiteral("ShowQueryClientReceivePay"), QStringLiteral("ShowQueryReceivePayDateSect"),         // queries/finance
+        QStringLiteral("ShowQueryAccountSubject"), QStringLiteral("ShowQueryCashDateReport"),                   // queries/finance
+        QStringLiteral("ShowQueryDepartmentFareDetail"), QStringLiteral("ShowQueryDeptManageList"), QStringLiteral("ShowQueryMonthAccountBookInfo"),
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.

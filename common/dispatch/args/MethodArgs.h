@@ -241,9 +241,17 @@ MERX_ARGS_CHECK(SaveOpeningEntrustRow);
 // The account subjects of a kind (C cash and bank, G fixed assets, Z assets, liabilities and
 // equity) down to Level, with their opening amounts in the company.
 namespace QueryAccountSubjects {
-enum : int { OperatorID, CompanyID, Kind, Level, Node, Text1, Flag1, Flag2, Flag3, Text2, Text3, Result, Count };
+enum : int { OperatorID, CompanyID, Kind, Level, Node, FiscalYear, DateMode, StartPeriod, EndPeriod, StartText, EndText, Result, Count };
 }
 MERX_ARGS_CHECK(QueryAccountSubjects);
+namespace SaveAccountLink {
+enum : int { OperatorID, CompanyID, IndexID, BillType, AccountID, CWAccountID, Direction, Result, Count };
+}
+MERX_ARGS_CHECK(SaveAccountLink);
+namespace QueryCashDayReport {
+enum : int { OperatorID, CompanyID, Mode, AccountID, ReceiveSumTo, PayableSumTo, StartDate, EndDate, RedMode, Result, Count };
+}
+MERX_ARGS_CHECK(QueryCashDayReport);
 namespace QueryStockStatusAtDate {
 enum : int { OperatorID, CompanyID, GridMode, Node, StoreID, PositionID, StockDate, AnyText, Code, FullName, Barcode,
              Standard, Model, SupplierID, MemoText, Result, Count };

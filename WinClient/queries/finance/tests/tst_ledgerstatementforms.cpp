@@ -1,0 +1,313 @@
+// The account-subject statements and the cash and bank daily report in the real main window,
+// started and logged in as a user starts it, on a real TarvoServer holding the finance fixture
+// plus three expense bills (30 for 一部, 20 without department, 10 for 二部): the profit statement
+// and the balance sheet opened from their menu items side by side (income 200, expenditure 170,
+// 【利润】 30; assets equal liabilities and equity); the month dialog without closes and with
+// three, where the left choice alone gives one month; every statement but the opening balance
+// sheet refused before the books are opened; the cash report from its menu with its figures, an
+// adjustment entered through its dialog and read back, and a second report beside it; the
+// department expense matrix and the department profit table from their menus side by side; the
+// monthly book information with March's eight bills.
+#include "BillFormContract.h"
+#include "FinanceFixture.h"
+#include "MainWindow.h"
+#include "TempHome.h"
+#include "TestServer.h"
+#include "uAccountPeriodCache.h"
+#include "uLoginGlobals.h"
+#include "uQueryAccountSubject.h"
+#include "uQueryCashDateReport.h"
+#include "uQueryDeptMatrix.h"
+#include "uQueryMonthAccountBookInfo.h"
+#include "uSeams.h"
+#include "uSelectAccountMonth.h"
+#include "uSelectAccountPeriod.h"
+#include "uStringExGrid.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+template<class Form>
+QList<Form*> openForms(TfrmMainWindow* w)
+{
+    QList<Form*> out;
+    for (QMdiSubWindow* s : w->MdiArea()->subWindowList())
+        if (auto* f = qobject_cast<Form*>(s->widget()))
+            out << f;
+    return out;
+}
+
+// The grid row whose column holds the text (trimmed); -1 when none does.
+int rowOf(TStringExGrid* g, int col, const QString& text)
+{
+    for (int r = 1; r < g->RowCount(); ++r)
+        if (g->GetCellByColID(col, r).trimmed() == text)
+            return r;
+    return -1;
+}
+
+void shoot(QWidget* w, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
+        return;
+    QApplication::processEvents();
+    w->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(name));
+}
+
+class LedgerStatementForms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fx = testkit::buildFinanceFixture(server);
+        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2024'), ('PERIOD', '3') ON CONFLICT (Name) DO "
+                                  "UPDATE SET Value = excluded.Value;"));
+        testkit::addDepartmentExpenses(server.databaseFile(), fx);
+        ASSERT_TRUE(session.Start());
+        w = static_cast<TfrmMainWindow*>(session.Main());
+        LoginDate = QDateTime(QDate(2024, 3, 7), QTime(0, 0));
+        UseServerDate = false;
+    }
+    void TearDown() override { seam::onAsk({}); }
+    void trigger(const char* item)
+    {
+        QAction* a = w->ItemAction(QLatin1String(item));
+        ASSERT_TRUE(a) << item;
+        a->trigger();
+        QApplication::processEvents();
+    }
+
+    testkit::TestServer server;
+    testkit::TempHome home;
+    testkit::FinanceFixture fx;
+    testkit::TContractSession session{server, home.path()};
+    TfrmMainWindow* w = nullptr;
+};
+
+} // namespace
+
+TEST_F(LedgerStatementForms, TheProfitStatementAndTheBalanceSheetOpenSideBySideAndAddUp)
+{
+    trigger("menu_qn_45");
+    trigger("menu_qn_46");
+    const auto forms = openForms<TfrmQueryAccountSubject>(w);
+    ASSERT_EQ(forms.size(), 2) << "both are MDI children of the main window";
+    TfrmQueryAccountSubject* s = forms[0]->Kind == QLatin1Char('S') ? forms[0] : forms[1];
+    TfrmQueryAccountSubject* t = forms[0]->Kind == QLatin1Char('T') ? forms[0] : forms[1];
+    ASSERT_EQ(s->Kind, QLatin1Char('S'));
+    ASSERT_EQ(t->Kind, QLatin1Char('T'));
+    EXPECT_TRUE(s->windowTitle().startsWith(QStringLiteral("经营情况表（利润表）【期初】至【2024-03-07】")))
+        << s->windowTitle().toStdString();
+    EXPECT_EQ(s->lblMonth->text(), QStringLiteral("3月"));
+    EXPECT_EQ(s->lblYear->text(), QStringLiteral("2024年"));
+
+    TStringExGrid* g = s->MainGrid;
+    const int income = rowOf(g, 2, QStringLiteral("收入")), outlay = rowOf(g, 2, QStringLiteral("费用")),
+              profit = rowOf(g, 2, QStringLiteral("【利润】"));
+    ASSERT_GT(income, 0);
+    ASSERT_GT(profit, outlay);
+    EXPECT_EQ(g->GetCellByColID(3, income), QStringLiteral("200"));
+    EXPECT_EQ(g->GetCellByColID(3, outlay), QStringLiteral("170"));
+    EXPECT_EQ(g->GetCellByColID(3, rowOf(g, 2, QStringLiteral("优惠"))), QStringLiteral("10"));
+    EXPECT_EQ(g->GetCellByColID(3, profit), QStringLiteral("30"));
+    EXPECT_EQ(g->GetCellByColID(4, profit), QStringLiteral("30"));
+    EXPECT_TRUE(s->tbDistribution->isVisible());
+    EXPECT_FALSE(t->tbCompare->isVisible());
+
+    const int totals = rowOf(t->MainGrid, 1, QStringLiteral("资产总计："));
+    ASSERT_GT(totals, 1);
+    EXPECT_EQ(t->MainGrid->GetCellByColID(3, totals), QStringLiteral("460"));
+    EXPECT_EQ(t->MainGrid->GetCellByColID(6, totals), QStringLiteral("460"));
+    EXPECT_EQ(t->MainGrid->GetCellByColID(4, totals), QStringLiteral("负债及权益总计："));
+    w->MdiArea()->tileSubWindows();
+    shoot(w, QStringLiteral("ledger_profit_and_balance.png"));
+
+    // The profit row has no book; the monthly chart is not built yet in this program.
+    seam::takeAsked();
+    g->SetRow(profit);
+    seam::queueAnswer(QStringLiteral("myok"));
+    s->OpenSubjectBook();
+    auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("【利润】科目没有明细账！"));
+}
+
+TEST_F(LedgerStatementForms, TheMonthDialogListsTheClosesAndTheLeftChoiceAloneGivesOneMonth)
+{
+    trigger("menu_qn_45");
+    TfrmQueryAccountSubject* s = openForms<TfrmQueryAccountSubject>(w).value(0);
+    ASSERT_TRUE(s);
+    // No month closed: the dialog says so and lists nothing.
+    seam::takeAsked();
+    int listed = -1;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (auto* f = qobject_cast<TfrmSelectAccountMonth*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+            listed = int(f->Periods.size());
+    });
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(false);
+    s->tbLogClick();
+    const auto asked = seam::takeAsked();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked[0].text, QStringLiteral("没有做过月结存，没有可选择的月！"));
+    EXPECT_EQ(listed, 0);
+    EXPECT_EQ(s->StartPeriod, 3);
+
+    // The calendar exists before any month is closed: the first lookup makes it.
+    {
+        int p = 1;
+        QString a, b;
+        ASSERT_TRUE(GetAccountPeriodDates(p, a, b));
+        EXPECT_EQ(b, QStringLiteral("2024-01-31"));
+    }
+    // Three closes: three rows; the left grid's second row alone is February for both ends.
+    server.sql(QStringLiteral("INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed, MonthName) VALUES "
+                              "('2024', 1, '2024-01-01', '2024-01-31', 1, '一月'), ('2024', 2, '2024-02-01', '2024-02-29', 1, '二月'),"
+                              "('2024', 3, '2024-03-01', '2024-03-31', 1, '三月')"));
+    ClearAccountPeriodCache();
+    QString third;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        auto* f = qobject_cast<TfrmSelectAccountMonth*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (!f)
+            return;
+        listed = int(f->Periods.size());
+        third = f->MainGrid1->GetCellByColID(1, 3);
+        f->MainGrid1->SetRow(2);
+        shoot(f, QStringLiteral("ledger_month_dialog.png"));
+    });
+    seam::queueAnswer(true);
+    s->tbLogClick();
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(third, QStringLiteral("三月"));
+    EXPECT_EQ(s->StartPeriod, 2);
+    EXPECT_EQ(s->EndPeriod, 2);
+    EXPECT_EQ(s->StartText, QStringLiteral("2024-02-01"));
+    EXPECT_EQ(s->EndText, QStringLiteral("2024-02-29"));
+    EXPECT_EQ(s->lblMonth->text(), QStringLiteral("2月"));
+    // February has no business: the profit row is 0.
+    EXPECT_EQ(s->MainGrid->GetCellByColID(3, rowOf(s->MainGrid, 2, QStringLiteral("【利润】"))), QStringLiteral("0"));
+}
+
+TEST_F(LedgerStatementForms, BeforeTheBooksAreOpenedOnlyTheOpeningBalanceSheetOpens)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    for (const char* item : {"menu_qn_45", "menu_qn_46", "menu_qn_47", "menu_qn_35", "menu_qn_39", "menu_qn_40", "menu_qn_41"}) {
+        seam::takeAsked();
+        seam::queueAnswer(QStringLiteral("myok"));
+        trigger(item);
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), 1) << item;
+        EXPECT_EQ(asked[0].text, QStringLiteral("尚在期初，开账前不能查看。")) << item;
+        EXPECT_TRUE(openForms<TfrmQueryAccountSubject>(w).isEmpty()) << item;
+    }
+    trigger("menu_qn_88");
+    const auto opened = openForms<TfrmQueryAccountSubject>(w);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0]->Kind, QLatin1Char('B'));
+    EXPECT_EQ(opened[0]->MainGrid->ColCount(), 4);
+    EXPECT_FALSE(opened[0]->tbLog->isVisible());
+}
+
+TEST_F(LedgerStatementForms, TheCashReportShowsItsFiguresAndKeepsAnAdjustmentEnteredInItsDialog)
+{
+    trigger("menu_qn_490");
+    trigger("menu_qn_490");
+    const auto reports = openForms<TfrmQueryCashDateReport>(w);
+    ASSERT_EQ(reports.size(), 2) << "two reports side by side in the main window";
+    TfrmQueryCashDateReport* r = reports[0];
+    EXPECT_EQ(r->Time_Label->text(), QStringLiteral("日期：2024-03-07 至 2024-03-07"));
+    seam::queueAnswer(QVariantMap{{"ok", true}, {"start", QStringLiteral("2024-03-05")}, {"end", QStringLiteral("2024-03-07")}});
+    r->tbDateClick();
+    TStringExGrid* g = r->MainGrid;
+    const int cash = rowOf(g, 2, QStringLiteral("现金"));
+    ASSERT_GT(cash, 0);
+    // Cash: 100 paid out on 1 March, 100 and 50 taken on 5 and 7 March.
+    EXPECT_EQ(g->GetCellByColID(3, cash), QStringLiteral("-100"));
+    EXPECT_EQ(g->GetCellByColID(4, cash), QStringLiteral("150"));
+    EXPECT_EQ(g->GetCellByColID(6, cash), QStringLiteral("0"));
+    EXPECT_EQ(g->GetCellByColID(8, cash), QStringLiteral("50"));
+    EXPECT_EQ(g->RowCount(), 28);
+
+    g->SetRow(cash);
+    seam::onAsk([](const seam::ModalRequest& q) {
+        if (auto* d = qobject_cast<TfrmEditCashDateReport2*>(q.extra.value(QStringLiteral("form")).value<QObject*>())) {
+            d->Ar_Edit->setText(QStringLiteral("5"));
+            d->Ap_Edit->setText(QStringLiteral("2"));
+        }
+    });
+    seam::queueAnswer(true);
+    r->tbEditClick();
+    seam::onAsk({});
+    const int again = rowOf(g, 2, QStringLiteral("现金"));
+    ASSERT_GT(again, 0) << "the report is read again after the write";
+    EXPECT_EQ(g->GetCellByColID(5, again), QStringLiteral("5"));
+    EXPECT_EQ(g->GetCellByColID(7, again), QStringLiteral("2"));
+    EXPECT_EQ(g->GetCellByColID(8, again), QStringLiteral("53"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_cash_adjust WHERE StartDate = '2024-03-05' AND EndDate = '2024-03-07'")).toInt(),
+              1);
+    // The other report, on the business date, has no adjustment for its period.
+    reports[1]->PostRefresh();
+    QApplication::processEvents();
+    EXPECT_EQ(reports[1]->MainGrid->GetCellByColID(5, rowOf(reports[1]->MainGrid, 2, QStringLiteral("现金"))), QStringLiteral("0"));
+    w->MdiArea()->tileSubWindows();
+    shoot(w, QStringLiteral("ledger_cash_report.png"));
+}
+
+TEST_F(LedgerStatementForms, TheDepartmentMatricesFromTheirMenusPutEveryAmountUnderItsDepartment)
+{
+    // A second department named 一部 keeps a column of its own.
+    server.sql(QStringLiteral("INSERT INTO AAAAABS (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName) VALUES "
+                              "('00003', '00000', 0, 1, 'D3', '一部')"));
+    const QVariant march = QVariantMap{{"ok", true}, {"start", QStringLiteral("2024-03-01")}, {"end", QStringLiteral("2024-03-31")}};
+    seam::queueAnswer(march);
+    trigger("menu_qn_262");
+    seam::queueAnswer(march);
+    trigger("menu_qn_4711");
+    auto* fare = openForms<TfrmQueryDepartmentFareDetail>(w).value(0);
+    auto* profit = openForms<TfrmQueryDeptManageList>(w).value(0);
+    ASSERT_TRUE(fare && profit) << "both are MDI children of the main window";
+    ASSERT_EQ(fare->DepartmentCount, 2);
+    TStringExGrid* g = fare->MainGrid;
+    EXPECT_EQ(g->ColCount(), 6);
+    const int expenses = rowOf(g, 1, QStringLiteral("经营费用")), freight = rowOf(g, 1, QStringLiteral("运杂费"));
+    ASSERT_GT(expenses, 0);
+    // 一部 30; 其它部门 20 without department, 10 of the deleted 二部 and the sale's discount 10.
+    EXPECT_EQ(g->GetCellByColID(2, expenses).toDouble(), 70);
+    EXPECT_EQ(g->GetCellByColID(3, expenses).toDouble(), 30);
+    EXPECT_TRUE(g->GetCellByColID(4, expenses).trimmed().isEmpty()) << "nothing for the second 一部";
+    EXPECT_EQ(g->GetCellByColID(5, expenses).toDouble(), 40);
+    EXPECT_EQ(g->GetCellByColID(5, freight).toDouble(), 10);
+
+    TStringExGrid* p = profit->MainGrid;
+    const int row = rowOf(p, 1, QStringLiteral("【利润】"));
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(p->GetCellByColID(2, row).toDouble(), 30);
+    EXPECT_EQ(p->GetCellByColID(3, row).toDouble(), -30);
+    EXPECT_EQ(p->GetCellByColID(5, row).toDouble(), 60);
+    EXPECT_EQ(profit->windowTitle(), QStringLiteral("部门利润分布表"));
+    w->MdiArea()->tileSubWindows();
+    shoot(w, QStringLiteral("ledger_department_matrices.png"));
+}
+
+TEST_F(LedgerStatementForms, TheMonthlyBookListsEachMonthWithItsBills)
+{
+    trigger("menu_qn_92");
+    trigger("menu_qn_92");
+    const auto books = openForms<TfrmQueryMonthAccountBookInfo>(w);
+    ASSERT_EQ(books.size(), 2);
+    TStringExGrid* g = books[0]->MainGrid;
+    EXPECT_EQ(books[0]->cbxFiscalYear->currentText(), QStringLiteral("2024"));
+    EXPECT_EQ(g->GetCellByColID(2, 2), QStringLiteral("2024-02-01"));
+    EXPECT_EQ(g->GetCellByColID(3, 2), QStringLiteral("2024-02-29"));
+    EXPECT_EQ(g->GetCellByColID(4, 3), QStringLiteral("8"));
+    EXPECT_EQ(g->GetCellByColID(4, 4), QStringLiteral("0"));
+    EXPECT_EQ(g->GetCellByColID(0, 12), QStringLiteral("12"));
+    EXPECT_TRUE(g->GetCellByColID(0, 13).isEmpty());
+}
