@@ -18,6 +18,7 @@ void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
 void registerOffAccountStockMethods(MethodRegistry& r);
+void registerSalesJournalMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -36,6 +37,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerSalesAnalysisMethods(r);
     registerWarningMethods(r);
     registerOffAccountStockMethods(r);
+    registerSalesJournalMethods(r);
 }
 
 } // namespace tarvo
