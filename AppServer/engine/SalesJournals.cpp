@@ -58,8 +58,9 @@ SqlText tradeJournalSql(const TradeJournalQuery& q)
     const QString profit = QStringLiteral("(L.SumTo - L.CostSumTo)");
     const QString bounty = QStringLiteral("COALESCE(E.SaleBounty, 0) / 100.0");
     // The bill's open part, shared by its goods rows by their amounts with tax.
-    const QString share = QStringLiteral(
-        "CASE WHEN ABS(BT.Total) > 0.000001 THEN %1 * R.TaxSumTo / BT.Total ELSE 0 END").arg(kBillOpen);
+    // The bill's goods total by its own rows (the bill index), row by row as they are stepped.
+    const QString total = QStringLiteral("(SELECT SUM(BR.TaxSumTo) FROM %1 BR WHERE BR.BillID = L.BillID AND BR.WareID <> '')").arg(rows);
+    const QString share = QStringLiteral("COALESCE(%1 * R.TaxSumTo / NULLIF(%2, 0), 0)").arg(kBillOpen, total);
     QStringList cols{
         QStringLiteral("G.Number AS Number"), QStringLiteral("substr(G.Date, 1, 10) AS Date"), kBillTypeName + QStringLiteral(" AS BillTypeName"),
         QStringLiteral("COALESCE(K.LongName, '') AS StockName"), QStringLiteral("COALESCE(E.LongName, '') AS PersonName"),
@@ -107,18 +108,27 @@ SqlText tradeJournalSql(const TradeJournalQuery& q)
 
     SqlText out;
     out.binds = lines.binds;
-    QString where;
+    // The bills of the period in date order by their index, each bill's rows by the bill's: the
+    // first rows go out before the last bill is read.
+    QString where = QStringLiteral(" WHERE G.Draft = 2");
+    if (!q.from.isEmpty()) {
+        where += QStringLiteral(" AND G.Date >= ?");
+        out.binds << q.from;
+    }
+    if (!q.to.isEmpty()) {
+        where += QStringLiteral(" AND G.Date < ?");
+        out.binds << q.to + QStringLiteral("~");
+    }
     if (!meansEveryRecord(q.operatorFilter)) {
-        where = QStringLiteral(" WHERE G.AuditingMan = ?");
+        where += QStringLiteral(" AND G.AuditingMan = ?");
         out.binds << q.operatorFilter.trimmed();
     }
     out.text = QStringLiteral("SELECT %1 FROM (%2) L JOIN %3 R ON R.BillDetailID = L.BillDetailID JOIN AAAAABG G ON G.BillID = L.BillID "
                               "LEFT JOIN AAAAAFT T ON T.SelfID = L.WareID LEFT JOIN AAAAABY C ON C.SelfID = G.ClientID "
                               "LEFT JOIN AAAAAAJ AR ON AR.SelfID = C.AreaID LEFT JOIN AAAAAEO K ON K.SelfID = L.StockID "
                               "LEFT JOIN AAAAADG E ON E.SelfID = G.PersonID LEFT JOIN AAAAABS D ON D.SelfID = G.projectid "
-                              "LEFT JOIN AAAAACL F ON F.SelfID = G.FreightID LEFT JOIN %4 RM ON RM.BillDetailID = L.BillDetailID "
-                              "LEFT JOIN (SELECT BillID, SUM(TaxSumTo) AS Total FROM %3 WHERE WareID <> '' GROUP BY BillID) BT "
-                              "ON BT.BillID = L.BillID%5 ORDER BY L.RawDate, L.BillID, L.BillDetailID")
+                              "LEFT JOIN AAAAACL F ON F.SelfID = G.FreightID LEFT JOIN %4 RM ON RM.BillDetailID = L.BillDetailID"
+                              "%5 ORDER BY G.Date, G.BillID, L.BillDetailID")
                    .arg(cols.join(QStringLiteral(", ")), lines.text, rows, memos, where);
     return out;
 }
