@@ -176,6 +176,48 @@ qint64 seedPostedBill(const TestServer& server, int type, const QString& date, c
     return id;
 }
 
+JournalFixture addJournalBills(const TestServer& server, const SalesFixture& fx)
+{
+    JournalFixture j;
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PriceRetail, CostingMode, UnitName0) VALUES "
+                              "('%1', '00002', 0, 'W7', '坚果礼盒', 25, 0, '个');"
+                              "INSERT INTO AAAAAFX (WareID, UnitRowNumber, UnitName, UnitRate) VALUES ('%1', 1, '箱', 12);"
+                              "UPDATE AAAAADG SET SaleBounty = 10 WHERE SelfID = '%2';"
+                              // The master-data forms number their records: the sales spread finds its wares by the number.
+                              "UPDATE AAAAAFT SET IndexID = rowid WHERE IndexID = 0;")
+                   .arg(j.w7, fx.staff));
+    j.p7 = postSalesBill(server, 112, QStringLiteral("2025-08-01"), fx.p, {{j.w7, 5, 20}}, 100);
+    j.s7 = postSalesBill(server, 115, QStringLiteral("2025-08-02"), fx.a, {{j.w7, 5, 18}});
+    j.t152 = seedPostedBill(server, 152, QStringLiteral("2025-08-04"), fx.b, fx.store, fx.staff, {{fx.w2, -1, 12}});
+    const QString company = companyOf(server);
+    const qint64 next = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM (SELECT MAX(BillID) AS BillID FROM AAAAABG UNION ALL "
+                                                     "SELECT MAX(BillID) FROM AAAAABJ)")).toLongLong() + 1;
+    j.o114 = next;
+    j.l133 = next + 1;
+    j.a138 = next + 2;
+    const qint64 row = server.scalar(QStringLiteral("SELECT MAX(BillDetailID) FROM (SELECT MAX(BillDetailID) AS BillDetailID FROM AAAAAAT "
+                                                    "UNION ALL SELECT MAX(BillDetailID) FROM AAAAAAX UNION ALL SELECT MAX(BillDetailID) FROM AAAAABB "
+                                                    "UNION ALL SELECT MAX(BillDetailID) FROM AAAAAAP)")).toLongLong() + 1;
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ClientID, PersonID, StockID, CompanyID, AuditingMan, OldAbolish, Abolish) "
+        "VALUES (%1, 114, 0, 'DD-1', '2025-08-05', '%4', '%5', '%6', '%7', '00000', 'F', 'F');"
+        "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, Price, SumTo, DiscountSumTo, TaxSumTo, "
+        "ToQuantity, Orientation) VALUES (%8, %1, 114, '%9', '%6', '%7', '2025-08-05', 10, 15, 150, 150, 150, 4, 1001);"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, StockID, CompanyID, AuditingMan, OldAbolish, Abolish, FiscalYear, Period) "
+        "VALUES (%2, 133, 2, 'BS-1', '2025-08-06', '%6', '%7', '00000', 'F', 'F', 2025, 8), "
+        "(%3, 138, 2, 'TJ-1', '2025-08-07', '%6', '%7', '00000', 'F', 'F', 2025, 8);"
+        "INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, SumTo, CostSumTo, Orientation) VALUES "
+        "(%8 + 1, %2, 133, '%10', '%6', '%7', '2025-08-06', -2, -10, -10, 1001), "
+        "(%8 + 2, %3, 138, '%9', '%6', '%7', '2025-08-07', 3, 30, 24, 1001);")
+                   .arg(j.o114)
+                   .arg(j.l133)
+                   .arg(j.a138)
+                   .arg(fx.a, fx.staff, fx.store, company)
+                   .arg(row)
+                   .arg(fx.w1, fx.w2));
+    return j;
+}
+
 AnalysisFixture buildAnalysisFixture(const TestServer& server)
 {
     AnalysisFixture fx;

@@ -51,6 +51,22 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
 qint64 addInvoicingAndTransfer(const TestServer& server, const SalesFixture& fx);
 inline const QString kSecondStore = QStringLiteral("00002");
 
+// The journals' additions to the sales fixture (after addInvoicingAndTransfer): a ware W7 (fx7)
+// in C2 with an auxiliary unit 箱 of 12 个, the staff member's sales bounty 10 %, and
+//   P7   112 2025-08-01 from P: W7 5 @ 20, 100 paid in cash
+//   S7   115 2025-08-02 to A:   W7 5 @ 18 (90 at a cost of 100)
+// and, written as their posting or saving leaves them:
+//   T152 152 2025-08-04 to B:   W2 1 @ 12 (a consignment settled)
+//   O114 114 2025-08-05 to A:   an order of W1 10 @ 15, 4 of it delivered
+//   L133 133 2025-08-06:        W2 2 lost at 5
+//   A138 138 2025-08-07:        W1 3 revalued from 24 to 30
+struct JournalFixture
+{
+    QString w7 = QStringLiteral("0000200004");
+    qint64 p7 = 0, s7 = 0, t152 = 0, o114 = 0, l133 = 0, a138 = 0;
+};
+JournalFixture addJournalBills(const TestServer& server, const SalesFixture& fx);
+
 // The analysis fixture: the sales fixture and, in a second store K2 ("分仓") with a second staff
 // member E2 ("李四"), three more wares (W4 in C1, W5 and W6 in C2) and a member card:
 //   P2   112 2025-04-01 from P: W4 10 @ 6, W5 8 @ 9

@@ -343,8 +343,14 @@ int settlementShowSignOf(int billType)
 
 QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows)
 {
-    installRounding(db);
     QVariantList binds;
+    const QString sql = settlementBillsSql(db, f, binds);
+    return db.packet(sql, binds, rows);
+}
+
+QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& binds)
+{
+    installRounding(db);
     QString where = companyCondition(QStringLiteral("G.CompanyID"), f.company, binds);
     where += underCondition(QStringLiteral("G.ClientID"), f.client, binds);
     where += underCondition(QStringLiteral("G.PersonID"), f.staff, binds);
@@ -356,6 +362,12 @@ QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows)
         where += QStringLiteral(" AND G.Date < ?");
         binds << d.addDays(1).toString(Qt::ISODate);
     }
+    if (!f.types.isEmpty()) {
+        QStringList t;
+        for (int v : f.types)
+            t << QString::number(v);
+        where += QStringLiteral(" AND G.BillType IN (%1)").arg(t.join(QLatin1Char(',')));
+    }
     const QString sql =
         QStringLiteral("SELECT Y.BillID, Y.BillType, %1, Y.Number, Y.Date, Y.Summary, Y.Memo, tv_round(Y.Sigma * Y.Total, 2) AS VchSumTo, "
                        "tv_round(Y.Discount, 2) AS IgnoreSumTo, tv_round(Y.Sigma * (Y.Paid + Y.SettledAmt) + Y.Discount, 2) "
@@ -363,7 +375,7 @@ QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows)
                        "0.0 AS ConveySumTo, CASE WHEN ABS(tv_round(Y.Open, 2)) < 0.005 THEN 1 ELSE 0 END AS IsFinished, "
                        "Y.Subs + CASE WHEN ABS(Y.Paid) > 0.000001 THEN 1 ELSE 0 END AS SubCount FROM (%2) Y ORDER BY Y.Date, Y.BillID")
             .arg(kNames.arg(QStringLiteral("Y")), listBillsSql(where));
-    return db.packet(sql, binds, rows);
+    return sql;
 }
 
 QByteArray billReceipts(Db& db, qint64 billId, int* rows)

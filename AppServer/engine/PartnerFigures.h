@@ -48,6 +48,7 @@ struct SettlementFilter
     QString company;
     QString client, staff; // blank or "00000": everyone; a class covers the partners under it
     QString from, to;      // "YYYY-MM-DD"; blank: no bound
+    QList<int> types;      // none: every type of the list
 };
 // The posted, unreversed bills of those types, by date, with BillID, BillType, BillName, Number,
 // Date, ClientName, AuditingManName, PersonName, Summary, Memo and, with σ the type's side:
@@ -56,6 +57,8 @@ struct SettlementFilter
 // (1 at balance 0) and SubCount (the rows of billReceipts). The balance is the bill's open amount
 // of the settlement (engine/Settlement), shown for the type.
 QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows);
+// Their SELECT, with its bind values.
+QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& binds);
 
 // What settled bill `billId`, by date: first its own paid-now amount under its own type, then
 // each settlement row of a posted, unreversed money bill. Fields GatheringBillID, BillType,

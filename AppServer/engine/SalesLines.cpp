@@ -23,6 +23,16 @@ QString subtree(const QString& column, const QString& id, QVariantList& binds)
 
 } // namespace
 
+bool meansEveryRecord(const QString& id)
+{
+    return all(id);
+}
+
+QString subtreeCondition(const QString& column, const QString& id, QVariantList& binds)
+{
+    return subtree(column, id, binds);
+}
+
 QList<int> defaultSaleTypes()
 {
     return {115, 116, 166, 152, 121, 120, 226, 227};
@@ -92,8 +102,8 @@ SqlText salesLinesSql(const SalesLineScope& s)
                              "M.IsRetailBill AS IsRetailBill, L.Price AS Price, L.Discount AS Discount, L.DiscountPrice AS DiscountPrice, "
                              "L.TaxPrice AS TaxPrice, %1L.SumTo AS RowSumTo, L.Memo AS Memo, L.Date AS RawDate "
                              "FROM %2 JOIN AAAAABG M ON M.BillID = L.BillID "
-                             "WHERE %3 AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> ''")
-                             .arg(sign, table, cond);
+                             "WHERE %3 AND M.Draft = 2%4 AND L.WareID <> ''")
+                             .arg(sign, table, cond, s.withReversed ? QString() : QStringLiteral(" AND M.OldAbolish <> 'T'"));
     return {text, binds};
 }
 

@@ -32,6 +32,8 @@ struct SalesLineScope
     // The lines of a few bills (one period of a year): found through their bills instead of a
     // pass over every line.
     bool throughBills = false;
+    // The journals list a reversed bill and its red copy too (both marked OldAbolish 'T').
+    bool withReversed = false;
 };
 
 // The columns every line has (alias L in the SELECT it returns):
@@ -43,6 +45,12 @@ struct SalesLineScope
 //   RowSumTo (the amount before discount, signed) Memo RawDate (the date as stored, perhaps with
 //   a time: a day's bound is compared as "day~", without cutting every line's date)
 SqlText salesLinesSql(const SalesLineScope& scope);
+
+// Whether an id filter means every record (blank, "%" or "00000"), and the condition that keeps
+// `column` to the subtree of a class id otherwise (its binds appended), for the lists that read
+// the lines' bills with their own filters.
+bool meansEveryRecord(const QString& id);
+QString subtreeCondition(const QString& column, const QString& id, QVariantList& binds);
 
 // The bill types a side counts when the caller names none.
 QList<int> defaultSaleTypes();

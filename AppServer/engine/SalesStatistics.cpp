@@ -1,4 +1,5 @@
 #include "SalesStatistics.h"
+#include "BillKindStatistics.h"
 #include "CompanyScope.h"
 #include "SalesLines.h"
 
@@ -251,11 +252,15 @@ Kind kindOf(const BillStatisticsQuery& q)
 bool isBillStatisticsKind(const QString& kind)
 {
     return kind == QLatin1String("B") || kind == QLatin1String("S") || kind == QLatin1String("I") || kind == QLatin1String("O")
-        || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M") || kind == QLatin1String("Z");
+        || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M") || kind == QLatin1String("Z")
+        || kind == QLatin1String("A");
 }
 
 std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery& q, int* count)
 {
+    // A: one bill type's rows in the layout of its statistics list.
+    if (q.kind == QLatin1String("A"))
+        return queryBillKindStatistics(db, q, count);
     const Kind k = kindOf(q);
     QStringList names;
     for (const Figure& f : k.figures)

@@ -20,6 +20,7 @@ struct BillStatisticsQuery
     QList<int> billTypes;   // the nine types of the bill-type choice; 0 skipped; none: the kind's own
     QString node = QStringLiteral("00000");   // the tree's node: a ware (ware kinds) or partner class
     QString ware, client, staff, department, store;
+    QString store2;         // A: the receiving store of a transfer
     QString from, to;       // "YYYY-MM-DD"
     QString company;
     int fareType = 0;       // > 0: wares of that business mode only

@@ -347,8 +347,8 @@ void TfrmMainWindow::designMenuClick(QObject* Sender)
                     QStringLiteral("myok"), QString(), QStringLiteral("stop"));
         return;
     }
-    // A report definition: the user-defined report form reads its SQL and parameters from the file.
-    RunEntryProc(QStringLiteral("ShowUserDefinedReport"), {caption}, caption);
+    // A report definition: the user-defined report form reads its SQL and filters from the file.
+    RunEntryProc(QStringLiteral("ShowQueryUserSelfDesign"), {tag, caption, Sender->property("IniPath").toString()}, caption);
 }
 
 void TfrmMainWindow::buildStatusBar()

@@ -92,6 +92,7 @@ void LoadPluginMenus(QWidget* owner, QMenu* reportMenu, QMenu* libraryMenu, bool
         auto* action = new QAction(caption, owner);
         action->setObjectName(QStringLiteral("DesignMenu_") + folderName + QString::number(n));
         action->setProperty("Tag", tag);
+        action->setProperty("IniPath", files[n]);
         if (onClick)
             QObject::connect(action, &QAction::triggered, action, [action, onClick] { onClick(action); });
         QMenu* menu = library.isEmpty() ? reportMenu : libraryMenu;

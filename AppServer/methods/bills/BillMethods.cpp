@@ -21,6 +21,7 @@
 #include "RedReverse.h"
 #include "RetailStore.h"
 #include "SaleLimits.h"
+#include "SalesJournals.h"
 #include "SourceRows.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
@@ -417,6 +418,7 @@ void sessionOpened(Session& s)
     Session::AccessScope full(s, Session::Access::Full);
     engine::dropOrphans(s.db(), Session::instanceKey());
     engine::dropOffBookStageOfOtherRuns(s.db(), Session::instanceKey());
+    engine::dropInvoiceBatchesOfOtherRuns(s.db(), Session::instanceKey());
 }
 
 void sessionClosing(Session& s)
@@ -424,6 +426,7 @@ void sessionClosing(Session& s)
     Session::AccessScope full(s, Session::Access::Full);
     engine::endSession(s.db(), s.key());
     engine::dropOffBookStage(s.db(), s.key());
+    engine::dropInvoiceBatches(s.db(), s.key());
 }
 
 // PostSavedBill (OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, var Result,

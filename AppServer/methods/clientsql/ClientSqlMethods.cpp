@@ -77,8 +77,11 @@ void openBasicQuery(MethodCall& c)
 
 } // namespace
 
+void registerReportSqlMethods(MethodRegistry& r);
+
 void registerClientSqlMethods(MethodRegistry& r)
 {
+    registerReportSqlMethods(r);
     // A text that writes is atomic by itself (the T-SQL layer runs a batch in a savepoint), and
     // most texts only read: no transaction of the registry around them.
     r.add(disp::ExecSQL, NeedsDatabase | PreLoginRead, execSQL);

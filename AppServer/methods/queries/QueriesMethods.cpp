@@ -20,6 +20,7 @@ void registerRetailStatMethods(MethodRegistry& r);
 void registerOffAccountStockMethods(MethodRegistry& r);
 void registerBusinessStatMethods(MethodRegistry& r);
 void registerPartnerPeriodMethods(MethodRegistry& r);
+void registerSalesJournalMethods(MethodRegistry& r);
 
 void registerQueriesMethods(MethodRegistry& r)
 {
@@ -40,6 +41,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerOffAccountStockMethods(r);
     registerBusinessStatMethods(r);
     registerPartnerPeriodMethods(r);
+    registerSalesJournalMethods(r);
 }
 
 } // namespace tarvo

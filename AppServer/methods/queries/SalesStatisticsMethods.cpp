@@ -18,12 +18,27 @@ bool holds(MethodCall& c, int module)
     return engine::operatorHasRight(c.session.db(), actingOperator(c), module, 1);
 }
 
+// The bill statistics list's menus: orders and plans of purchases (459), quotations and sale
+// orders (460), shop requests (481), every other type (434).
+int billKindModule(int billType)
+{
+    switch (billType) {
+    case 105: case 106: case 111: return 459;
+    case 107: case 114: return 460;
+    case 221: return 481;
+    default: return 434;
+    }
+}
+
 // The statistics lists open it from the purchase (432), sales (431) and combined (421) menus.
 bool mayQueryStatistics(MethodCall& c)
 {
     // The sales per client for the area totals are the sales statistics' alone.
     if (c.text(args::QueryBillStatistics::Kind).trimmed().toUpper() == QLatin1String("Z"))
         return holds(c, 431);
+    // One bill type's statistics: the module of the menu that lists it.
+    if (c.text(args::QueryBillStatistics::Kind).trimmed().toUpper() == QLatin1String("A"))
+        return holds(c, billKindModule(int(c.integer(args::QueryBillStatistics::BillType1))));
     return holds(c, 431) || holds(c, 432) || holds(c, 421);
 }
 
@@ -82,6 +97,12 @@ void queryBillStatistics(MethodCall& c)
         return queries::refuse(c);
     q.fareType = c.integer(A::FareType);
     q.list = c.integer(A::ListMode) == 1;
+    if (q.kind == QLatin1String("A")) {
+        const int type = q.billTypes.value(0);
+        q.store2 = c.text(A::InStore).trimmed();
+        if (type < 100 || type > 299 || !queries::isIdOrAll(q.store2))
+            return queries::refuse(c);
+    }
     // Z: a row for every client, whatever the node.
     if (q.kind == QLatin1String("Z")) {
         q.node = engine::kRoot;

@@ -553,6 +553,11 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         {"CopySalaryMonth", disp::CopySalaryMonth, "UPDATE AAAAADG SET Abdicate = 1 WHERE SelfID NOT IN ('00000', 'W0001') AND NodeSum = 0",
          {kAdmin, kAdmin, QStringLiteral("2026"), QStringLiteral("04"), -9}, 1},
         {"DeleteSalaryItem", disp::DeleteSalaryItem, "", {kAdmin, kAdmin, QStringLiteral("W扣款"), -9}},
+        // An invoicing batch issued to the session, and a posted sale gathered in it.
+        {"NewInvoiceBatch", disp::NewInvoiceBatch, "", {kAdmin, kAdmin, 0, -9}, 0, 3},
+        {"AddBillToInvoiceBatch", disp::AddBillToInvoiceBatch,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Number, CompanyID, OldAbolish) VALUES (990001, 115, 2, 'IB-1', '00001', 'F')",
+         {kAdmin, kAdmin, 1, 990001.0, -9}, 0, -1, -2, {disp::NewInvoiceBatch, kAdmin, kAdmin, 0, -9}},
     };
 
     // Every method flagged Writes has its case here.

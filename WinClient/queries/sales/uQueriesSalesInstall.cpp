@@ -17,8 +17,11 @@ QString text(const QVariantList& a, int i)
 }
 } // namespace
 
+void InstallSalesReports();
+
 void InstallQueriesSales()
 {
+    InstallSalesReports();
     // (module, kind letter, ware or partner id of a bill row or none).
     SetEntryProc(QStringLiteral("ShowQueryWareSaleStatList"), [](const QVariantList& a) {
         const QString kind = text(a, 1);

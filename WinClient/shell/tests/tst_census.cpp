@@ -91,15 +91,13 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
         {QStringLiteral("queries/stock"),
          {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
-         {QStringLiteral("ShowQueryBillStatisticsList"), QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryDeficientCost"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQuerySellBillStat"), QStringLiteral("ShowQuerySellWasteBook"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
+         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
         {QStringLiteral("queries/finance"),
-         {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryAccountWasteBook"), QStringLiteral("ShowQueryFinancePortSetup")}},
+         {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryFinancePortSetup")}},
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),
          {QStringLiteral("ShowEditSpuerviseNumberKey"), QStringLiteral("ShowQueryClientSpuerviseNumber")}},
-        {QStringLiteral("report (user-defined)"),
-         {QStringLiteral("ShowUserDefinedReport")}},
     };
     QMap<QString, QString> owner;
     for (auto it = notBuilt.cbegin(); it != notBuilt.cend(); ++it)
