@@ -44,6 +44,9 @@ struct FigurePart
     QList<QPair<QString, QString>> figures;
     QString id = QStringLiteral("L.WareID");
     QVariantList figureBinds; // binds of the figure expressions, which come before `from`'s
+    // `from` gives one row per id already (it groups by it): its figures are taken as they are,
+    // without a second sort of every id to sum each one's single row.
+    bool onePerId = false;
 };
 
 SqlText leafFigureUnion(const QStringList& names, const QList<FigurePart>& parts)
@@ -57,9 +60,12 @@ SqlText leafFigureUnion(const QStringList& names, const QList<FigurePart>& parts
             for (const auto& f : p.figures)
                 if (f.first == n)
                     expr = f.second;
-            cols << QStringLiteral("SUM(%1) AS %2").arg(expr, n);
+            cols << (p.onePerId ? QStringLiteral("%1 AS %2") : QStringLiteral("SUM(%1) AS %2")).arg(expr, n);
         }
-        selects << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), p.from, p.id);
+        QString select = QStringLiteral("SELECT %1 FROM (%2) L").arg(cols.join(QStringLiteral(", ")), p.from);
+        if (!p.onePerId)
+            select += QStringLiteral(" GROUP BY %1 COLLATE BINARY").arg(p.id);
+        selects << select;
         binds += p.figureBinds;
         binds += p.binds;
     }
@@ -184,6 +190,7 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
                + latest + QStringLiteral(" AS K, L.TaxPrice AS P FROM (") + periodLines.text
                + QStringLiteral(") L GROUP BY L.WareID COLLATE BINARY");
     sales.binds = salesBinds + periodLines.binds;
+    sales.onePerId = true;
     sales.figures = {{QStringLiteral("WEEKQUANTITY"), QStringLiteral("L.WQ")},
                      {QStringLiteral("WEEKSumTo"), QStringLiteral("L.WS")},
                      {QStringLiteral("MONTHQUANTITY"), QStringLiteral("L.MQ")},
