@@ -282,11 +282,13 @@ Kind kindOf(const BillStatisticsQuery& q)
         scope.to.clear();
         scope.fiscalYear = q.fiscalYear;
         const QString amount = q.withTax ? QStringLiteral("L.TaxSumTo") : QStringLiteral("L.SumTo");
-        Source s{salesLinesSql(scope), QStringLiteral("L.WareID"),
-                 {{QStringLiteral("Quantity"), notGift(QStringLiteral("L.Quantity"))}, {QStringLiteral("SumTo"), notGift(amount)}}};
+        // Gifts count in no figure of these lists: left out once, not in each of the 26 sums.
+        SqlText lines = salesLinesSql(scope);
+        lines.text = QStringLiteral("SELECT * FROM (%1) L WHERE L.IsGift = 0").arg(lines.text);
+        Source s{lines, QStringLiteral("L.WareID"), {{QStringLiteral("Quantity"), QStringLiteral("L.Quantity")}, {QStringLiteral("SumTo"), amount}}};
         k.figures << Figure{QStringLiteral("Quantity"), true, false, {}} << Figure{QStringLiteral("SumTo"), false, false, {}};
         for (int m = 1; m <= 12; ++m) {
-            const QString when = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.Period = %1 THEN %2 ELSE 0 END").arg(m);
+            const QString when = QStringLiteral("CASE WHEN L.Period = %1 THEN %2 ELSE 0 END").arg(m);
             k.figures << Figure{QStringLiteral("Qty%1").arg(m), true, false, {}} << Figure{QStringLiteral("Total%1").arg(m), false, false, {}};
             s.figures << qMakePair(QStringLiteral("Qty%1").arg(m), when.arg(QStringLiteral("L.Quantity")))
                       << qMakePair(QStringLiteral("Total%1").arg(m), when.arg(amount));

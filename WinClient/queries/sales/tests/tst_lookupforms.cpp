@@ -462,6 +462,17 @@ TEST_F(LookupForms, DiscountsPerClientAndDepartmentAndTheirBook)
     EXPECT_TRUE(at(clients->MainGrid, 0, 1).isEmpty());
     EXPECT_FALSE(clients->tbDetail->isEnabled());
     shoot(main, QStringLiteral("discounts"));
+
+    // A period the server refuses: the message, and the grid stays empty.
+    seam::queueAnswer(ok());
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2025-13-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2025-12-31")}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::takeAsked();
+    depts->tbQueryClick();
+    EXPECT_TRUE(asked(QStringLiteral("ShowMsg"), QStringLiteral("查询销售优惠信息发生错误，请与开发商联系！")));
+    EXPECT_TRUE(at(depts->MainGrid, 0, 1).isEmpty());
+    EXPECT_EQ(seam::pendingAnswers(), 0);
 }
 
 TEST_F(LookupForms, TheDayReportsWatchList)
