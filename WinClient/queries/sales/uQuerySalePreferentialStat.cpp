@@ -149,7 +149,7 @@ TfrmQuerySalePreferentialStat::TfrmQuerySalePreferentialStat(QChar AKind) : Kind
     lblKType = new QLabel(this);
     lblKType->setObjectName(QStringLiteral("lblKType"));
     if (auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout()))
-        for (QWidget* w : QList<QWidget*>{lblClientInfo, lblEType, lblKType})
+        for (QWidget* w : QList<QWidget*>{lblKType, lblEType, lblClientInfo})   // shown 单位, 职员, 仓库
             tl->insertWidget(2, w);
     connect(tbQuery, &QAction::triggered, this, [this] { tbQueryClick(); });
     connect(tbDetail, &QAction::triggered, this, [this] { Drill(); });

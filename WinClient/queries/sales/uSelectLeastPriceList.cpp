@@ -1,5 +1,6 @@
 #include "uSelectLeastPriceList.h"
 #include "ClientDataSet.h"
+#include "uBaseQueryForm.h"
 #include "Dispatch.h"
 #include "uBillDispatch.h"
 #include "uDataModule.h"
@@ -78,6 +79,7 @@ void TfrmSelectLeastPriceList::Fill(TClientDataSet* DataSet)
     MainGrid->SetRowCount(std::max(8, MainGrid->RowCount()));
     if (Kind == QLatin1Char('B') && !CheckRight(529, 1, false))
         MaskGridColumn(*MainGrid, 3, 1);
+    WidenColumnsToText(MainGrid);
 }
 
 void TfrmSelectLeastPriceList::tbEditClick()
