@@ -520,6 +520,45 @@ TEST_F(LookupForms, TheDayReportsWatchList)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_ware_watch")).toInt(), 0);
 }
 
+TEST_F(LookupForms, EachWatchedWareStaysInItsSectionAndSelectedRowsGoTogether)
+{
+    seam::queueAnswer(QStringLiteral("myok"));
+    main->RunItem(QStringLiteral("menu_qn_280"));
+    TfrmQueryWareWorkingDayReport* r = newest<TfrmQueryWareWorkingDayReport>();
+    ASSERT_TRUE(r);
+    seam::queueAnswer(year2025());
+    seam::queueAnswer(QStringLiteral("myok"));
+    r->tbDateClick();
+    // W3 is watched for its purchases although it sold too; W1 and W2 for their sales.
+    for (const auto& [ware, option] : {std::pair{fx.w3, 1}, std::pair{fx.w1, 2}, std::pair{fx.w2, 2}}) {
+        seam::queueAnswer(option);
+        pickInNextPicker(ware);
+        ASSERT_TRUE(r->Work(QLatin1Char('A'))) << ware.toStdString();
+    }
+    seam::onAsk(nullptr);
+    const int w3 = rowOf(r->MainGrid, 3, QStringLiteral("薯片")), sales = rowOf(r->MainGrid, 1, QStringLiteral("销售"));
+    ASSERT_GT(w3, 0);
+    EXPECT_LT(w3, sales) << "in the purchase section";
+    EXPECT_DOUBLE_EQ(num(at(r->MainGrid, 7, w3)), 100) << "its purchases, not its sales";
+    EXPECT_EQ(rowOf(r->MainGrid, 3, QStringLiteral("薯片")), w3) << "listed once";
+    shoot(main, QStringLiteral("day-report-three"));
+
+    // The three ware rows selected, with a section row between them: one question, three removals.
+    for (const QString& name : {QStringLiteral("薯片"), QStringLiteral("可乐"), QStringLiteral("雪碧")})
+        r->MainGrid->SetRowSelected(rowOf(r->MainGrid, 3, name), true);
+    r->MainGrid->SetRowSelected(sales, true);
+    r->MainGrid->SetRow(w3);
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::queueAnswer(QStringLiteral("myok"));   // the first use's message once none is left
+    seam::takeAsked();
+    EXPECT_TRUE(r->Work(QLatin1Char('D')));
+    int questions = 0;
+    for (const seam::ModalRequest& q : seam::takeAsked())
+        questions += q.text == QStringLiteral("数据删除后不能恢复，确信要删除所选择的数据吗？");
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_ware_watch")).toInt(), 0);
+}
+
 TEST_F(LookupForms, SingleWareAndPartnerLookup)
 {
     main->RunItem(QStringLiteral("menu_qn_144"));
