@@ -12,6 +12,7 @@
 #include "SalesFixture.h"
 #include "TempHome.h"
 #include "TestServer.h"
+#include "uBillDispatch.h"
 #include "uChartProcs.h"
 #include "uEntryProcs.h"
 #include "uQueryDrawBarCompare.h"
@@ -353,9 +354,22 @@ TEST_F(LookupForms, TheLowestPricesFromTheStatisticsList)
                 rows << at(d->MainGrid, 1, row) + QLatin1Char(' ') + at(d->MainGrid, 2, row) + QLatin1Char(' ') + at(d->MainGrid, 3, row);
             d->show();
             shoot(d, QStringLiteral("lowest-prices"));
+            // "查看凭证" opens the row's bill for viewing; the empty row below opens nothing.
+            d->MainGrid->SetRow(3);
+            d->tbEditClick();
+            d->MainGrid->SetRow(1);
+            d->tbEditClick();
         }
     });
+    QList<std::tuple<int, int, QChar>> opened;
+    const TOpenBillProc kept = OpenBillProc;
+    OpenBillProc = [&opened](QWidget*, int BillType, int BillID, QChar, QChar Mode, int, const TBillCallback&) {
+        opened << std::tuple{BillType, BillID, Mode};
+        return true;
+    };
     list->tbPriceClick();
+    OpenBillProc = kept;
+    EXPECT_EQ(opened, (QList<std::tuple<int, int, QChar>>{{115, int(fx.s1), QLatin1Char('I')}}));
     EXPECT_EQ(caption, QStringLiteral("最低售价列表"));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("甲客户 2025-03-05 15"), QStringLiteral("乙客户 2025-07-10 16")}));
 }
