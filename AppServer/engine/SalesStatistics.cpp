@@ -226,6 +226,56 @@ Kind kindOf(const BillStatisticsQuery& q)
         if (!q.from.isEmpty())
             k.sources << Source{stockMoves(q, q.from, QString()), QStringLiteral("L.WareID"),
                                 stockFigures(QStringLiteral("InitStock"), QStringLiteral("-"))};
+    } else if (kind == QLatin1String("AB") || kind == QLatin1String("AL")) {
+        // Borrowed in (161-163) or lent out (164-166): each type's change of the holding, and
+        // what is held now.
+        const bool lent = kind == QLatin1String("AL");
+        const QString code = lent ? QStringLiteral("9999999999") : QStringLiteral("9999999998");
+        const int first = lent ? 164 : 161;
+        const QStringList groups = lent ? QStringList{QStringLiteral("Lend"), QStringLiteral("LendBack"), QStringLiteral("LendSell")}
+                                        : QStringList{QStringLiteral("Borrow"), QStringLiteral("BorrowBack"), QStringLiteral("BorrowBuy")};
+        // The company, ware and partner of the holdings.
+        auto holdingScope = [&q](QVariantList& binds) {
+            QString c = companyCondition(QStringLiteral("S.CompanyID"), q.company.trimmed(), binds);
+            for (const auto& [column, id] : {std::pair{QStringLiteral("S.WareID"), q.ware}, std::pair{QStringLiteral("S.ClientID"), q.client}})
+                if (!all(id)) {
+                    c += QStringLiteral(" AND substr(%1, 1, length(?)) = ?").arg(column);
+                    binds << id.trimmed() << id.trimmed();
+                }
+            return c;
+        };
+        SqlText moves;
+        QString cond = QStringLiteral("S.Code = ? AND M.Draft = 2 AND M.OldAbolish <> 'T' AND V.Date >= ? AND V.Date < ?");
+        moves.binds << code << q.from << q.to + QStringLiteral("~");
+        cond += holdingScope(moves.binds);
+        moves.text = QStringLiteral("SELECT S.WareID AS WareID, V.BillType AS BillType, V.Quantity AS Quantity, V.ReferQuantity AS ReferQuantity, "
+                                    "V.SumTo AS SumTo FROM tv_partner_move V JOIN tv_partner_stock S ON S.HoldingID = V.HoldingID "
+                                    "JOIN AAAAABG M ON M.BillID = V.BillID WHERE %1")
+                         .arg(cond);
+        Source s{moves, QStringLiteral("L.WareID"), {}};
+        for (int i = 0; i < 3; ++i) {
+            const QString g = groups[i];
+            k.figures << Figure{QStringLiteral("Quantity") + g, true, false, {}} << Figure{QStringLiteral("ReferQuantity") + g, true, false, {}}
+                      << Figure{QStringLiteral("SumTo") + g, false, true, {}};
+            // The first type adds to the holding, the other two take from it: all shown positive.
+            const QString when = QStringLiteral("CASE WHEN L.BillType = %1 THEN %2L.%3 ELSE 0 END").arg(first + i).arg(i == 0 ? QString() : QStringLiteral("-"));
+            s.figures << qMakePair(QStringLiteral("Quantity") + g, when.arg(QStringLiteral("Quantity")))
+                      << qMakePair(QStringLiteral("ReferQuantity") + g, when.arg(QStringLiteral("ReferQuantity")))
+                      << qMakePair(QStringLiteral("SumTo") + g, when.arg(QStringLiteral("SumTo")));
+        }
+        k.sources << s;
+        const QString stock = groups[0] + QStringLiteral("Stock");
+        k.figures << Figure{QStringLiteral("Quantity") + stock, true, false, {}} << Figure{QStringLiteral("ReferQuantity") + stock, true, false, {}}
+                  << Figure{QStringLiteral("SumTo") + stock, false, false, {}};
+        SqlText held;
+        QString hcond = QStringLiteral("S.Code = ?");
+        held.binds << code;
+        hcond += holdingScope(held.binds);
+        held.text = QStringLiteral("SELECT S.WareID AS WareID, S.Quantity, S.ReferQuantity, S.SumTo FROM tv_partner_stock S WHERE %1").arg(hcond);
+        k.sources << Source{held, QStringLiteral("L.WareID"),
+                            {{QStringLiteral("Quantity") + stock, QStringLiteral("L.Quantity")},
+                             {QStringLiteral("ReferQuantity") + stock, QStringLiteral("L.ReferQuantity")},
+                             {QStringLiteral("SumTo") + stock, QStringLiteral("L.SumTo")}}};
     } else if (kind == QLatin1String("J") || kind == QLatin1String("M")) {
         // The year's total and each period's, in the amount the user chose.
         SalesLineScope scope = lineScope(q, kind == QLatin1String("M") ? LineSide::Sale : LineSide::Purchase, true);
@@ -233,11 +283,13 @@ Kind kindOf(const BillStatisticsQuery& q)
         scope.to.clear();
         scope.fiscalYear = q.fiscalYear;
         const QString amount = q.withTax ? QStringLiteral("L.TaxSumTo") : QStringLiteral("L.SumTo");
-        Source s{salesLinesSql(scope), QStringLiteral("L.WareID"),
-                 {{QStringLiteral("Quantity"), notGift(QStringLiteral("L.Quantity"))}, {QStringLiteral("SumTo"), notGift(amount)}}};
+        // Gifts count in no figure of these lists: left out once, not in each of the 26 sums.
+        SqlText lines = salesLinesSql(scope);
+        lines.text = QStringLiteral("SELECT * FROM (%1) L WHERE L.IsGift = 0").arg(lines.text);
+        Source s{lines, QStringLiteral("L.WareID"), {{QStringLiteral("Quantity"), QStringLiteral("L.Quantity")}, {QStringLiteral("SumTo"), amount}}};
         k.figures << Figure{QStringLiteral("Quantity"), true, false, {}} << Figure{QStringLiteral("SumTo"), false, false, {}};
         for (int m = 1; m <= 12; ++m) {
-            const QString when = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.Period = %1 THEN %2 ELSE 0 END").arg(m);
+            const QString when = QStringLiteral("CASE WHEN L.Period = %1 THEN %2 ELSE 0 END").arg(m);
             k.figures << Figure{QStringLiteral("Qty%1").arg(m), true, false, {}} << Figure{QStringLiteral("Total%1").arg(m), false, false, {}};
             s.figures << qMakePair(QStringLiteral("Qty%1").arg(m), when.arg(QStringLiteral("L.Quantity")))
                       << qMakePair(QStringLiteral("Total%1").arg(m), when.arg(amount));
@@ -253,7 +305,7 @@ bool isBillStatisticsKind(const QString& kind)
 {
     return kind == QLatin1String("B") || kind == QLatin1String("S") || kind == QLatin1String("I") || kind == QLatin1String("O")
         || kind == QLatin1String("ALL") || kind == QLatin1String("J") || kind == QLatin1String("M") || kind == QLatin1String("Z")
-        || kind == QLatin1String("A");
+        || kind == QLatin1String("A") || kind == QLatin1String("AB") || kind == QLatin1String("AL");
 }
 
 std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery& q, int* count)

@@ -14,6 +14,7 @@ void registerChangeListMethods(MethodRegistry& r);
 void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
+void registerSalesLookupMethods(MethodRegistry& r);
 void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
@@ -35,6 +36,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerFinanceBookMethods(r);
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
+    registerSalesLookupMethods(r);
     registerRetailStatMethods(r);
     registerSalesAnalysisMethods(r);
     registerWarningMethods(r);

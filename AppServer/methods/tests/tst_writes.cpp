@@ -425,6 +425,10 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('LW001', '00000', 'w');"
          "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('LS001', '00000', 's')",
          {kAdmin, kAdmin, QStringLiteral("LW001"), QStringLiteral("LS001"), 10.0, 2.0, -9}},
+        {"QueryWareDailyStat watch", disp::QueryWareDailyStat,
+         "INSERT INTO AAAAAFT (SelfID, ParentID, LongName) VALUES ('DW001', '00000', 'w')",
+         {kAdmin, QStringLiteral("00001"), QStringLiteral("A"), QStringLiteral("DW001"), 1, QStringLiteral("2025-01-01"),
+          QStringLiteral("2025-01-31"), -9}},
         // The statement's marks, invoiced amounts and groups on a posted sale's row.
         {"SaveCollateRow", disp::SaveCollateRow,
          "INSERT INTO AAAAABG (BillID, BillType, Draft, CompanyID, Date) VALUES (890, 115, 2, '00001', '2024-03-01');"

@@ -1,5 +1,7 @@
 #include "uQueriesSalesInstall.h"
+#include "uChartProcs.h"
 #include "uEntryProcs.h"
+#include "uSalesLookupsInstall.h"
 #include "uQueryAnalyseSellAndBuy.h"
 #include "uQueryAreaSaleStat.h"
 #include "uQueryBuyAndSaleDayStat.h"
@@ -72,4 +74,5 @@ void InstallQueriesSales()
                                   text(a, 8), text(a, 9), text(a, 10), text(a, 11));
         return QVariant();
     });
+    InstallSalesLookups();
 }

@@ -321,8 +321,10 @@ void TfrmQueryWareSaleStatList::tbPriceClick()
 {
     if (!rowChosen())
         return;
-    RunEntryProc(QStringLiteral("ShowLeastPriceList"), {Kind == QLatin1Char('A') ? QStringLiteral("S") : QString(Kind), CurrentRecordID()},
-                 tbPrice->text());
+    QString company;
+    GetCompanyID(company);
+    RunEntryProc(QStringLiteral("ShowLeastPriceList"),
+                 {Kind == QLatin1Char('A') ? QStringLiteral("S") : QString(Kind), CurrentRecordID(), DateFrom, DateTo, company}, tbPrice->text());
 }
 
 void TfrmQueryWareSaleStatList::tbJobClick()

@@ -42,6 +42,7 @@
 #include "uEntryProcs.h"
 #include "uLocalSettings.h"
 #include "uBaseQueryForm.h"
+#include "uChartProcs.h"
 #include "uLogin.h"
 #include "uLookSetupRules.h"
 #include "uSysPublic_Business.h"
@@ -778,7 +779,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         PROC_VAR(BillFormServices.StoredValuePost), PROC_VAR(ChangeCardThroughServerProc),  // members
         PROC_VAR(ShowWarePositionDistribution), PROC_VAR(ShowWareStockDistributionProc),
         PROC_VAR(FillWareStockDistributionGridProc), PROC_VAR(SelectWareStockBlockProc),   // queries/stock
-        PROC_VAR(ShowQuerySingleWareAnalyProc),                                      // queries/sales
+        PROC_VAR(ShowQuerySingleWareAnalyProc), PROC_VAR(ShowDrawBarCompareProc),    // queries/sales
     };
     const QStringList entries{
         QStringLiteral("ShowHelpTopic"), QStringLiteral("RunCalculator"),   // core

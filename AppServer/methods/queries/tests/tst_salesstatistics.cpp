@@ -275,6 +275,12 @@ TEST_F(SalesStatistics, ARandomWalkOfPostsAndReversalsAgreesEveryWay)
         for (int p = 1; p <= 12; ++p)
             periods += m.value(QStringLiteral("total%1").arg(p)).toDouble();
     EXPECT_NEAR(periods, year, 1e-6) << "seed " << seed;
+    // The year's sales per period of the year/month/day statistics.
+    const QString e;
+    ASSERT_GE(c.result(disp::QueryGoodsSaleStat, {QStringLiteral("00000"), e, 1, QStringLiteral("2025"), QStringLiteral("Y"), 2025, 0, e, e, e, e, -9}), 0);
+    Answer perPeriod;
+    perPeriod.rows = rowsOf(c.fetch(QStringLiteral("QueryProvider")));
+    EXPECT_NEAR(total(perPeriod, "XSSumTo"), year, 1e-6) << "seed " << seed;
     for (const QString& cls : {fx.c1, fx.c2}) {
         double leaves = 0;
         for (const QVariantMap& m : list.rows)

@@ -352,11 +352,19 @@ TEST_F(OpeningAccountsForms, TheOpeningEnteredCheckedOpenedAndThenRefused)
     settle();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("检查完成,可以开帐！")});
     shot(QStringLiteral("z_checked"));
-    // 图形比较 waits for the sales statistics.
+    // 图形比较 opens the subject's monthly comparison.
     books->MainGrid->SetRow(rowOf(books->MainGrid, A::cCode, QStringLiteral("103")));
     books->tbGraph->trigger();
     settle();
-    EXPECT_EQ(messages(), QStringList{NotAvailableMessage(QStringLiteral("图形比较"))});
+    EXPECT_TRUE(messages().isEmpty());
+    QWidget* compare = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("frmQueryDrawBarCompare"))
+            compare = w;
+    ASSERT_TRUE(compare);
+    EXPECT_EQ(compare->windowTitle(), QStringLiteral("图形比较-会计科目"));
+    compare->close();
+    settle();
 
     // The books opened through the open-books dialog.
     RunEntryProc(QStringLiteral("ShowInitOver"), {}, QStringLiteral("系统开账"));
