@@ -14,6 +14,7 @@ void registerChangeListMethods(MethodRegistry& r);
 void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
+void registerSalesReportMethods(MethodRegistry& r);
 void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
@@ -32,6 +33,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerFinanceBookMethods(r);
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
+    registerSalesReportMethods(r);
     registerRetailStatMethods(r);
     registerSalesAnalysisMethods(r);
     registerWarningMethods(r);
