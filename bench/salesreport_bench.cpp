@@ -39,14 +39,19 @@ QString rankingSql(bool top)
 }
 
 // The consignment statistics' SELECT: the shipped, returned and settled rows per ware, and the
-// ware tree in its order.
+// ware tree in its order with the columns the call answers.
 QString consignSql()
 {
+    QStringList figures;
+    for (const char* f : {"Q", "S", "Q", "Q", "S / Q", "S", "Q", "S", "S", "S"})
+        figures << QStringLiteral("CASE WHEN T.NodeSum = 0 THEN COALESCE(%1, 0) ELSE 0 END").arg(QString::fromLatin1(f).replace(QStringLiteral("Q"), QStringLiteral("X.Q")).replace(QStringLiteral("S"), QStringLiteral("X.S")));
     return QStringLiteral(
-        "SELECT T.SelfID, T.ParentID, T.NodeSum, T.CodeName, T.LongName, X.Q, X.S FROM AAAAAFT T LEFT JOIN (SELECT R.WareID, "
-        "SUM(R.Quantity) AS Q, SUM(R.TaxSumTo) AS S FROM AAAAAAT R JOIN AAAAABG M ON M.BillID = R.BillID WHERE R.BillType IN (151, 153) "
-        "AND M.Draft = 2 AND M.OldAbolish <> 'T' AND M.Date >= '2025-01-01' AND M.Date < '2025-12-31~' GROUP BY R.WareID) X "
-        "ON X.WareID = T.SelfID WHERE T.Deleted = 0 AND T.SelfID <> '00000' ORDER BY T.SelfID");
+               "SELECT T.SelfID, T.CodeName, T.LongName, T.NodeSum, T.ParentID, T.Standard, T.WareType, length(T.SelfID) / 5, "
+               "CASE WHEN T.NodeSum = 0 THEN COALESCE(X.Q, 0) ELSE 0 END, %1 FROM AAAAAFT T LEFT JOIN (SELECT R.WareID, "
+               "SUM(R.Quantity) AS Q, SUM(R.TaxSumTo) AS S FROM AAAAAAT R JOIN AAAAABG M ON M.BillID = R.BillID WHERE R.BillType IN (151, 153) "
+               "AND M.Draft = 2 AND M.OldAbolish <> 'T' AND M.Date >= '2025-01-01' AND M.Date < '2025-12-31~' GROUP BY R.WareID) X "
+               "ON X.WareID = T.SelfID WHERE T.Deleted = 0 AND T.SelfID <> '00000' ORDER BY T.SelfID")
+        .arg(figures.join(QStringLiteral(", ")));
 }
 
 } // namespace

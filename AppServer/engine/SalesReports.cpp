@@ -53,7 +53,7 @@ QString rankingSums(const RankingQuery& q)
 }
 
 // The sale lines of the ranking: the filters but the kind's own dimension, gifts apart, the tax
-// filter; the ware of each line joined as W.
+// filter; the ware of each line joined as W where the kind reads it.
 SqlText rankingLines(const RankingQuery& q)
 {
     SalesLineScope s;
@@ -84,7 +84,13 @@ SqlText rankingLines(const RankingQuery& q)
         cond += QStringLiteral(" AND L.TaxAtion = 0");
     if (k == QLatin1String("T") || k == QLatin1String("S"))
         cond += under(QStringLiteral("W.ClientID"), q.partner, lines.binds);
-    return {QStringLiteral("(%1) L JOIN AAAAAFT W ON W.SelfID = L.WareID WHERE %2").arg(lines.text, cond), lines.binds};
+    // The ware's record only where a figure or the grouping needs it: a look-up for every line
+    // otherwise.
+    const bool ware = k == QLatin1String("G") || k == QLatin1String("T") || k == QLatin1String("S")
+                   || (k == QLatin1String("E") && q.basis > 0);
+    return {QStringLiteral("(%1) L%2 WHERE %3")
+                .arg(lines.text, ware ? QStringLiteral(" JOIN AAAAAFT W ON W.SelfID = L.WareID") : QString(), cond),
+            lines.binds};
 }
 
 // The rows of a statement, stepped to the end so that their count is known.
