@@ -105,6 +105,7 @@ TfrmFilterSelsConsignment::TfrmFilterSelsConsignment(int Mode, QWidget* Parent) 
     for (const auto& p : pickers) {
         auto* b = new QPushButton(QStringLiteral("…"), this);
         b->setFixedWidth(28);
+        b->setAutoDefault(false);
         grid->addWidget(b, p.row, 2);
         QLineEdit* edit = p.edit;
         QString* id = p.id;
@@ -113,6 +114,9 @@ TfrmFilterSelsConsignment::TfrmFilterSelsConsignment(int Mode, QWidget* Parent) 
     }
     root->addLayout(grid);
     root->addLayout(salesreport::ButtonRow(this, cmdEnsure, QStringLiteral("确认"), cmdCancel, QStringLiteral("取消")));
+    // Enter moves on from field to field (keyPressEvent); no button is pressed by it but these.
+    cmdEnsure->setDefault(true);
+    cmdCancel->setAutoDefault(false);
     connect(cmdEnsure, &QPushButton::clicked, this, &TfrmFilterSelsConsignment::cmdEnsureClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

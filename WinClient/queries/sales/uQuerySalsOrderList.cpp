@@ -284,8 +284,8 @@ bool TfrmQuerySalsOrderList::FillGrid()
             }
             default: break;
             }
-            TotalAmount += sum;
-            TotalProfit += sum - cost;
+            TotalAmount = RoundToKind(3, TotalAmount + sum);
+            TotalProfit = RoundToKind(3, TotalProfit + sum - cost);
         }
     }
     m_rows = r;

@@ -60,6 +60,7 @@ TfrmFilterWorkReportClause::TfrmFilterWorkReportClause(QChar AKind, QWidget* Par
         grid->addWidget(*p.edit, row, 1);
         auto* pick = new QPushButton(QStringLiteral("…"), group);
         pick->setFixedWidth(28);
+        pick->setAutoDefault(false);
         grid->addWidget(pick, row, 2);
         QLineEdit* edit = *p.edit;
         QString* id = p.id;
@@ -92,6 +93,9 @@ TfrmFilterWorkReportClause::TfrmFilterWorkReportClause(QChar AKind, QWidget* Par
     } else if (Kind == QLatin1Char('D')) {
         Label4->setText(QStringLiteral("选日期"));
     }
+    // Enter in a field confirms, never a picker.
+    btnOK->setDefault(true);
+    btnCancel->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &TfrmFilterWorkReportClause::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -292,7 +296,7 @@ bool TfrmQuerySalsYearMonthDayAnalyse::TryApplyFilter()
         MainGrid->SetCellByColID(cMargin, r, salesreport::MarginText(f.Real("ProfitSumTo"), sum));
         MainGrid->SetCellByColID(cAvgSum, r, salesreport::AverageAmountText(sum, bills));
         MainGrid->SetCellByColID(cAvgRows, r, salesreport::AverageItemsText(f.Real("WareCount"), bills));
-        TotalProfit += StrToFloatDef0(MainGrid->GetCellByColID(cProfit, r));
+        TotalProfit = RoundToKind(3, TotalProfit + StrToFloatDef0(MainGrid->GetCellByColID(cProfit, r)));
     }
     MainGrid->SetRowCount(std::max(28, r + 1));
     QueryDataSet->Close();

@@ -132,9 +132,11 @@ void RollUpConsignRows(QList<ConsignRow>& Rows)
             lastAt[k] = v;
         if (r.nodeSum != 0)
             continue;
+        // Each figure adds up at its kind's decimals, as the cells show it.
+        static const int kinds[11] = {1, 2, 3, 1, 1, 2, 3, 1, 3, 3, 3};
         for (int p = r.parentRow; p >= 0; p = Rows[p].parentRow)
             for (int f = 0; f < 11; ++f)
-                Rows[p].f[f] += r.f[f];
+                Rows[p].f[f] = RoundToKind(kinds[f], Rows[p].f[f] + r.f[f]);
     }
     // A class's prices: what its members shipped and settled, over how many.
     for (ConsignRow& r : Rows) {

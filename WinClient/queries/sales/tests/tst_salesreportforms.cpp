@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -521,6 +523,35 @@ TEST_F(SalesReportForms, ABillsWareRankingTheMasksAndTheConsignmentsBillsAndWare
     EXPECT_EQ(bills->windowTitle(), QStringLiteral("委托代销查询明细"));
     EXPECT_EQ(column(bills, 6), (QStringList{QStringLiteral("3"), QStringLiteral("2")}));
     EXPECT_EQ(bills->MainGrid->ColCount(), 9) << "the administrator sees the cost";
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(SalesReportForms, TheMonthAndThePeriodAreCheckedBeforeTheirDialogsClose)
+{
+    TfrmFilterWorkReportClause month(QLatin1Char('M'));
+    EXPECT_TRUE(month.DateTimePicker1->isHidden());
+    EXPECT_EQ(month.Label4->text(), QStringLiteral("选月份"));
+    EXPECT_TRUE(month.btnOK->isDefault()) << "Enter in a field confirms, never a picker";
+    month.cbxMonth->setCurrentText(QStringLiteral("13"));
+    seam::queueAnswer(QStringLiteral("myok"));
+    month.btnOKClick();
+    EXPECT_EQ(month.result(), int(QDialog::Rejected)) << "the dialog stays";
+    EXPECT_TRUE(month.cbxMonth->currentText().isEmpty());
+    month.cbxMonth->setCurrentText(QStringLiteral("3"));
+    month.btnOKClick();
+    EXPECT_EQ(month.result(), int(QDialog::Accepted));
+    EXPECT_EQ(month.DateText, QStringLiteral("3"));
+
+    TfrmFilterSelsConsignment period(1);
+    EXPECT_EQ(period.windowTitle(), QStringLiteral("委托代销查询选择"));
+    period.StartDate->setDate(QDate(2026, 1, 31));
+    period.EndDate->setDate(QDate(2026, 1, 1));
+    seam::queueAnswer(QStringLiteral("myok"));
+    period.cmdEnsureClick();
+    EXPECT_EQ(period.result(), int(QDialog::Rejected)) << "起始日期应小于截止日期！";
+    period.EndDate->setDate(QDate(2026, 1, 31));
+    period.cmdEnsureClick();
+    EXPECT_EQ(period.result(), int(QDialog::Accepted));
     EXPECT_EQ(seam::pendingAnswers(), 0);
 }
 
