@@ -106,6 +106,18 @@ qint64 addInvoicingAndTransfer(const TestServer& server, const SalesFixture& fx)
                          fx.store);
 }
 
+ConsignmentAdditions addSupplierAndConsignment(const TestServer& server, const SalesFixture& fx)
+{
+    ConsignmentAdditions add;
+    server.sql(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName) VALUES ('%1', '00000', 'X', '丁供应商');"
+                              "UPDATE AAAAAFT SET ClientID = '%1', FareType = 3, DeductRate = 10 WHERE SelfID = '%2'")
+                   .arg(add.supplier, fx.w3));
+    add.c151 = postSalesBill(server, 151, QStringLiteral("2026-01-05"), fx.a, {{fx.w1, 3, 15}, {fx.w2, 2, 10}});
+    add.c152 = postSalesBill(server, 152, QStringLiteral("2026-01-10"), fx.a, {{fx.w1, 2, 15}});
+    add.c153 = postSalesBill(server, 153, QStringLiteral("2026-01-12"), fx.a, {{fx.w2, 1, 10}});
+    return add;
+}
+
 int reverseSalesBill(const TestServer& server, qint64 billId)
 {
     auto c = adminSession(server);

@@ -67,6 +67,18 @@ struct JournalFixture
 };
 JournalFixture addJournalBills(const TestServer& server, const SalesFixture& fx);
 
+// The reports' additions to the sales fixture: supplier X ("00004") of W3, sold on joint terms
+// (FareType 3) at a deduction of 10 %, and in January 2026, so that 2025 stands as it was:
+//   C151 151 2026-01-05 to A:   W1 3 @ 15, W2 2 @ 10 (consigned out)
+//   C152 152 2026-01-10 with A: W1 2 @ 15 (settled)
+//   C153 153 2026-01-12 from A: W2 1 @ 10 (returned)
+struct ConsignmentAdditions
+{
+    QString supplier = QStringLiteral("00004");
+    qint64 c151 = 0, c152 = 0, c153 = 0;
+};
+ConsignmentAdditions addSupplierAndConsignment(const TestServer& server, const SalesFixture& fx);
+
 // The analysis fixture: the sales fixture and, in a second store K2 ("分仓") with a second staff
 // member E2 ("李四"), three more wares (W4 in C1, W5 and W6 in C2) and a member card:
 //   P2   112 2025-04-01 from P: W4 10 @ 6, W5 8 @ 9

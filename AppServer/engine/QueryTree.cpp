@@ -291,8 +291,10 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     if (!spec.joins.isEmpty())
         select += QLatin1Char(' ') + spec.joins;
     select += QStringLiteral(" ORDER BY %1.RecNo").arg(o);
-    if (!spec.outerColumns.isEmpty())
-        select = QStringLiteral("SELECT %1 FROM (%2) R ORDER BY R.RecNo").arg(spec.outerColumns, select);
+    if (!spec.outerColumns.isEmpty() || !spec.outerOrder.isEmpty())
+        select = QStringLiteral("SELECT %1 FROM (%2) R ORDER BY %3")
+                     .arg(spec.outerColumns.isEmpty() ? QStringLiteral("*") : spec.outerColumns, select,
+                          spec.outerOrder.isEmpty() ? QStringLiteral("R.RecNo") : spec.outerOrder);
     return std::make_unique<RowStream>(db.statement(select));
 }
 

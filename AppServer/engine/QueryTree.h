@@ -63,6 +63,9 @@ struct QueryTreeSpec
     // When set: the select list of an outer SELECT over the rows (alias R, the columns above by
     // their names), in the same order, for a caller whose rows need their own column order.
     QString outerColumns;
+    // When set: the order of the rows (over alias R, the columns by their names) in place of the
+    // tree's, for a caller that ranks them.
+    QString outerOrder;
     QString recordOperator;      // whose record rights hide records (empty: nobody's)
     bool serviceWares = true;    // wares table: false leaves service wares out
 };

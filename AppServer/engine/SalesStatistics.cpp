@@ -159,10 +159,6 @@ QList<QPair<QString, QString>> stockFigures(const QString& prefix, const QString
             {prefix + QStringLiteral("SumTo"), sign + QStringLiteral("L.SumTo")}};
 }
 
-// A levy's share of a line: a rate (per cent) of its amount with tax, or a fixed sum a unit.
-const QString kLevy = QStringLiteral(
-    "(SELECT COALESCE(SUM(CASE WHEN V.LevyMode = 0 THEN L.TaxSumTo * V.LevyRate / 100.0 ELSE L.Quantity * V.LevySumTo END), 0) "
-    "FROM AAAACDF V WHERE V.WareID = L.WareID)");
 
 Kind kindOf(const BillStatisticsQuery& q)
 {
@@ -190,7 +186,7 @@ Kind kindOf(const BillStatisticsQuery& q)
         k.prices = linePrices(QString());
         Source s{salesLinesSql(lineScope(q, sale ? LineSide::Sale : LineSide::Purchase, true)), QStringLiteral("L.ClientID"),
                  lineFigures(QString())};
-        s.figures << qMakePair(QStringLiteral("LevyRateSumTo"), notGift(kLevy))
+        s.figures << qMakePair(QStringLiteral("LevyRateSumTo"), notGift(lineLevySql()))
                   << qMakePair(QStringLiteral("NCOUNT"), QStringLiteral("0"));
         k.sources << s;
     } else if (kind == QLatin1String("Z")) {
@@ -300,6 +296,13 @@ Kind kindOf(const BillStatisticsQuery& q)
 }
 
 } // namespace
+
+QString lineLevySql()
+{
+    // A rate (per cent) of the line's amount with tax, or a fixed sum a unit.
+    return QStringLiteral("(SELECT COALESCE(SUM(CASE WHEN V.LevyMode = 0 THEN L.TaxSumTo * V.LevyRate / 100.0 ELSE L.Quantity * V.LevySumTo END), 0) "
+                          "FROM AAAACDF V WHERE V.WareID = L.WareID)");
+}
 
 bool isBillStatisticsKind(const QString& kind)
 {

@@ -33,6 +33,9 @@ struct BillStatisticsQuery
     int amountDecimals = 2;
 };
 
+// A line's levy (line alias L): what the ware's levies take of it.
+QString lineLevySql();
+
 // Whether the kind is one this function knows.
 bool isBillStatisticsKind(const QString& kind);
 

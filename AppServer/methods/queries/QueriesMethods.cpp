@@ -15,6 +15,7 @@ void registerFinanceBookMethods(MethodRegistry& r);
 void registerOrderStockMethods(MethodRegistry& r);
 void registerSalesStatisticsMethods(MethodRegistry& r);
 void registerSalesLookupMethods(MethodRegistry& r);
+void registerSalesReportMethods(MethodRegistry& r);
 void registerSalesAnalysisMethods(MethodRegistry& r);
 void registerWarningMethods(MethodRegistry& r);
 void registerRetailStatMethods(MethodRegistry& r);
@@ -37,6 +38,7 @@ void registerQueriesMethods(MethodRegistry& r)
     registerOrderStockMethods(r);
     registerSalesStatisticsMethods(r);
     registerSalesLookupMethods(r);
+    registerSalesReportMethods(r);
     registerRetailStatMethods(r);
     registerSalesAnalysisMethods(r);
     registerWarningMethods(r);

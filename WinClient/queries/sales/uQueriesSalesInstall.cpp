@@ -8,6 +8,10 @@
 #include "uQuerySaleInquiryAnalyse.h"
 #include "uQuerySalsInvoiceStat.h"
 #include "uQueryDepSaleStat.h"
+#include "uQueryInvoice.h"
+#include "uQuerySalsCostList.h"
+#include "uQuerySalsOrderList.h"
+#include "uQuerySalsYearMonthDayAnalyse.h"
 #include "uQuerySingleWareAnaly.h"
 #include "uQueryWarePriceManage.h"
 #include "uQueryWareSaleStatList.h"
@@ -66,6 +70,26 @@ void InstallQueriesSales()
     });
     SetEntryProc(QStringLiteral("ShowQueryBuyAndSaleDayStat"), [](const QVariantList& a) {
         ShowQueryBuyAndSaleDayStat(a.value(0, 457).toInt(), text(a, 1));
+        return QVariant();
+    });
+    // The sales reports: (module, kind letter, filter id or none); (module, mode 1 out or 2 in).
+    auto letter = [](const QVariantList& a, char fallback) {
+        const QString k = text(a, 1).remove(QLatin1Char('\''));
+        return k.isEmpty() ? QChar::fromLatin1(fallback) : k.at(0).toUpper();
+    };
+    SetEntryProc(QStringLiteral("ShowQuerySalsOrderList"), [letter](const QVariantList& a) {
+        ShowQuerySalsOrderList(a.value(0, 494).toInt(), letter(a, 'P'), text(a, 2));
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQueryInvoice"), [](const QVariantList& a) {
+        return QVariant(ShowQueryInvoice(a.value(0, 449).toInt(), a.value(1, 1).toInt()));
+    });
+    SetEntryProc(QStringLiteral("ShowQuerySalsCostList"), [](const QVariantList& a) {
+        ShowQuerySalsCostList(a.value(0, 431).toInt(), text(a, 1));
+        return QVariant();
+    });
+    SetEntryProc(QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), [letter](const QVariantList& a) {
+        ShowQuerySalsYearMonthDayAnalyse(a.value(0, 469).toInt(), letter(a, 'Y'), text(a, 2));
         return QVariant();
     });
     // (module, kind, from, to, store, ware, staff, client, client name, staff name, store name, ware name).

@@ -91,7 +91,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
         {QStringLiteral("queries/stock"),
          {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
-         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQueryInvoice")}},
+         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQueryShopAskAnaly")}},
         {QStringLiteral("queries/finance"),
          {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryFinancePortSetup")}},
         {QStringLiteral("exchange"),
