@@ -92,8 +92,6 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
          {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
          {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
-        {QStringLiteral("queries/finance"),
-         {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryFinancePortSetup")}},
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),
