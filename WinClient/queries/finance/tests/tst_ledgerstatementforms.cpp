@@ -483,6 +483,11 @@ TEST_F(FinancePortForms, ABillMappingIsAddedChangedFilteredByGroupAndDeleted)
         d->AccountID = account;
         d->AccountEdit->setText(QStringLiteral("业务"));
         d->PickFor(2);
+        // A bill type the server does not know: refused, the dialog stays open.
+        d->BillTypeID = QStringLiteral("99999");
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_FALSE(d->Save());
+        d->BillTypeID = QStringLiteral("115");
         d->Ok_Button->click();
     });
     seam::takeAsked();
@@ -492,7 +497,7 @@ TEST_F(FinancePortForms, ABillMappingIsAddedChangedFilteredByGroupAndDeleted)
         if (a.kind == QLatin1String("ShowMsg"))
             saveMessages << a.text;
     seam::onAsk({});
-    EXPECT_EQ(saveMessages, QStringList{QStringLiteral("单据类型不能为空!")});
+    EXPECT_EQ(saveMessages, (QStringList{QStringLiteral("单据类型不能为空!"), QStringLiteral("数据库操作失败！")}));
     ASSERT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAE WHERE BillType = 115 AND CWAccountID = '00001'")).toInt(), 1);
     TStringExGrid* g = list->MainGrid;
     ASSERT_EQ(g->LinkGrid()->GetCellByColID(1, 1).trimmed(), QStringLiteral("115"));
@@ -541,6 +546,16 @@ TEST_F(FinancePortForms, ABillMappingIsAddedChangedFilteredByGroupAndDeleted)
     list->TreeView->setCurrentItem(returns->parent());
     list->TreeChosen();
     EXPECT_EQ(listedTypes(), QStringLiteral("115,116")) << list->QueryDataSet->Filter().toStdString();
+    // The dialog opens on the grid row's own mapping.
+    QString shown;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (auto* d = qobject_cast<TfrmEditAccountLinkOpposite*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+            shown = d->BillTypeID + QLatin1Char(' ') + d->CWAccountEdit->text();
+    });
+    g->SetRow(2);
+    list->tbEdit->trigger();
+    seam::onAsk({});
+    EXPECT_EQ(shown, QStringLiteral("116 银行存款"));
     EXPECT_TRUE(list->QueryDataSet->Filter().contains(QStringLiteral("BillType = 115 or BillType = 116")))
         << list->QueryDataSet->Filter().toStdString();
     list->TreeView->setCurrentItem(list->FindTreeNode(server.scalar(QStringLiteral("SELECT SelfID FROM AAAAABQ WHERE BillType = 115")).toString(),
