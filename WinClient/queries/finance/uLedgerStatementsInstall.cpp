@@ -3,6 +3,7 @@
 #include "uQueryAccountSubject.h"
 #include "uQueryCashDateReport.h"
 #include "uQueryDeptMatrix.h"
+#include "uQueryFinancePortSetup.h"
 #include "uQueryMonthAccountBookInfo.h"
 
 void InstallLedgerStatementEntries()
@@ -31,5 +32,14 @@ void InstallLedgerStatementEntries()
     SetEntryProc(QStringLiteral("ShowQueryDeptManageList"), [](const QVariantList& a) {
         ShowQueryDeptManageList(a.value(0).toString(), a.value(1).toString(), a.value(2).toString(), a.value(3).toString());
         return QVariant();
+    });
+    // (Mode letter): the menu passes "B".
+    SetEntryProc(QStringLiteral("ShowQueryFinancePortSetup"), [](const QVariantList& a) {
+        ShowQueryFinancePortSetup(a.value(0).toString().trimmed());
+        return QVariant();
+    });
+    // (Module): what the list's opening answers, 0 without the finance package.
+    SetEntryProc(QStringLiteral("ShowAccountLinkOpposite"), [](const QVariantList& a) {
+        return QVariant(ShowAccountLinkOpposite(a.value(0, 579).toInt()));
     });
 }

@@ -92,8 +92,6 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
          {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
          {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQueryShopAskAnaly")}},
-        {QStringLiteral("queries/finance"),
-         {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryFinancePortSetup")}},
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),

@@ -823,6 +823,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
         QStringLiteral("ShowQueryClientReceivePay"), QStringLiteral("ShowQueryReceivePayDateSect"),         // queries/finance
         QStringLiteral("ShowQueryAccountSubject"), QStringLiteral("ShowQueryCashDateReport"),                   // queries/finance
         QStringLiteral("ShowQueryDepartmentFareDetail"), QStringLiteral("ShowQueryDeptManageList"), QStringLiteral("ShowQueryMonthAccountBookInfo"),
+        QStringLiteral("ShowQueryFinancePortSetup"), QStringLiteral("ShowAccountLinkOpposite"),
         QStringLiteral("ShowWareSerialNoQuery"), QStringLiteral("ShowSerialNoQuery"), QStringLiteral("UploadBillSuperviseCodes"),   // bills/stock
     };
     // Left empty until the subsystem that serves them is built; their callers say so.

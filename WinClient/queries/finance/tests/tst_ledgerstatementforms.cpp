@@ -7,8 +7,12 @@
 // sheet refused before the books are opened; the cash report from its menu with its figures, an
 // adjustment entered through its dialog and read back, and a second report beside it; the
 // department expense matrix and the department profit table from their menus side by side; the
-// monthly book information with March's eight bills.
+// monthly book information with March's eight bills; the finance package's subject mapping (a leaf
+// mapped and cleared, a group and an empty row refused, the interface switch reaching the session)
+// and its bill mappings (added, changed to "-", filtered by a group of bill types, deleted) from
+// their menus beside a second form, and both menus without the package's tables.
 #include "BillFormContract.h"
+#include "ClientDataSet.h"
 #include "FinanceFixture.h"
 #include "MainWindow.h"
 #include "TempHome.h"
@@ -18,13 +22,18 @@
 #include "uQueryAccountSubject.h"
 #include "uQueryCashDateReport.h"
 #include "uQueryDeptMatrix.h"
+#include "uQueryFinancePortSetup.h"
+#include "uSelectBasicForm.h"
+#include "uSysConfig.h"
 #include "uQueryMonthAccountBookInfo.h"
 #include "uSeams.h"
 #include "uSelectAccountMonth.h"
 #include "uSelectAccountPeriod.h"
 #include "uStringExGrid.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,4 +319,285 @@ TEST_F(LedgerStatementForms, TheMonthlyBookListsEachMonthWithItsBills)
     EXPECT_EQ(g->GetCellByColID(4, 4), QStringLiteral("0"));
     EXPECT_EQ(g->GetCellByColID(0, 12), QStringLiteral("12"));
     EXPECT_TRUE(g->GetCellByColID(0, 13).isEmpty());
+}
+
+namespace {
+
+// From here on every picker takes the row whose id (link column 1) is the wanted one; the kinds
+// it was asked for are collected.
+void pickById(const QString& Wanted, QStringList* Kinds = nullptr)
+{
+    seam::onAsk([Wanted, Kinds](const seam::ModalRequest& r) {
+        auto* form = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (r.kind != QLatin1String("SelectBasic") || !form)
+            return;
+        if (Kinds)
+            *Kinds << r.title;
+        TStringExGrid* g = form->MainGrid;
+        for (int row = 1; row < g->RowCount(); ++row)
+            if (g->LinkGrid()->Cells(1, row).trimmed() == Wanted) {
+                g->SetRow(row);
+                form->tbSelectClick();
+                return;
+            }
+    });
+}
+
+} // namespace
+
+class FinancePortForms : public LedgerStatementForms
+{
+protected:
+    void SetUp() override
+    {
+        LedgerStatementForms::SetUp();
+        server.sql(QStringLiteral("INSERT INTO AAAAAGE (SelfID, ParentID, NodeIndex, NodeSum, CodeName, LongName) VALUES "
+                                  "('00001', '00000', 1, 0, '1001', '库存现金'), ('00002', '00000', 1, 0, '1002', '银行存款');"
+                                  "UPDATE AAAAAGE SET NodeSum = 2 WHERE SelfID = '00000';"));
+    }
+    QString mapped(const QString& id) const
+    {
+        return server.scalar(QStringLiteral("SELECT CWAccountID FROM AAAAAAC WHERE SelfID = ?"), {id}).toString();
+    }
+};
+
+TEST_F(FinancePortForms, ASubjectIsMappedAndClearedAGroupIsRefusedAndTheSwitchReachesTheSession)
+{
+    trigger("menu_qn_138");
+    trigger("menu_qn_138");
+    const auto forms = openForms<TfrmQueryFinancePortSetup>(w);
+    ASSERT_EQ(forms.size(), 2);
+    TfrmQueryFinancePortSetup* f = forms[0];
+    TStringExGrid* g = f->MainGrid;
+    const int subjects = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAC WHERE SelfID <> '00000'")).toInt();
+    EXPECT_EQ(g->RowCount(), std::max(30, subjects + 2));
+    const QString leaf = server.scalar(QStringLiteral("SELECT SelfID FROM AAAAAAC WHERE NodeSum = 0 AND NodeIndex = 3 ORDER BY SelfID")).toString();
+    const QString group = server.scalar(QStringLiteral("SELECT SelfID FROM AAAAAAC WHERE NodeSum > 0 AND SelfID <> '00000' ORDER BY SelfID")).toString();
+    ASSERT_FALSE(leaf.isEmpty());
+    ASSERT_FALSE(group.isEmpty());
+    auto rowOfId = [g](const QString& id) {
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (g->LinkGrid()->GetCells(4, r).trimmed() == id)
+                return r;
+        return -1;
+    };
+    const int lr = rowOfId(leaf), gr = rowOfId(group);
+    ASSERT_GT(lr, 0);
+    ASSERT_GT(gr, 0);
+    const QString leafName = server.scalar(QStringLiteral("SELECT LongName FROM AAAAAAC WHERE SelfID = ?"), {leaf}).toString();
+    EXPECT_EQ(g->GetCellByColID(1, lr), QString(10, QLatin1Char(' ')) + leafName) << "a level-3 subject after ten blanks";
+    EXPECT_EQ(g->GetRowColor(gr), QColor(0xD9, 0xEE, 0xEE));
+
+    // Set on a leaf: stored and shown after the reload.
+    g->SetRow(lr);
+    QStringList kinds;
+    pickById(QStringLiteral("00002"), &kinds);
+    f->tbEdit->trigger();
+    seam::onAsk({});
+    EXPECT_EQ(kinds.size(), 1);
+    EXPECT_EQ(mapped(leaf), QStringLiteral("00002"));
+    EXPECT_EQ(g->GetCellByColID(2, lr), QStringLiteral("银行存款"));
+    EXPECT_EQ(g->GetCellByColID(3, lr), QStringLiteral("1002"));
+    w->MdiArea()->tileSubWindows();
+    shoot(w, QStringLiteral("finance_port_setup.png"));
+
+    // A group, and a row below the last subject, are refused with the action's message.
+    struct Case
+    {
+        int row;
+        bool clear;
+        QString message; // empty: nothing happens
+    } cases[] = {{gr, false, QStringLiteral("该节点含子节点，不能对其设置！")},
+                 {gr, true, QStringLiteral("该节点含子节点，不能对其操作！")},
+                 {subjects + 1, false, QStringLiteral("该节点含子节点，不能对其设置！")},
+                 {subjects + 1, true, QString()}};
+    for (const Case& c : cases) {
+        seam::takeAsked();
+        g->SetRow(c.row);
+        if (!c.message.isEmpty())
+            seam::queueAnswer(QStringLiteral("myok"));
+        (c.clear ? f->tbDel : f->tbEdit)->trigger();
+        const auto asked = seam::takeAsked();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(asked.isEmpty()) << c.row;
+        } else {
+            ASSERT_EQ(asked.size(), 1) << c.row;
+            EXPECT_EQ(asked[0].text, c.message);
+        }
+    }
+    EXPECT_TRUE(mapped(group).isEmpty());
+
+    // Cleared: no confirmation, the grid shows nothing for it.
+    g->SetRow(lr);
+    f->tbDel->trigger();
+    EXPECT_TRUE(mapped(leaf).isEmpty());
+    EXPECT_TRUE(g->GetCellByColID(2, lr).isEmpty());
+
+    // The switch is written on closing and the session takes it at once.
+    f->cbxStartCW->setChecked(true);
+    f->close();
+    QApplication::processEvents();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE [Order] = 90")).toInt(), 1);
+    EXPECT_TRUE(GetSysConfig(90));
+    trigger("menu_qn_138");
+    TfrmQueryFinancePortSetup* again = openForms<TfrmQueryFinancePortSetup>(w).value(1);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->cbxStartCW->isChecked());
+    again->cbxStartCW->setChecked(false);
+    again->close();
+    QApplication::processEvents();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT STATS FROM AAAAAFQ WHERE [Order] = 90")).toInt(), 0);
+    EXPECT_FALSE(GetSysConfig(90));
+}
+
+TEST_F(FinancePortForms, ABillMappingIsAddedChangedFilteredByGroupAndDeleted)
+{
+    trigger("menu_qn_603");
+    trigger("menu_qn_138");
+    auto* list = openForms<TfrmQueryAccountLinkOpposite>(w).value(0);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(openForms<TfrmQueryFinancePortSetup>(w).size(), 1) << "the subject form beside the list";
+    EXPECT_FALSE(list->tbEdit->isEnabled()) << "no data row yet";
+    const QString account = server.scalar(QStringLiteral("SELECT SelfID FROM AAAAAAC WHERE NodeSum = 0 AND NodeIndex >= 2 ORDER BY SelfID")).toString();
+
+    // The bill type and our subject come from their pickers' ids, the package's subject through its picker.
+    QStringList saveMessages;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (auto* p = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+            p && r.kind == QLatin1String("SelectBasic")) {
+            for (int row = 1; row < p->MainGrid->RowCount(); ++row)
+                if (p->MainGrid->LinkGrid()->Cells(1, row).trimmed() == QLatin1String("00001")) {
+                    p->MainGrid->SetRow(row);
+                    p->tbSelectClick();
+                }
+            return;
+        }
+        auto* d = qobject_cast<TfrmEditAccountLinkOpposite*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (r.kind != QLatin1String("EditAccountLinkOpposite") || !d)
+            return;
+        EXPECT_EQ(d->Mode, QLatin1Char('A'));
+        seam::queueAnswer(QStringLiteral("myok"));
+        d->Ok_Button->click();
+        d->BillTypeID = QStringLiteral("115");
+        d->BillTypeEdit->setText(QStringLiteral("销售出库单"));
+        d->AccountID = account;
+        d->AccountEdit->setText(QStringLiteral("业务"));
+        d->PickFor(2);
+        // A bill type the server does not know: refused, the dialog stays open.
+        d->BillTypeID = QStringLiteral("99999");
+        seam::queueAnswer(QStringLiteral("myok"));
+        EXPECT_FALSE(d->Save());
+        d->BillTypeID = QStringLiteral("115");
+        d->Ok_Button->click();
+    });
+    seam::takeAsked();
+    list->tbAdd->trigger();
+    QApplication::processEvents();
+    for (const auto& a : seam::takeAsked())
+        if (a.kind == QLatin1String("ShowMsg"))
+            saveMessages << a.text;
+    seam::onAsk({});
+    EXPECT_EQ(saveMessages, (QStringList{QStringLiteral("单据类型不能为空!"), QStringLiteral("数据库操作失败！")}));
+    ASSERT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAE WHERE BillType = 115 AND CWAccountID = '00001'")).toInt(), 1);
+    TStringExGrid* g = list->MainGrid;
+    ASSERT_EQ(g->LinkGrid()->GetCellByColID(1, 1).trimmed(), QStringLiteral("115"));
+    EXPECT_EQ(g->GetCellByColID(4, 1), QStringLiteral("库存现金"));
+    EXPECT_EQ(g->GetCellByColID(5, 1), QStringLiteral("1001"));
+    EXPECT_EQ(g->GetCellByColID(6, 1), QStringLiteral("+"));
+
+    // Changed to "-": stored as 1 and shown as "-".
+    g->SetRow(1);
+    list->UpdateButtons();
+    EXPECT_TRUE(list->tbEdit->isEnabled());
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        auto* d = qobject_cast<TfrmEditAccountLinkOpposite*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        if (r.kind != QLatin1String("EditAccountLinkOpposite") || !d)
+            return;
+        EXPECT_EQ(d->Mode, QLatin1Char('M'));
+        EXPECT_EQ(d->CWAccountEdit->text(), QStringLiteral("库存现金"));
+        EXPECT_EQ(d->BillTypeID, QStringLiteral("115"));
+        d->DirectionCmb->setCurrentIndex(1);
+        d->Ok_Button->click();
+    });
+    list->tbEdit->trigger();
+    seam::onAsk({});
+    QApplication::processEvents();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Direction FROM AAAAAAE WHERE BillType = 115")).toInt(), 1);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAE")).toInt(), 1) << "changed, not added";
+    EXPECT_EQ(g->GetCellByColID(6, 1), QStringLiteral("-"));
+
+    // A bill type's node lists its own mappings, the group above it those of all its types.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAE (BillType, AccountID, CWAccountID, Direction) VALUES (116, '%1', '00002', 0)").arg(account));
+    list->RefreshMessage();
+    auto listedTypes = [&] {
+        QStringList types;
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (const QString t = g->LinkGrid()->GetCellByColID(1, r).trimmed(); !t.isEmpty())
+                types << t;
+        return types.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(listedTypes(), QStringLiteral("115,116")) << "before any node is chosen, all";
+    QTreeWidgetItem* returns = list->FindTreeNode(server.scalar(QStringLiteral("SELECT SelfID FROM AAAAABQ WHERE BillType = 116")).toString(),
+                                                  QStringLiteral("SelfID"));
+    ASSERT_TRUE(returns && returns->parent());
+    list->TreeView->setCurrentItem(returns);
+    list->TreeChosen();
+    EXPECT_EQ(listedTypes(), QStringLiteral("116")) << list->QueryDataSet->Filter().toStdString();
+    list->TreeView->setCurrentItem(returns->parent());
+    list->TreeChosen();
+    EXPECT_EQ(listedTypes(), QStringLiteral("115,116")) << list->QueryDataSet->Filter().toStdString();
+    // The dialog opens on the grid row's own mapping.
+    QString shown;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (auto* d = qobject_cast<TfrmEditAccountLinkOpposite*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+            shown = d->BillTypeID + QLatin1Char(' ') + d->CWAccountEdit->text();
+    });
+    g->SetRow(2);
+    list->tbEdit->trigger();
+    seam::onAsk({});
+    EXPECT_EQ(shown, QStringLiteral("116 银行存款"));
+    EXPECT_TRUE(list->QueryDataSet->Filter().contains(QStringLiteral("BillType = 115 or BillType = 116")))
+        << list->QueryDataSet->Filter().toStdString();
+    list->TreeView->setCurrentItem(list->FindTreeNode(server.scalar(QStringLiteral("SELECT SelfID FROM AAAAABQ WHERE BillType = 115")).toString(),
+                                                      QStringLiteral("SelfID")));
+    list->TreeChosen();
+    EXPECT_EQ(listedTypes(), QStringLiteral("115"));
+    w->MdiArea()->tileSubWindows();
+    shoot(w, QStringLiteral("account_link_list.png"));
+
+    // Deleted after the question; every row of the type and subject goes, the other type's stays.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAE (BillType, AccountID, CWAccountID, Direction) VALUES (115, '%1', '00002', 0)").arg(account));
+    g->SetRow(1);
+    list->UpdateButtons();
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    list->tbDel->trigger();
+    QApplication::processEvents();
+    const auto asked = seam::takeAsked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, QStringLiteral("真的要删除此对应关系吗，确定要删除吗？"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAE WHERE BillType = 115")).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAE WHERE BillType = 116")).toInt(), 1);
+    EXPECT_TRUE(listedTypes().isEmpty()) << "the refreshed list, still on the 115 node";
+}
+
+TEST_F(FinancePortForms, WithoutThePackageBothMenusSayItIsNotInstalled)
+{
+    server.sql(QStringLiteral("DROP TABLE AAAAAGE"));
+    seam::takeAsked();
+    seam::queueAnswer(QStringLiteral("myok"));
+    trigger("menu_qn_603");
+    auto asked = seam::takeAsked();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().text, QStringLiteral("没有安装Ledrovan，请安装后再使用该功能！"));
+    EXPECT_TRUE(openForms<TfrmQueryAccountLinkOpposite>(w).isEmpty());
+
+    seam::queueAnswer(QStringLiteral("myok"));
+    trigger("menu_qn_138");
+    asked = seam::takeAsked();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().text, QStringLiteral("没有安装Ledrovan，请安装后再使用该功能！"));
+    TfrmQueryFinancePortSetup* f = openForms<TfrmQueryFinancePortSetup>(w).value(0);
+    ASSERT_TRUE(f) << "the subject form stays open, its grid empty";
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(1, 1).isEmpty());
 }

@@ -5,10 +5,13 @@
 // 13 stand-in; the cash report's figures worked from the server's (a table), its row number with
 // the arrow, its size and who may enter adjustments; the department matrix: amounts by department
 // id (two departments of one name apart), everything else in 其它部门, parents summing their
-// subtrees, unlisted subjects apart, the profit row.
+// subtrees, unlisted subjects apart, the profit row; the finance package's mappings: the subject
+// grid's size and indentation, which rows take or lose a mapping, the quoted statements, the
+// direction text and the dialog's refusals in order.
 #include "uQueryAccountSubjectRules.h"
 #include "uDeptMatrixRules.h"
 #include "uQueryCashDateReportRules.h"
+#include "uFinancePortRules.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -179,4 +182,56 @@ TEST(DeptMatrixRules, TheProfitRowIsIncomeLessExpenditurePerColumn)
     EXPECT_EQ(DeptMatrixCompanyPattern(QString()), QStringLiteral("%"));
     EXPECT_EQ(DeptMatrixCompanyPattern(QStringLiteral("00000")), QStringLiteral("00000%"));
     EXPECT_EQ(DeptMatrixCompanyPattern(QStringLiteral("00002")), QStringLiteral("00002"));
+}
+
+TEST(FinancePortRules, TheSubjectGridAndWhichRowsTakeAMapping)
+{
+    EXPECT_EQ(FinancePortGridRows(0), 30);
+    EXPECT_EQ(FinancePortGridRows(28), 30);
+    EXPECT_EQ(FinancePortGridRows(40), 42);
+    EXPECT_EQ(FinancePortSubjectText(QStringLiteral("现金"), 1), QStringLiteral("现金"));
+    EXPECT_EQ(FinancePortSubjectText(QStringLiteral("现金"), 3), QString(10, QLatin1Char(' ')) + QStringLiteral("现金"));
+    EXPECT_EQ(FinancePortSubjectText(QStringLiteral("现金"), 5), QString(20, QLatin1Char(' ')) + QStringLiteral("现金"));
+
+    // (SelfID, NodeSum): a leaf is written, a group or a row without a count refused; clearing a
+    // row below the last subject does nothing.
+    struct Case
+    {
+        const char* self;
+        const char* nodeSum;
+        TMappingAction set, clear;
+    } cases[] = {{"0000100001", "0", TMappingAction::Write, TMappingAction::Write},
+                 {"00001", "3", TMappingAction::Refuse, TMappingAction::Refuse},
+                 {"", "", TMappingAction::Refuse, TMappingAction::Nothing},
+                 {"00002", "", TMappingAction::Refuse, TMappingAction::Refuse}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FinancePortSetAction(QLatin1String(c.nodeSum)), c.set) << c.self;
+        EXPECT_EQ(FinancePortClearAction(QLatin1String(c.self), QLatin1String(c.nodeSum)), c.clear) << c.self;
+    }
+    // The ids go as literals, a quote doubled.
+    EXPECT_EQ(FinancePortMappingSQL(QStringLiteral("00001"), QStringLiteral("a'b")),
+              QStringLiteral("UPDATE AAAAAAC SET CWAccountID = 'a''b' WHERE SelfID = '00001'"));
+    EXPECT_EQ(FinancePortMappingSQL(QStringLiteral("00001"), QString()), QStringLiteral("UPDATE AAAAAAC SET CWAccountID = '' WHERE SelfID = '00001'"));
+    EXPECT_EQ(FinancePortSwitchSQL(false), QStringLiteral("UPDATE AAAAAFQ SET STATS = 0 WHERE ([Order] = 90)"));
+}
+
+TEST(FinancePortRules, TheBillMappingDirectionAndTheDialogsRefusalsInOrder)
+{
+    for (const auto& [value, text] : {std::pair{"0", "+"}, {"1", "-"}, {"2", "-"}, {"", "-"}})
+        EXPECT_EQ(AccountLinkDirectionText(QLatin1String(value)), QLatin1String(text)) << value;
+    struct Case
+    {
+        const char *type, *account, *theirs;
+        const char* refusal;
+        int field;
+    } cases[] = {{"", "", "", "单据类型不能为空!", 0},
+                 {"11", "", "", "业务科目不能为空!", 1},
+                 {"11", "00001", " ", "财务科目不能为空", 2},
+                 {"11", "00001", "00002", "", -1}};
+    for (const Case& c : cases) {
+        int field = 99;
+        EXPECT_EQ(AccountLinkSaveRefusal(QLatin1String(c.type), QLatin1String(c.account), QLatin1String(c.theirs), field),
+                  QString::fromUtf8(c.refusal));
+        EXPECT_EQ(field, c.field);
+    }
 }
