@@ -91,7 +91,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
         {QStringLiteral("queries/stock"),
          {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
-         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
+         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryGoodsSaleStat"), QStringLiteral("ShowQuerySalePreferentialStat"), QStringLiteral("ShowQuerySalsCostList"), QStringLiteral("ShowQuerySalsOrderList"), QStringLiteral("ShowQuerySalsYearMonthDayAnalyse"), QStringLiteral("ShowQueryShopAskAnaly"), QStringLiteral("ShowQuerySingleWareClient"), QStringLiteral("ShowQueryUnsaleList"), QStringLiteral("ShowDrawBarCompare"), QStringLiteral("ShowLeastPriceList"), QStringLiteral("ShowQueryWareWorkingDayReport"), QStringLiteral("ShowQueryInvoice")}},
         {QStringLiteral("queries/finance"),
          {QStringLiteral("ShowAccountLinkOpposite"), QStringLiteral("ShowQueryFinancePortSetup")}},
         {QStringLiteral("exchange"),
