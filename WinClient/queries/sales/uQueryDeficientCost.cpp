@@ -108,15 +108,7 @@ void TfrmQueryDeficientCost::AddIndustryColumns()
 
 bool TfrmQueryDeficientCost::AskRange()
 {
-    QString from = FromDate, to = ToDate;
-    if (!SelectDateRange(QStringLiteral("请选择销售时间段"), from, to, false))
-        return false;
-    FromDate = from.left(10);
-    ToDate = to.left(10);
-    PrintStartDate = FromDate;
-    PrintEndDate = ToDate;
-    setWindowTitle(FormTitle + QStringLiteral("【日期:") + FromDate + QStringLiteral("至") + ToDate + QStringLiteral("】"));
-    return true;
+    return salesparts::AskPeriod(this, QStringLiteral("请选择销售时间段"), FromDate, ToDate);
 }
 
 bool TfrmQueryDeficientCost::CanShow()

@@ -2,6 +2,7 @@
 #include "ClientDataSet.h"
 #include "uBaseQueryForm.h"
 #include "uDataModule.h"
+#include "uInputDialogs.h"
 #include <QApplication>
 #include <QLabel>
 
@@ -40,6 +41,19 @@ bool FetchPrepared(TfrmBaseQueryForm* Form, bool Called, int Result, int Expecte
     }
     Form->QueryDataSet->RemoteServer = DataModule1->ComConnect;
     return DataModule1->TryOpen(Form->QueryDataSet);
+}
+
+bool AskPeriod(TfrmBaseQueryForm* Form, const QString& Caption, QString& FromDate, QString& ToDate)
+{
+    QString from = FromDate, to = ToDate;
+    if (!SelectDateRange(Caption, from, to, false))
+        return false;
+    FromDate = from.left(10);
+    ToDate = to.left(10);
+    Form->PrintStartDate = FromDate;
+    Form->PrintEndDate = ToDate;
+    Form->setWindowTitle(Form->FormTitle + QStringLiteral("【日期:") + FromDate + QStringLiteral("至") + ToDate + QStringLiteral("】"));
+    return true;
 }
 
 } // namespace salesparts

@@ -26,4 +26,8 @@ bool PrepareQuery(TfrmBaseQueryForm* Form);
 // the dataset stays closed.
 bool FetchPrepared(TfrmBaseQueryForm* Form, bool Called, int Result, int Expected = 0);
 
+// Asks a date range (no times) from FromDate..ToDate; confirmed, the dates (days) are kept, copied
+// to the print dates and shown in the caption "<title>【日期:from至to】". False when cancelled.
+bool AskPeriod(TfrmBaseQueryForm* Form, const QString& Caption, QString& FromDate, QString& ToDate);
+
 } // namespace salesparts

@@ -2,6 +2,7 @@
 #include "uEntryProcs.h"
 #include "uQueryBillStatisticsList.h"
 #include "uQueryDeficientCost.h"
+#include "uQuerySalsDistrbutStat.h"
 #include "uQuerySellBillStat.h"
 #include "uQuerySellWasteBook.h"
 #include "uQueryUserSelfDesign.h"
@@ -34,6 +35,11 @@ void InstallSalesReports()
     // (module, filter value or none).
     SetEntryProc(QStringLiteral("ShowQueryDeficientCost"), [](const QVariantList& a) {
         ShowQueryDeficientCost(a.value(0, 484).toInt(), text(a, 1));
+        return QVariant();
+    });
+    // (module, filter value or none).
+    SetEntryProc(QStringLiteral("ShowQuerySalsDistrbutStat"), [](const QVariantList& a) {
+        ShowQuerySalsDistrbutStat(a.value(0, 495).toInt(), text(a, 1));
         return QVariant();
     });
     // (module, filter value or none).

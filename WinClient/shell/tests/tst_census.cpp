@@ -91,7 +91,7 @@ TEST(Census, EveryEntryCalledByNameIsInstalledOrOwnedByASubsystemNotBuilt)
         {QStringLiteral("queries/stock"),
          {QStringLiteral("ShowClientAllotAndBackChangeList"), QStringLiteral("ShowQueryWarePeriodManage")}},
         {QStringLiteral("queries/sales"),
-         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQuerySalsDistrbutStat"), QStringLiteral("ShowQueryShopAskAnaly")}},
+         {QStringLiteral("ShowQueryColorSizeSaleOrderBy"), QStringLiteral("ShowQueryShopAskAnaly")}},
         {QStringLiteral("exchange"),
          {QStringLiteral("AppSynchroTimer"), QStringLiteral("CheckAppCompanyKey"), QStringLiteral("InitOfflineData"), QStringLiteral("ShowAppServerSynchro"), QStringLiteral("ShowQueryAllotAssistManage"), QStringLiteral("ShowQueryAllotTask"), QStringLiteral("ShowQueryReadShopData"), QStringLiteral("ShowQueryShopPriceManage"), QStringLiteral("ShowShopTakeBasicInfo"), QStringLiteral("ShowShopTransToAccess"), QStringLiteral("UploadOfflineBills")}},
         {QStringLiteral("drug supervision"),
