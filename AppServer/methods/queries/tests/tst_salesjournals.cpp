@@ -122,6 +122,21 @@ TEST_F(SalesJournals, OneBillTypePerWareInTheLayoutOfItsList)
     EXPECT_DOUBLE_EQ(num(billKind(116, fx.c1, 1).of(fx.w1), "QuantityIn"), 1);
     EXPECT_DOUBLE_EQ(num(billKind(116, fx.c1, 1).of(fx.w1), "SumToIn"), 15);
 
+    // A gift bill (132) as its posting leaves it: W1 2 given away at a cost of 8 each.
+    const qint64 gift = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM (SELECT MAX(BillID) AS BillID FROM AAAAABG UNION ALL "
+                                                     "SELECT MAX(BillID) FROM AAAAABJ)")).toLongLong() + 1;
+    const qint64 giftRow = server.scalar(QStringLiteral("SELECT MAX(BillDetailID) FROM (SELECT MAX(BillDetailID) AS BillDetailID FROM "
+                                                        "AAAAAAT UNION ALL SELECT MAX(BillDetailID) FROM AAAAAAX UNION ALL SELECT "
+                                                        "MAX(BillDetailID) FROM AAAAABB UNION ALL SELECT MAX(BillDetailID) FROM AAAAAAP)"))
+                                   .toLongLong() + 1;
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, StockID, CompanyID, AuditingMan, OldAbolish, "
+                              "Abolish, FiscalYear, Period) VALUES (%1, 132, 2, 'ZS-1', '2025-08-08', '%3', '%4', '00000', 'F', 'F', "
+                              "2025, 8);"
+                              "INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, SumTo, "
+                              "CostSumTo, Orientation) VALUES (%2, %1, 132, '%5', '%3', '%4', '2025-08-08', -2, -16, -16, 1001);")
+                   .arg(gift)
+                   .arg(giftRow)
+                   .arg(fx.store, fx.company, fx.w1));
     struct Case
     {
         const char* name;
@@ -143,8 +158,9 @@ TEST_F(SalesJournals, OneBillTypePerWareInTheLayoutOfItsList)
          {{"Quantity1", 10}, {"Quantity2", 4}, {"Quantity3", 6}, {"SumTo1", 150}, {"SumTo2", 60}, {"SumTo3", 90}, {"Price", 15}}},
         // I: P7's W7 5 for 100 (the purchase).
         {"purchase", 112, jx.w7, {{"QuantityIn", 5}, {"SumToIn", 100}, {"TaxSumTo", 100}, {"TaxPrice", 20}}},
-        // II: nothing given away: the ware's row is all 0.
-        {"gift", 132, fx.w1, {{"QuantityIn", 0}, {"SumToIn", 0}, {"RetailSumTo", 0}}},
+        // II: the gift's W1 2 at cost 16, worth 2 x 18 at retail; W2 was given nothing.
+        {"gift", 132, fx.w1, {{"QuantityIn", 2}, {"SumToIn", 16}, {"RetailSumTo", 36}}},
+        {"no gift", 132, fx.w2, {{"QuantityIn", 0}, {"SumToIn", 0}, {"RetailSumTo", 0}}},
     };
     for (const Case& k : cases) {
         // A list of every ware: one row each, sold or not.
