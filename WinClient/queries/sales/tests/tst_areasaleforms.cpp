@@ -7,6 +7,7 @@
 // analysis as the other queries' analysis buttons open it, with its shares and its eight rows for
 // a clerk without the cost right. The rules behind the shares and sums run headless as tables.
 #include "BillFormContract.h"
+#include "helper_mdiforms.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "SalesFixture.h"
@@ -100,17 +101,12 @@ protected:
     template <class F>
     QList<F*> forms() const
     {
-        QList<F*> out;
-        for (QMdiSubWindow* w : main->findChild<QMdiArea*>()->subWindowList())
-            if (auto* f = qobject_cast<F*>(w->widget()))
-                out << f;
-        return out;
+        return salestest::mdiForms<F>(main);
     }
     template <class F>
     F* newest() const
     {
-        const QList<F*> all = forms<F>();
-        return all.isEmpty() ? nullptr : all.last();
+        return salestest::newestMdiForm<F>(main);
     }
     // The row whose name (column 2) is name; 0 when none.
     static int rowOf(TfrmBaseQueryForm* f, const QString& name)

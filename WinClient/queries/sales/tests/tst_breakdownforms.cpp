@@ -7,6 +7,7 @@
 // opens, the masks of a clerk without the cost right after refreshes, cancelled dialogs. The rules
 // behind the week, the month and the filters run headless as tables.
 #include "BillFormContract.h"
+#include "helper_mdiforms.h"
 #include "MainWindow.h"
 #include "SalesFixture.h"
 #include "TempHome.h"
@@ -99,17 +100,12 @@ protected:
     template <class F>
     QList<F*> forms() const
     {
-        QList<F*> out;
-        for (QMdiSubWindow* w : main->findChild<QMdiArea*>()->subWindowList())
-            if (auto* f = qobject_cast<F*>(w->widget()))
-                out << f;
-        return out;
+        return salestest::mdiForms<F>(main);
     }
     template <class F>
     F* newest() const
     {
-        const QList<F*> all = forms<F>();
-        return all.isEmpty() ? nullptr : all.last();
+        return salestest::newestMdiForm<F>(main);
     }
     static QString cell(TfrmBaseQueryForm* f, int col, int row) { return f->MainGrid->GetCellByColID(col, row).trimmed().remove(QLatin1Char(',')); }
     // The grid's rows by a column (up to the first blank row number).

@@ -4,6 +4,7 @@
 // its menu item beside a second form of its kind, its conditions answered, its figures read from
 // the grid. The rules behind the layouts, masks, filters and derived cells run headless as tables.
 #include "BillFormContract.h"
+#include "helper_mdiforms.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "SalesFixture.h"
@@ -220,17 +221,12 @@ protected:
     template <class F>
     QList<F*> forms() const
     {
-        QList<F*> out;
-        for (QMdiSubWindow* w : main->findChild<QMdiArea*>()->subWindowList())
-            if (auto* f = qobject_cast<F*>(w->widget()))
-                out << f;
-        return out;
+        return salestest::mdiForms<F>(main);
     }
     template <class F>
     F* newest() const
     {
-        const QList<F*> all = forms<F>();
-        return all.isEmpty() ? nullptr : all.last();
+        return salestest::newestMdiForm<F>(main);
     }
     static QString cell(TfrmBaseQueryForm* f, int col, int row) { return f->MainGrid->GetCellByColID(col, row).trimmed().remove(QLatin1Char(',')); }
     static QStringList column(TfrmBaseQueryForm* f, int col)

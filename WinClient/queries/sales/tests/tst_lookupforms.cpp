@@ -7,6 +7,7 @@
 // day report's watch list, and the single ware and partner lookup; what a clerk without the cost
 // right sees. Screenshots go to $MERX_SHOTS.
 #include "BillFormContract.h"
+#include "helper_mdiforms.h"
 #include "ClientLogin.h"
 #include "MainWindow.h"
 #include "SalesFixture.h"
@@ -65,17 +66,12 @@ protected:
     template <class F>
     QList<F*> forms() const
     {
-        QList<F*> out;
-        for (QMdiSubWindow* w : main->findChild<QMdiArea*>()->subWindowList())
-            if (auto* f = qobject_cast<F*>(w->widget()))
-                out << f;
-        return out;
+        return salestest::mdiForms<F>(main);
     }
     template <class F>
     F* newest() const
     {
-        const QList<F*> all = forms<F>();
-        return all.isEmpty() ? nullptr : all.last();
+        return salestest::newestMdiForm<F>(main);
     }
     template <class W>
     static W* dialog(const char* name)
