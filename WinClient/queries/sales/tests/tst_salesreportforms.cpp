@@ -18,6 +18,8 @@
 #include "uQuerySalsOrderList.h"
 #include "uQuerySalsYearMonthDayAnalyse.h"
 #include "uSalesReportRules.h"
+#include "uBaseBillForm.h"
+#include "uBaseRecord.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
 #include "uToolbarItems.h"
@@ -454,6 +456,75 @@ TEST_F(SalesReportForms, ConsignmentsOutRollUpIntoTheirClassesAndInShowNoCost)
     key(out, Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(forms<TfrmQueryInvoice>().size(), 1);
+}
+
+// A settlement bill's ware menu (the grid's right-click menu) names the bill's statistics by its
+// type and opens the consignment statistics of its direction, beside the one already open.
+TEST_F(SalesReportForms, ASettlementBillsWareMenuOpensItsConsignmentStatistics)
+{
+    struct Case
+    {
+        const char* billItem;
+        int billType;
+        const char* menuText;
+        const char* title;
+        int columns;
+        QStringList firstRow;   // code, shipped, amount
+    };
+    const Case cases[] = {
+        {"menu_qn_227", 152, "委托结算单统计", "委托代销统计", 16, {QStringLiteral("C1"), QStringLiteral("5"), QStringLiteral("65")}},
+        {"menu_qn_219", 156, "受托结算单统计", "受托代销统计", 15, {QStringLiteral("C1"), QStringLiteral("0"), QStringLiteral("0")}},
+    };
+    auto statisticsItem = [](TfrmBaseBillForm* bill) -> QAction* {
+        for (QAction* a : bill->GridPopupMenu->actions())
+            if (a->property("Tag").toInt() == 30)
+                return a;
+        return nullptr;
+    };
+    QList<TfrmBaseBillForm*> bills;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.billType);
+        main->RunItem(QString::fromLatin1(c.billItem));
+        QCoreApplication::processEvents();
+        auto* bill = newest<TfrmBaseBillForm>();
+        ASSERT_TRUE(bill);
+        ASSERT_EQ(bill->BillType, c.billType);
+        bills << bill;
+        TBaseRecord w;
+        w.SelfID = fx.w1;
+        w.CodeName = QStringLiteral("W1");
+        w.LongName = QStringLiteral("可乐");
+        bill->SetRowWare(w, 1);
+        bill->MainGrid->SetRow(1);
+        emit bill->MainGrid->customContextMenuRequested(QPoint(4, 4));
+        bill->GridPopupMenu->close();
+        QAction* item = statisticsItem(bill);
+        ASSERT_TRUE(item) << "the bill's statistics in the ware rows' menu";
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.menuText));
+        EXPECT_TRUE(item->isVisible());
+        for (QAction* a : bill->PopupMenu_MenuClient->actions())
+            EXPECT_NE(a->text(), QString::fromUtf8(c.menuText)) << "no second, dead item in the partner's menu";
+        const int open = forms<TfrmQueryInvoice>().size();
+        answerPeriod("2026-01-01", "2026-01-31");
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam::pendingAnswers(), 0) << "the period was asked";
+        ASSERT_EQ(forms<TfrmQueryInvoice>().size(), open + 1);
+        auto* stats = newest<TfrmQueryInvoice>();
+        EXPECT_EQ(stats->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(stats->MainGrid->ColCount(), c.columns);
+        EXPECT_EQ((QStringList{cell(stats, 1, 1), cell(stats, 5, 1), cell(stats, 7, 1)}), c.firstRow);
+    }
+    shoot(main, QStringLiteral("consignment-from-bill"));
+
+    // A clerk without the consignment right is told so; nothing opens.
+    testkit::OperatorRights rights({{431, 1}});
+    const int open = forms<TfrmQueryInvoice>().size();
+    seam::queueAnswer(QStringLiteral("myok"));
+    statisticsItem(bills.first())->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seam::pendingAnswers(), 0) << "您没有使用此项功能的权限！";
+    EXPECT_EQ(forms<TfrmQueryInvoice>().size(), open);
 }
 
 TEST_F(SalesReportForms, ABillsWareRankingTheMasksAndTheConsignmentsBillsAndWares)
