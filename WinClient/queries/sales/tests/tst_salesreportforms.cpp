@@ -175,6 +175,11 @@ protected:
         return salestest::mdiForms<F>(main);
     }
     template <class F>
+    int openCount() const
+    {
+        return int(forms<F>().size());
+    }
+    template <class F>
     F* newest() const
     {
         return salestest::newestMdiForm<F>(main);
@@ -591,6 +596,52 @@ TEST_F(SalesReportForms, ABillsWareRankingTheMasksAndTheConsignmentsBillsAndWare
     EXPECT_EQ(column(bills, 6), (QStringList{QStringLiteral("3"), QStringLiteral("2")}));
     EXPECT_EQ(bills->MainGrid->ColCount(), 9) << "the administrator sees the cost";
     EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+// A server answer of -1 shows the form's own message and leaves no form with an empty grid open;
+// the second of each kind opened beside the first.
+TEST_F(SalesReportForms, AFailedAnswerShowsItsMessageAndOpensNothing)
+{
+    struct Case
+    {
+        const char* why;
+        const char* item;
+        QString setup;            // what makes the server answer -1
+        QVariantMap conditions;   // the condition dialog's answer
+        const char* title;
+        const char* message;
+        int (SalesReportForms::*open)() const;
+    };
+    const QVariantMap january{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2026-01-01")},
+                              {QStringLiteral("end"), QStringLiteral("2026-01-31")}};
+    const QVariantMap wholeYear{{QStringLiteral("ok"), true}, {QStringLiteral("date"), QString()}};
+    const Case cases[] = {
+        {"consignments without wares", "menu_qn_223", QStringLiteral("UPDATE AAAAAFT SET Deleted = 1 WHERE SelfID <> '00000'"), january,
+         "委托代销统计", "导入数据失败,请先添加商品！", &SalesReportForms::openCount<TfrmQueryInvoice>},
+        {"a year the set does not name", "menu_qn_229", QStringLiteral("UPDATE AAAAAFH SET Value = '' WHERE Name = 'FiscalYear'"), wholeYear,
+         "提示信息", "系统出现错误，请重试！", &SalesReportForms::openCount<TfrmQuerySalsYearMonthDayAnalyse>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // One that loads, then the failing one beside it.
+        seam::queueAnswer(c.conditions);
+        main->RunItem(QString::fromLatin1(c.item));
+        QCoreApplication::processEvents();
+        ASSERT_EQ((this->*c.open)(), 1);
+        server.sql(c.setup);
+        seam::takeAsked();
+        seam::queueAnswer(c.conditions);
+        seam::queueAnswer(QStringLiteral("myok"));
+        main->RunItem(QString::fromLatin1(c.item));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam::pendingAnswers(), 0);
+        QStringList messages;
+        for (const seam::ModalRequest& r : seam::takeAsked())
+            if (r.kind == QLatin1String("ShowMsg"))
+                messages << r.title + QLatin1Char('|') + r.text;
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.title) + QLatin1Char('|') + QString::fromUtf8(c.message)});
+        EXPECT_EQ((this->*c.open)(), 1) << "the first stays, nothing beside it";
+    }
 }
 
 TEST_F(SalesReportForms, TheMonthAndThePeriodAreCheckedBeforeTheirDialogsClose)
