@@ -1,5 +1,5 @@
-// The sales reports on 1,000,000 posted sale rows of a year (100,000 wares in 200 classes,
-// testkit::buildSalesBench), each call and its fetch through the client's wire classes into a
+// The sales reports on 1,000,000 posted sale rows of a year (100,000 wares in 200 classes under
+// 10 top classes, three levels, testkit::buildSalesBench), each call and its fetch through the client's wire classes into a
 // client dataset beside its SELECT stepped directly in SQLite in the same run:
 //   - QuerySaleRanking P, the top level and the list of every ware; aim <= 2x, < 3 s and < 4 s;
 //   - QueryConsignSettleStat over the whole ware tree, with the form's roll-up of the figures into
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     testkit::TestServer server;
-    const double built = bench::bestOf<std::milli>(1, [&] { testkit::buildSalesBench(server.databaseFile(), 100000, 200, 1000000); });
+    const double built = bench::bestOf<std::milli>(1, [&] { testkit::buildSalesBench(server.databaseFile(), 100000, 200, 1000000, 1, 365, 3); });
     std::printf("account set built in %.0f ms\n", built);
 
     tarvo::Db direct;

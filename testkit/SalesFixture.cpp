@@ -265,21 +265,41 @@ AnalysisFixture buildAnalysisFixture(const TestServer& server)
     return fx;
 }
 
-void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows, int stores, int days)
+void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows, int stores, int days, int levels)
 {
     tarvo::Db db;
     db.open(databaseFile, false);
     tsql::installFunctions(db.handle());
     db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
-                          "SELECT printf('%05d', i), '00000', 1, 'K' || i, '类' || i FROM n"),
-           {classes});
-    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
-                          "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PriceRetail, UnitName0) "
-                          "SELECT printf('%05d%05d', i % ? + 1, i / ? + 1), printf('%05d', i % ? + 1), 0, 'W' || i, '商品' || i, "
-                          "12 + i % 7, '个' FROM n"),
-           {wares, classes, classes, classes});
+    if (levels == 3) {
+        const int tops = std::max(1, classes / 20);
+        db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
+                              "SELECT printf('%05d', i), '00000', 1, 'T' || i, '大类' || i FROM n"),
+               {tops});
+        db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
+                              "SELECT printf('%05d%05d', i % ? + 1, i / ? + 1), printf('%05d', i % ? + 1), 1, 'K' || i, '类' || i FROM n"),
+               {classes, tops, tops, tops});
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.bench_class; CREATE TEMP TABLE bench_class (k INTEGER PRIMARY KEY, SelfID TEXT);"));
+        db.run(QStringLiteral("INSERT INTO temp.bench_class (k, SelfID) SELECT row_number() OVER (ORDER BY SelfID) - 1, SelfID FROM AAAAAFT "
+                              "WHERE length(SelfID) = 10"));
+        db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PriceRetail, UnitName0) "
+                              "SELECT C.SelfID || printf('%05d', n.i / ? + 1), C.SelfID, 0, 'W' || n.i, '商品' || n.i, 12 + n.i % 7, '个' "
+                              "FROM n JOIN temp.bench_class C ON C.k = n.i % ?"),
+               {wares, classes, classes});
+    } else {
+        db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName) "
+                              "SELECT printf('%05d', i), '00000', 1, 'K' || i, '类' || i FROM n"),
+               {classes});
+        db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1) "
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PriceRetail, UnitName0) "
+                              "SELECT printf('%05d%05d', i % ? + 1, i / ? + 1), printf('%05d', i % ? + 1), 0, 'W' || i, '商品' || i, "
+                              "12 + i % 7, '个' FROM n"),
+               {wares, classes, classes, classes});
+    }
     db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
                           "INSERT INTO AAAAABY (SelfID, ParentID, CodeName, LongName) SELECT printf('%05d', i), '00000', 'C' || i, "
                           "'客户' || i FROM n"));

@@ -117,7 +117,8 @@ int reverseSalesBill(const TestServer& server, qint64 billId);
 // The benchmarks' account set: `wares` wares in `classes` classes at the top level, 1,000
 // clients and `rows` posted sale rows (AAAAABB) from 2025-01-01 over `days` days on bills of ten
 // rows, spread over `stores` stores: a twentieth of the bills returns (116), a fiftieth reversed;
-// figures signed as posting signs them.
-void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows, int stores = 1, int days = 365);
+// figures signed as posting signs them. With `levels` 3 the `classes` classes hold the wares and
+// sit twenty to a top class: wares, classes and their top classes make three levels.
+void buildSalesBench(const QString& databaseFile, int wares, int classes, int rows, int stores = 1, int days = 365, int levels = 2);
 
 } // namespace testkit

@@ -1,5 +1,6 @@
 #include "SalesReports.h"
 #include "CompanyScope.h"
+#include "MasterData.h"
 #include "PartnerStock.h"
 #include "SalesLines.h"
 #include "SalesStatistics.h"
@@ -260,14 +261,17 @@ SqlText consignRows(const ConsignQuery& q, bool live, const QString& from, const
     QStringList parts;
     for (const auto& [table, types] : {std::pair{QStringLiteral("AAAAAAT"), QList<int>{t.ship, t.back}},
                                        std::pair{t.settleTable, QList<int>{t.settle}}}) {
-        QString cond = QStringLiteral("R.BillType IN (%1) AND R.WareID <> '' AND M.Draft = 2").arg(typeList(types));
+        // The bill's type too (a row carries its bill's type): the bills' index on it finds the few
+        // consignment bills, where the date index or the rows would pass over every sale of the
+        // period. The dates are read off those bills ("+" keeps the planner off the date index).
+        QString cond = QStringLiteral("R.BillType IN (%1) AND R.WareID <> '' AND M.Draft = 2 AND M.BillType IN (%1)").arg(typeList(types));
         if (live)
             cond += QStringLiteral(" AND M.OldAbolish <> 'T'");
         if (!from.isEmpty()) {
-            cond += QStringLiteral(" AND M.Date >= ?");
+            cond += QStringLiteral(" AND +M.Date >= ?");
             s.binds << from;
         }
-        cond += QStringLiteral(" AND M.Date < ?");
+        cond += QStringLiteral(" AND +M.Date < ?");
         s.binds << to + QStringLiteral("~");
         cond += companyCondition(QStringLiteral("M.CompanyID"), q.company.trimmed(), s.binds);
         cond += under(QStringLiteral("M.ClientID"), q.client, s.binds);
@@ -386,16 +390,30 @@ std::unique_ptr<RowStream> consignSettleStat(Db& db, const ConsignQuery& q, int*
             "UNION ALL SELECT WareID, 0, 0, 0, 0, 0, 0, 0, 0, Quantity, TaxSumTo FROM (%5) WHERE BillType = %1 "
             "UNION ALL SELECT WareID, 0, 0, 0, 0, 0, 0, 0, Quantity, 0, 0 FROM temp.cs_hold) GROUP BY WareID")
             .arg(ship, back, settle, period.text, upTo.text);
-    QueryTreeSpec spec;
-    spec.table = QStringLiteral("AAAAAFT");
-    spec.rows = TreeRows::Subtree;
-    spec.leafFigures = {figures, binds};
-    spec.figureColumns = {QStringLiteral("ShipQty"), QStringLiteral("ShipSum"), QStringLiteral("RetQty"), QStringLiteral("RetSum"),
-                          QStringLiteral("SetQty"), QStringLiteral("SetSum"), QStringLiteral("CostSum"), QStringLiteral("LeftQty"),
-                          QStringLiteral("AllQty"), QStringLiteral("AllSum")};
+    // The whole tree in its order, each ware with its figures rounded to their decimals and every
+    // class 0 (the form adds the wares into their classes): one pass over the wares' records, their
+    // figures looked up by id, instead of the generic tree's class sums that would be thrown away.
+    const QStringList figs{QStringLiteral("ShipQty"), QStringLiteral("ShipSum"), QStringLiteral("RetQty"), QStringLiteral("RetSum"),
+                           QStringLiteral("SetQty"),  QStringLiteral("SetSum"),  QStringLiteral("CostSum"), QStringLiteral("LeftQty"),
+                           QStringLiteral("AllQty"),  QStringLiteral("AllSum")};
     const int qd = q.quantityDecimals, ad = q.amountDecimals;
-    spec.figureDecimals = {qd, ad, qd, ad, qd, ad, ad, qd, qd, ad};
-    spec.columns = QStringLiteral("T.Standard, T.WareType");
+    const QList<int> decimals{qd, ad, qd, ad, qd, ad, ad, qd, qd, ad};
+    QStringList defs{QStringLiteral("SelfID TEXT PRIMARY KEY COLLATE TSQL")}, kept, read;
+    for (int i = 0; i < figs.size(); ++i) {
+        defs << figs.at(i) + QStringLiteral(" REAL");
+        kept << QStringLiteral("tv_round(X.%1, %2)").arg(figs.at(i)).arg(decimals.at(i));
+        read << QStringLiteral("COALESCE(X.%1, 0) AS %1").arg(figs.at(i));
+    }
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.cs_fig; CREATE TEMP TABLE cs_fig (%1) WITHOUT ROWID;").arg(defs.join(QStringLiteral(", "))));
+    // What a visible record is: not deleted, not the root, not hidden by record rights.
+    const SqlText rights = recordQuerySql(q.recordOperator, QStringLiteral("AAAAAFT"), QStringLiteral("T"));
+    const QString visible = QStringLiteral("T.SelfID <> '00000' AND T.Deleted = 0") + rights.text;
+    db.run(QStringLiteral("INSERT INTO temp.cs_fig SELECT X.SelfID, %1 FROM (%2) X JOIN AAAAAFT T ON T.SelfID = X.SelfID WHERE T.NodeSum = 0 AND %3")
+               .arg(kept.join(QStringLiteral(", ")), figures, visible),
+           binds + rights.binds);
+    const qint64 rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT T WHERE %1").arg(visible), rights.binds).toLongLong();
+    if (count)
+        *count = int(rows);
     // The leaves carry the figures; the form adds them into the classes.
     const bool hideAmounts = q.mode == 2 && !q.seesCost;
     auto leaf = [](const QString& expr) { return QStringLiteral("CASE WHEN R.NodeSum = 0 THEN %1 ELSE 0 END").arg(expr); };
@@ -418,9 +436,12 @@ std::unique_ptr<RowStream> consignSettleStat(Db& db, const ConsignQuery& q, int*
                + QStringLiteral(" AS 未结算金额")
         << (q.seesCost ? leaf(QStringLiteral("R.CostSum")) : QStringLiteral("0")) + QStringLiteral(" AS 成本金额")
         << leaf(QStringLiteral("R.RetSum")) + QStringLiteral(" AS 退货金额");
-    spec.outerColumns = out.join(QStringLiteral(", "));
-    spec.recordOperator = q.recordOperator;
-    return streamQueryTree(db, spec, count);
+    const QString select =
+        QStringLiteral("SELECT %1 FROM (SELECT T.SelfID, T.CodeName, T.LongName, T.NodeSum, T.ParentID, T.Standard, T.WareType, "
+                       "length(T.SelfID) / 5 AS NodeIndex, %2 FROM AAAAAFT T LEFT JOIN temp.cs_fig X ON X.SelfID = T.SelfID WHERE %3 "
+                       "ORDER BY T.SelfID) R")
+            .arg(out.join(QStringLiteral(", ")), read.join(QStringLiteral(", ")), visible);
+    return std::make_unique<RowStream>(db.statement(select, rights.binds));
 }
 
 std::unique_ptr<RowStream> consignSettleDetail(Db& db, const ConsignQuery& q, int* count)

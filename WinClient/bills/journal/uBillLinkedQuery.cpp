@@ -251,8 +251,20 @@ void PrepareLinkedMenus(TfrmBaseBillForm* Form)
             // 库存商品分布II stays out of the bill form's ware menu.
             if (kind == TLinkedMenu::Ware && q.Tag == 45)
                 continue;
-            QAction* item = menu->addAction(q.Caption);
-            item->setObjectName(QStringLiteral("pmLinked_%1_%2").arg(int(kind)).arg(q.Tag));
+            QAction* item = nullptr;
+            if (kind == TLinkedMenu::Ware && q.Tag == 30 && Form->pm_Bill_67) {
+                // The bill statistics item is the form's own, which the menus' set-up captions by
+                // the bill type: it moves here from where the design left it, and runs the query
+                // instead of saying it is not available.
+                item = Form->pm_Bill_67;
+                if (Form->PopupMenu_MenuClient)
+                    Form->PopupMenu_MenuClient->removeAction(item);
+                QObject::disconnect(item, &QAction::triggered, Form, nullptr);
+                menu->addAction(item);
+            } else {
+                item = menu->addAction(q.Caption);
+                item->setObjectName(QStringLiteral("pmLinked_%1_%2").arg(int(kind)).arg(q.Tag));
+            }
             item->setProperty("Tag", q.Tag);
             const TLinkedMenu menuKind = kind;
             const int tag = q.Tag;

@@ -18,6 +18,8 @@
 #include "uQuerySalsOrderList.h"
 #include "uQuerySalsYearMonthDayAnalyse.h"
 #include "uSalesReportRules.h"
+#include "uBaseBillForm.h"
+#include "uBaseRecord.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
 #include "uToolbarItems.h"
@@ -171,6 +173,11 @@ protected:
     QList<F*> forms() const
     {
         return salestest::mdiForms<F>(main);
+    }
+    template <class F>
+    int openCount() const
+    {
+        return int(forms<F>().size());
     }
     template <class F>
     F* newest() const
@@ -456,6 +463,75 @@ TEST_F(SalesReportForms, ConsignmentsOutRollUpIntoTheirClassesAndInShowNoCost)
     EXPECT_EQ(forms<TfrmQueryInvoice>().size(), 1);
 }
 
+// A settlement bill's ware menu (the grid's right-click menu) names the bill's statistics by its
+// type and opens the consignment statistics of its direction, beside the one already open.
+TEST_F(SalesReportForms, ASettlementBillsWareMenuOpensItsConsignmentStatistics)
+{
+    struct Case
+    {
+        const char* billItem;
+        int billType;
+        const char* menuText;
+        const char* title;
+        int columns;
+        QStringList firstRow;   // code, shipped, amount
+    };
+    const Case cases[] = {
+        {"menu_qn_227", 152, "委托结算单统计", "委托代销统计", 16, {QStringLiteral("C1"), QStringLiteral("5"), QStringLiteral("65")}},
+        {"menu_qn_219", 156, "受托结算单统计", "受托代销统计", 15, {QStringLiteral("C1"), QStringLiteral("0"), QStringLiteral("0")}},
+    };
+    auto statisticsItem = [](TfrmBaseBillForm* bill) -> QAction* {
+        for (QAction* a : bill->GridPopupMenu->actions())
+            if (a->property("Tag").toInt() == 30)
+                return a;
+        return nullptr;
+    };
+    QList<TfrmBaseBillForm*> bills;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.billType);
+        main->RunItem(QString::fromLatin1(c.billItem));
+        QCoreApplication::processEvents();
+        auto* bill = newest<TfrmBaseBillForm>();
+        ASSERT_TRUE(bill);
+        ASSERT_EQ(bill->BillType, c.billType);
+        bills << bill;
+        TBaseRecord w;
+        w.SelfID = fx.w1;
+        w.CodeName = QStringLiteral("W1");
+        w.LongName = QStringLiteral("可乐");
+        bill->SetRowWare(w, 1);
+        bill->MainGrid->SetRow(1);
+        emit bill->MainGrid->customContextMenuRequested(QPoint(4, 4));
+        bill->GridPopupMenu->close();
+        QAction* item = statisticsItem(bill);
+        ASSERT_TRUE(item) << "the bill's statistics in the ware rows' menu";
+        EXPECT_EQ(item->text(), QString::fromUtf8(c.menuText));
+        EXPECT_TRUE(item->isVisible());
+        for (QAction* a : bill->PopupMenu_MenuClient->actions())
+            EXPECT_NE(a->text(), QString::fromUtf8(c.menuText)) << "no second, dead item in the partner's menu";
+        const int open = forms<TfrmQueryInvoice>().size();
+        answerPeriod("2026-01-01", "2026-01-31");
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam::pendingAnswers(), 0) << "the period was asked";
+        ASSERT_EQ(forms<TfrmQueryInvoice>().size(), open + 1);
+        auto* stats = newest<TfrmQueryInvoice>();
+        EXPECT_EQ(stats->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(stats->MainGrid->ColCount(), c.columns);
+        EXPECT_EQ((QStringList{cell(stats, 1, 1), cell(stats, 5, 1), cell(stats, 7, 1)}), c.firstRow);
+    }
+    shoot(main, QStringLiteral("consignment-from-bill"));
+
+    // A clerk without the consignment right is told so; nothing opens.
+    testkit::OperatorRights rights({{431, 1}});
+    const int open = forms<TfrmQueryInvoice>().size();
+    seam::queueAnswer(QStringLiteral("myok"));
+    statisticsItem(bills.first())->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seam::pendingAnswers(), 0) << "您没有使用此项功能的权限！";
+    EXPECT_EQ(forms<TfrmQueryInvoice>().size(), open);
+}
+
 TEST_F(SalesReportForms, ABillsWareRankingTheMasksAndTheConsignmentsBillsAndWares)
 {
     // Opened from a bill's linked query with W1: only W1's row, at the level the server gives it.
@@ -520,6 +596,52 @@ TEST_F(SalesReportForms, ABillsWareRankingTheMasksAndTheConsignmentsBillsAndWare
     EXPECT_EQ(column(bills, 6), (QStringList{QStringLiteral("3"), QStringLiteral("2")}));
     EXPECT_EQ(bills->MainGrid->ColCount(), 9) << "the administrator sees the cost";
     EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+// A server answer of -1 shows the form's own message and leaves no form with an empty grid open;
+// the second of each kind opened beside the first.
+TEST_F(SalesReportForms, AFailedAnswerShowsItsMessageAndOpensNothing)
+{
+    struct Case
+    {
+        const char* why;
+        const char* item;
+        QString setup;            // what makes the server answer -1
+        QVariantMap conditions;   // the condition dialog's answer
+        const char* title;
+        const char* message;
+        int (SalesReportForms::*open)() const;
+    };
+    const QVariantMap january{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2026-01-01")},
+                              {QStringLiteral("end"), QStringLiteral("2026-01-31")}};
+    const QVariantMap wholeYear{{QStringLiteral("ok"), true}, {QStringLiteral("date"), QString()}};
+    const Case cases[] = {
+        {"consignments without wares", "menu_qn_223", QStringLiteral("UPDATE AAAAAFT SET Deleted = 1 WHERE SelfID <> '00000'"), january,
+         "委托代销统计", "导入数据失败,请先添加商品！", &SalesReportForms::openCount<TfrmQueryInvoice>},
+        {"a year the set does not name", "menu_qn_229", QStringLiteral("UPDATE AAAAAFH SET Value = '' WHERE Name = 'FiscalYear'"), wholeYear,
+         "提示信息", "系统出现错误，请重试！", &SalesReportForms::openCount<TfrmQuerySalsYearMonthDayAnalyse>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        // One that loads, then the failing one beside it.
+        seam::queueAnswer(c.conditions);
+        main->RunItem(QString::fromLatin1(c.item));
+        QCoreApplication::processEvents();
+        ASSERT_EQ((this->*c.open)(), 1);
+        server.sql(c.setup);
+        seam::takeAsked();
+        seam::queueAnswer(c.conditions);
+        seam::queueAnswer(QStringLiteral("myok"));
+        main->RunItem(QString::fromLatin1(c.item));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam::pendingAnswers(), 0);
+        QStringList messages;
+        for (const seam::ModalRequest& r : seam::takeAsked())
+            if (r.kind == QLatin1String("ShowMsg"))
+                messages << r.title + QLatin1Char('|') + r.text;
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.title) + QLatin1Char('|') + QString::fromUtf8(c.message)});
+        EXPECT_EQ((this->*c.open)(), 1) << "the first stays, nothing beside it";
+    }
 }
 
 TEST_F(SalesReportForms, TheMonthAndThePeriodAreCheckedBeforeTheirDialogsClose)
