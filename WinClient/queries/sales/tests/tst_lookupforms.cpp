@@ -14,6 +14,7 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBillDispatch.h"
+#include "uBillLinkedQuery.h"
 #include "uChartProcs.h"
 #include "uEntryProcs.h"
 #include "uQueryDetailAccountBook.h"
@@ -844,6 +845,53 @@ TEST_F(LookupForms, APartnersBillOpensOnlyFromTheOperatorsOwnCompany)
     }
     OpenBillProc = kept;
     EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(LookupForms, ABillsLinkedQueriesOpenTheDiscountsOfItsPartyAndTheDayReport)
+{
+    // The period dialogs answered with the year; each window lists only the bill's party.
+    const struct
+    {
+        TLinkedMenu menu;
+        int tag;
+        QString party;
+        QChar kind;
+        QStringList rows;   // name|with tax|discount|to receive
+    } cases[] = {
+        {TLinkedMenu::Client, 12, fx.a, QLatin1Char('B'), {QStringLiteral("甲客户|65|5|60")}},
+        // B was never discounted: nothing to list.
+        {TLinkedMenu::Client, 12, fx.b, QLatin1Char('B'), {}},
+        // Every bill is the staff member's: S1, S2 and R1.
+        {TLinkedMenu::Person, 7, fx.staff, QLatin1Char('E'), {QStringLiteral("王五|127|5|122")}},
+        {TLinkedMenu::Branch, 2, fx.department, QLatin1Char('D'), {QStringLiteral("销售部|142|5|137")}},
+    };
+    QList<TfrmQuerySalePreferentialStat*> opened;
+    for (const auto& k : cases) {
+        const std::string name = k.party.toStdString() + " " + std::to_string(k.tag);
+        seam::queueAnswer(ok());
+        seam::queueAnswer(year2025());
+        RunLinkedQuery(k.menu, k.tag, 115, k.party);
+        TfrmQuerySalePreferentialStat* f = newest<TfrmQuerySalePreferentialStat>();
+        ASSERT_TRUE(f) << name;
+        ASSERT_FALSE(opened.contains(f)) << name << ": a window of its own";
+        opened << f;
+        EXPECT_EQ(f->Kind, k.kind) << name;
+        QStringList rows;
+        for (const QString& row : gridRows(f->MainGrid, 6))
+            rows << row.section(QLatin1Char('|'), 2);
+        EXPECT_EQ(rows, k.rows) << name;
+    }
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+
+    // The day report from a ware row: the same report as from the menu, the ware no filter.
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::takeAsked();
+    RunLinkedQuery(TLinkedMenu::Ware, 28, 115, fx.w1);
+    TfrmQueryWareWorkingDayReport* r = newest<TfrmQueryWareWorkingDayReport>();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(asked(QStringLiteral("ShowMsg"), QStringLiteral("初次使用，请先添加数据!")));
+    EXPECT_EQ(r->ModuleID, 443);
+    EXPECT_EQ(at(r->MainGrid, 3, 4), QStringLiteral("所有商品"));
 }
 
 } // namespace
