@@ -14,14 +14,17 @@
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBillDispatch.h"
+#include "uBillLinkedQuery.h"
 #include "uChartProcs.h"
 #include "uEntryProcs.h"
+#include "uQueryDetailAccountBook.h"
 #include "uQueryDrawBarCompare.h"
 #include "uQueryGoodsSaleStat.h"
 #include "uQuerySalePreferentialStat.h"
 #include "uQuerySingleWareClient.h"
 #include "uQueryUnsaleList.h"
 #include "uQueryWareSaleStatList.h"
+#include "uQueryStockWareInfoEquip.h"
 #include "uQueryWareWorkingDayReport.h"
 #include "uSalesCharts.h"
 #include "uSeams.h"
@@ -29,7 +32,9 @@
 #include "uSelectLeastPriceList.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_Business.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -569,6 +574,66 @@ TEST_F(LookupForms, EachWatchedWareStaysInItsSectionAndSelectedRowsGoTogether)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM tv_ware_watch")).toInt(), 0);
 }
 
+TEST_F(LookupForms, TwoDayReportsBesideEachOtherKeepTheirOwnPeriodsAndFigures)
+{
+    // The year in the first, July in the second; both first uses.
+    seam::queueAnswer(QStringLiteral("myok"));
+    main->RunItem(QStringLiteral("menu_qn_280"));
+    TfrmQueryWareWorkingDayReport* year = newest<TfrmQueryWareWorkingDayReport>();
+    ASSERT_TRUE(year);
+    seam::queueAnswer(year2025());
+    seam::queueAnswer(QStringLiteral("myok"));
+    year->tbDateClick();
+    seam::queueAnswer(QStringLiteral("myok"));
+    main->RunItem(QStringLiteral("menu_qn_280"));
+    TfrmQueryWareWorkingDayReport* july = newest<TfrmQueryWareWorkingDayReport>();
+    ASSERT_TRUE(july);
+    ASSERT_NE(july, year);
+    EXPECT_EQ(forms<TfrmQueryWareWorkingDayReport>().size(), 2);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2025-07-01")},
+                                  {QStringLiteral("end"), QStringLiteral("2025-07-31")}});
+    seam::queueAnswer(QStringLiteral("myok"));
+    july->tbDateClick();
+
+    // W1's sales watched from the year's report; the July report sees the shared list once it
+    // reloads, each with its own period's figures: the year 5 for 77, July 2 - 1 for 32 - 15.
+    seam::queueAnswer(2);
+    pickInNextPicker(fx.w1);
+    ASSERT_TRUE(year->Work(QLatin1Char('A')));
+    seam::onAsk(nullptr);
+    july->PostRefresh();
+    QCoreApplication::processEvents();
+    struct Expect
+    {
+        TfrmQueryWareWorkingDayReport* r;
+        const char* time;
+        double buyAmount, saleQuantity, saleAmount, w1Quantity, w1Amount;
+    };
+    for (const Expect& k : {Expect{year, "时间：2025-01-01至2025-12-31", 230, 8, 127, 5, 77}, Expect{july, "时间：2025-07-01至2025-07-31", 0, 2, 47, 1, 17}}) {
+        const std::string which = k.r == year ? "year" : "july";
+        EXPECT_EQ(k.r->Time_Label->text(), QString::fromUtf8(k.time)) << which;
+        EXPECT_DOUBLE_EQ(num(at(k.r->MainGrid, 7, 1)), k.buyAmount) << which;
+        EXPECT_EQ(at(k.r->MainGrid, 1, 3), QStringLiteral("销售")) << which;
+        EXPECT_DOUBLE_EQ(num(at(k.r->MainGrid, 6, 3)), k.saleQuantity) << which;
+        EXPECT_DOUBLE_EQ(num(at(k.r->MainGrid, 7, 3)), k.saleAmount) << which;
+        EXPECT_EQ(at(k.r->MainGrid, 3, 4), QStringLiteral("可乐")) << which;
+        EXPECT_DOUBLE_EQ(num(at(k.r->MainGrid, 6, 4)), k.w1Quantity) << which;
+        EXPECT_DOUBLE_EQ(num(at(k.r->MainGrid, 7, 4)), k.w1Amount) << which;
+        EXPECT_EQ(at(k.r->MainGrid, 1, 5), QStringLiteral("销售小计")) << which;
+    }
+    main->findChild<QMdiArea*>()->tileSubWindows();
+    shoot(main, QStringLiteral("two-day-reports"));
+
+    // The July report's refresh leaves the year's figures and period alone.
+    year->MainGrid->SetCellByColID(7, 4, QStringLiteral("kept"));
+    july->PostRefresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at(year->MainGrid, 7, 4), QStringLiteral("kept"));
+    EXPECT_EQ(year->DateFrom, QStringLiteral("2025-01-01"));
+    EXPECT_EQ(july->DateFrom, QStringLiteral("2025-07-01"));
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
 TEST_F(LookupForms, SingleWareAndPartnerLookup)
 {
     main->RunItem(QStringLiteral("menu_qn_144"));
@@ -606,6 +671,227 @@ TEST_F(LookupForms, SingleWareAndPartnerLookup)
     EXPECT_TRUE(at(ware->MainGrid, 2, 4).isEmpty());
     EXPECT_TRUE(at(ware->MainGrid, 7, 4).isEmpty());
     EXPECT_EQ(at(ware->MainGrid, 2, 1), QStringLiteral("16"));
+}
+
+
+// Every row of a grid down to its first blank one, its cells joined with '|'.
+QStringList gridRows(TStringExGrid* g, int columns)
+{
+    QStringList out;
+    for (int r = 1; r < g->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << g->GetCellByColID(c, r).trimmed();
+        if (cells.join(QString()).isEmpty())
+            break;
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+TEST_F(LookupForms, TheSingleLookupsButtonsOpenTheSpreadAndTheBooksOfTheChoice)
+{
+    main->RunItem(QStringLiteral("menu_qn_144"));
+    TfrmQuerySingleWareClient* ware = newest<TfrmQuerySingleWareClient>();
+    ASSERT_TRUE(ware);
+    main->RunItem(QStringLiteral("menu_qn_151"));
+    TfrmQuerySingleWareClient* client = newest<TfrmQuerySingleWareClient>();
+    ASSERT_TRUE(client);
+    ASSERT_NE(client, ware);
+    // Nothing chosen: every button is off, and a click opens nothing.
+    for (TfrmQuerySingleWareClient* f : {ware, client})
+        for (QAction* a : {f->tbDistribution, f->tbEditBill, f->tbDetail1, f->tbDetail2, f->tbDetail3}) {
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+            a->trigger();
+        }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(forms<TfrmQueryDetailAccountBook>().isEmpty());
+    pickInNextPicker(fx.w1);
+    ware->Choose();
+    pickInNextPicker(fx.a);
+    client->Choose();
+    seam::onAsk(nullptr);
+
+    // 库存分布: W1's stores, under its name.
+    QString label;
+    QStringList spread;
+    seam::takeAsked();
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("QueryForm"))
+            return;
+        if (auto* d = dialog<TfrmQueryStockWareInfoEquip>("frmQueryStockWareInfoEquip")) {
+            label = d->LabelName->text().trimmed();
+            spread = gridRows(d->MainGrid, 3);
+            d->show();
+            shoot(d, QStringLiteral("single-lookup-spread"));
+        }
+    });
+    ASSERT_TRUE(ware->tbDistribution->isEnabled());
+    ware->tbDistribution->trigger();
+    seam::onAsk(nullptr);
+    EXPECT_EQ(label, QStringLiteral("商品名称：【可乐】"));
+    EXPECT_EQ(spread, (QStringList{QStringLiteral("1 ☆|全部仓库|5"), QStringLiteral("2|总仓|5")}));
+
+    // The three books of each mode open in the main window, each for the chosen ware or partner.
+    const QString company = GetCompanyID();
+    struct Book
+    {
+        TfrmQuerySingleWareClient* f;
+        QAction* button;
+        char kind;
+        QString account, ware, client, store;
+        QStringList dates;   // of the book's rows: the bills of the choice
+    };
+    const QString p1 = QStringLiteral("2025-03-02"), s1 = QStringLiteral("2025-03-05"), s2 = QStringLiteral("2025-07-10"),
+                  r1 = QStringLiteral("2025-07-12");
+    const Book books[] = {
+        {ware, ware->tbDetail1, 'I', ACCOUNT_STOCK_GOODS_ID, fx.w1, QString(), QString(), {p1}},
+        {ware, ware->tbDetail2, 'S', ACCOUNT_STOCK_GOODS_ID, fx.w1, QString(), QString(), {s1, s2, r1}},
+        {ware, ware->tbDetail3, 'P', ACCOUNT_STOCK_GOODS_ID, fx.w1, QString(), kAll, {p1, s1, s2, r1}},
+        // A bought nothing; sold W1 and W2 on S1 and returned W1.
+        {client, client->tbDetail1, 'I', ACCOUNT_PAYOUT_ARREAR_ID, QString(), fx.a, QString(), {}},
+        {client, client->tbDetail2, 'S', ACCOUNT_PAYOUT_ARREAR_ID, QString(), fx.a, QString(), {s1, s1, r1}},
+        {client, client->tbDetail3, 'B', ACCOUNT_PAYOUT_ARREAR_ID, QString(), fx.a, QString(), {s1, r1}},
+    };
+    for (const Book& k : books) {
+        const std::string name = (k.f == ware ? "ware " : "client ") + k.button->text().toStdString();
+        ASSERT_TRUE(k.button->isEnabled()) << name;
+        seam::queueAnswer(year2025());
+        k.button->trigger();
+        QCoreApplication::processEvents();
+        TfrmQueryDetailAccountBook* book = newest<TfrmQueryDetailAccountBook>();
+        ASSERT_TRUE(book) << name;
+        EXPECT_EQ(book->Kind, QLatin1Char(k.kind)) << name;
+        EXPECT_EQ(book->Module, 453) << name;
+        EXPECT_EQ(book->AccountID, k.account) << name;
+        EXPECT_EQ(book->WareID, k.ware) << name;
+        EXPECT_EQ(book->ClientID, k.client) << name;
+        EXPECT_EQ(book->StoreID, k.store) << name;
+        EXPECT_TRUE(book->StaffID.isEmpty() && book->DeptID.isEmpty()) << name;
+        EXPECT_EQ(book->CompanyID, company) << name;
+        EXPECT_EQ(book->DateFrom, QStringLiteral("2025-01-01")) << name;
+        QStringList dates;
+        for (const QString& row : gridRows(book->MainGrid, 2))
+            dates << row.section(QLatin1Char('|'), 1, 1);
+        EXPECT_EQ(dates, k.dates) << name;
+        if (k.kind == 'I' && k.f == ware)
+            shoot(main, QStringLiteral("single-lookup-book"));
+    }
+    EXPECT_EQ(forms<TfrmQueryDetailAccountBook>().size(), 6);
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(LookupForms, APartnersBillOpensOnlyFromTheOperatorsOwnCompany)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACD (SelfID, ParentID, LongName, IsHeadQuarter) VALUES ('00099', '00000', '别的公司', 0)"));
+    main->RunItem(QStringLiteral("menu_qn_151"));
+    TfrmQuerySingleWareClient* f = newest<TfrmQuerySingleWareClient>();
+    ASSERT_TRUE(f);
+    pickInNextPicker(fx.a);
+    f->Choose();
+    seam::onAsk(nullptr);
+    // The fixture's company is the head office: its list also offers every company at once.
+    const int own = int(f->CompanyIDs->indexOf(GetCompanyID())), other = int(f->CompanyIDs->indexOf(QStringLiteral("00099"))),
+              every = int(f->CompanyIDs->indexOf(QString()));
+    ASSERT_GE(own, 0);
+    ASSERT_GE(other, 0) << "the company list offers the other company";
+    ASSERT_GE(every, 0) << "the head office's list offers every company";
+
+    QList<std::tuple<int, qint64, QChar, QChar>> opened;
+    const TOpenBillProc kept = OpenBillProc;
+    OpenBillProc = [&opened](QWidget*, int BillType, int BillID, QChar SubMode, QChar Mode, int, const TBillCallback& Callback) {
+        opened << std::tuple{BillType, qint64(BillID), SubMode, Mode};
+        EXPECT_FALSE(Callback);
+        return true;
+    };
+    const QString guard = QStringLiteral("不可以操作其他公司资料，请选择本公司再试！");
+    // The newest bill first: the return R1.
+    enum Company { Own, Other, Every };
+    const struct
+    {
+        const char* name;
+        bool clerk;
+        Company company;
+        bool refused;
+        bool opens;
+    } cases[] = {
+        {"the administrator, his company", false, Own, false, true},
+        {"a clerk, his company", true, Own, false, true},
+        {"a clerk, another company", true, Other, true, false},
+        {"a clerk, every company", true, Every, true, false},
+        // The other company holds no bill of A's: nothing to open, and nothing refused.
+        {"the administrator, another company", false, Other, false, false},
+        {"the administrator, every company", false, Every, false, true},
+    };
+    for (const auto& k : cases) {
+        std::unique_ptr<testkit::OperatorRights> clerk;
+        if (k.clerk)
+            clerk = std::make_unique<testkit::OperatorRights>(QList<std::pair<int, int>>{{453, 1}});
+        f->cbxCompany->setCurrentIndex(k.company == Own ? own : k.company == Other ? other : every);
+        QCoreApplication::processEvents();
+        f->MainGrid->SetRow(1);
+        opened.clear();
+        seam::takeAsked();
+        if (k.refused)
+            seam::queueAnswer(QStringLiteral("myok"));
+        ASSERT_TRUE(f->tbEditBill->isEnabled()) << k.name;
+        f->tbEditBill->trigger();
+        EXPECT_EQ(asked(QStringLiteral("ShowMsg"), guard), k.refused) << k.name;
+        if (k.opens)
+            EXPECT_EQ(opened, (QList<std::tuple<int, qint64, QChar, QChar>>{{116, fx.r1, QLatin1Char(' '), QLatin1Char('D')}})) << k.name;
+        else
+            EXPECT_TRUE(opened.isEmpty()) << k.name;
+        EXPECT_EQ(at(f->MainGrid, 1, 1).isEmpty(), k.company == Other) << k.name << ": the rows of the chosen company";
+    }
+    OpenBillProc = kept;
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(LookupForms, ABillsLinkedQueriesOpenTheDiscountsOfItsPartyAndTheDayReport)
+{
+    // The period dialogs answered with the year; each window lists only the bill's party.
+    const struct
+    {
+        TLinkedMenu menu;
+        int tag;
+        QString party;
+        QChar kind;
+        QStringList rows;   // name|with tax|discount|to receive
+    } cases[] = {
+        {TLinkedMenu::Client, 12, fx.a, QLatin1Char('B'), {QStringLiteral("甲客户|65|5|60")}},
+        // B was never discounted: nothing to list.
+        {TLinkedMenu::Client, 12, fx.b, QLatin1Char('B'), {}},
+        // Every bill is the staff member's: S1, S2 and R1.
+        {TLinkedMenu::Person, 7, fx.staff, QLatin1Char('E'), {QStringLiteral("王五|127|5|122")}},
+        {TLinkedMenu::Branch, 2, fx.department, QLatin1Char('D'), {QStringLiteral("销售部|142|5|137")}},
+    };
+    QList<TfrmQuerySalePreferentialStat*> opened;
+    for (const auto& k : cases) {
+        const std::string name = k.party.toStdString() + " " + std::to_string(k.tag);
+        seam::queueAnswer(ok());
+        seam::queueAnswer(year2025());
+        RunLinkedQuery(k.menu, k.tag, 115, k.party);
+        TfrmQuerySalePreferentialStat* f = newest<TfrmQuerySalePreferentialStat>();
+        ASSERT_TRUE(f) << name;
+        ASSERT_FALSE(opened.contains(f)) << name << ": a window of its own";
+        opened << f;
+        EXPECT_EQ(f->Kind, k.kind) << name;
+        QStringList rows;
+        for (const QString& row : gridRows(f->MainGrid, 6))
+            rows << row.section(QLatin1Char('|'), 2);
+        EXPECT_EQ(rows, k.rows) << name;
+    }
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+
+    // The day report from a ware row: the same report as from the menu, the ware no filter.
+    seam::queueAnswer(QStringLiteral("myok"));
+    seam::takeAsked();
+    RunLinkedQuery(TLinkedMenu::Ware, 28, 115, fx.w1);
+    TfrmQueryWareWorkingDayReport* r = newest<TfrmQueryWareWorkingDayReport>();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(asked(QStringLiteral("ShowMsg"), QStringLiteral("初次使用，请先添加数据!")));
+    EXPECT_EQ(r->ModuleID, 443);
+    EXPECT_EQ(at(r->MainGrid, 3, 4), QStringLiteral("所有商品"));
 }
 
 } // namespace
