@@ -72,8 +72,9 @@ void build(tarvo::Db& db)
                            "(SELECT SelfID FROM others WHERE n = k % (SELECT COUNT(*) FROM others)), printf('2%04d', 1 + k % 50), "
                            "(k % 89) - 30, 0, '00001' FROM i")
                 .arg(kLines / 2));
+    // No ANALYZE: the server never runs it, and with its statistics SQLite would plan the amounts
+    // through the account index, which no real account set does.
     db.exec(QStringLiteral("COMMIT"));
-    db.exec(QStringLiteral("ANALYZE"));
 }
 
 const QString kFrom = QStringLiteral("2024-01-01"), kTo = QStringLiteral("2024-12-31");
@@ -84,7 +85,7 @@ QStringList baseline()
     return {QStringLiteral("SELECT SelfID, LongName FROM AAAAAAC WHERE SelfID LIKE '%1%' AND Deleted = 0 ORDER BY SelfID").arg(kRoot),
             QStringLiteral("SELECT SelfID, LongName FROM AAAAABS WHERE SelfID <> '00000' AND Deleted = 0 ORDER BY SelfID"),
             QStringLiteral("SELECT AccountID, BranchID, SUM(SumTo) AS feeSumTo FROM AAAAAAN WHERE AccountID LIKE '%1%' AND Date BETWEEN "
-                           "'%2' AND '%3 23:59:59' AND type <> 2 AND CompanyID LIKE '%%' GROUP BY AccountID, BranchID")
+                           "'%2' AND '%3 23:59:59' AND type <> 2 AND CompanyID LIKE '%%' GROUP BY BranchID, AccountID")
                 .arg(kRoot, kFrom, kTo)};
 }
 
@@ -126,7 +127,7 @@ int main(int argc, char** argv)
     // The form's amounts statement alone, called and fetched as the form does.
     const QString amountsSql = QStringLiteral("select AccountID, BranchID,Sum(SumTo) feeSumTo from AAAAAAN where AccountID like '%1%' and "
                                               "date between '%2' and '%3 23:59:59' and type<>2 AND CompanyID LIKE '%%' group by "
-                                              "AccountID,BranchID")
+                                              "BranchID,AccountID")
                                    .arg(kRoot, kFrom, kTo);
     auto amountsCall = [&] {
         int r = -1;
