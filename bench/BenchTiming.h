@@ -181,6 +181,42 @@ Alternated alternateWithBaseline(F&& call, sqlite3* direct, const QString& sql, 
     a.baselineMs = directs[2];
     return a;
 }
+// A call against a baseline of several SELECTs stepped one after the other (what the call reads
+// in its statements), each run five times in turn: the medians, the rows of each statement, and
+// the lowest and highest ratio of a back-to-back pair.
+struct AlternatedStatements
+{
+    int rows = 0;
+    QList<int> statementRows;
+    double ms = 0, baselineMs = 0, ratio = 0, ratioLow = 0, ratioHigh = 0;
+    QString load;
+};
+template<class F>
+AlternatedStatements alternateWithStatements(F&& call, sqlite3* direct, const QStringList& sqls, qint64* sink)
+{
+    AlternatedStatements a;
+    a.rows = call();
+    a.load = loadAverage();
+    std::vector<double> calls, directs, ratios;
+    for (int i = 0; i < 5; ++i) {
+        calls.push_back(medianMs(1, [&] { a.rows = call(); }));
+        directs.push_back(medianMs(1, [&] {
+            a.statementRows.clear();
+            for (const QString& q : sqls)
+                a.statementRows << stepEveryCellOf(direct, q, {}, sink);
+        }));
+        ratios.push_back(calls.back() / std::max(directs.back(), 1e-6));
+    }
+    std::sort(calls.begin(), calls.end());
+    std::sort(directs.begin(), directs.end());
+    std::sort(ratios.begin(), ratios.end());
+    a.ms = calls[2];
+    a.baselineMs = directs[2];
+    a.ratio = ratios[2];
+    a.ratioLow = ratios.front();
+    a.ratioHigh = ratios.back();
+    return a;
+}
 // One line of a case: its figures, the baseline's, their ratio against the aim, and the load.
 inline void printAlternated(const char* name, int width, const Alternated& a, const char* aim)
 {

@@ -1,7 +1,8 @@
 // The account-subject statements (QueryAccountSubjects) of kinds A and S over 1,000,000 posted
 // account lines on 600 subjects, the call and the fetch of every row through the client's wire
 // classes, beside what the server reads stepped directly in SQLite in the same run: the grouped
-// SELECT of the lines per subject for the range and the year, the openings and the subjects.
+// SELECT of the lines of the statement's roots per subject for the range and the year, the
+// openings and the subjects.
 // Aim: each < 1 s and within 2x of its SELECTs. Each figure is the median of five alternating
 // samples, printed beside the machine's load average; the program fails when a call or a
 // baseline answers other rows or sums than the account set holds.
@@ -25,12 +26,16 @@ QString id5(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'))
 
 const QString kFrom = QStringLiteral("2024-04-01"), kTo = QStringLiteral("2024-09-30");
 
-QStringList baseline(const QString& roots)
+// `lineRoots`: the roots whose lines the statement sums (its own, and for A the profit
+// statement's as well, for the profit not yet carried over; empty: every line, as for A, whose
+// six roots hold every line of the set); `roots`: the subjects it lists.
+QStringList baseline(const QString& lineRoots, const QString& roots)
 {
+    const QString ofRoots = lineRoots.isEmpty() ? QString() : QStringLiteral(" AND substr(AccountID, 1, 5) IN (%1)").arg(lineRoots);
     return {QStringLiteral("SELECT AccountID, SUM(CASE WHEN Date >= '%1' THEN SumTo ELSE 0 END), SUM(CASE WHEN Date >= '2024-01-01' THEN "
-                           "SumTo ELSE 0 END) FROM AAAAAAN WHERE Date >= '2024-01-01' AND Date < '2024-10-01' AND type <> 2 GROUP BY "
+                           "SumTo ELSE 0 END) FROM AAAAAAN WHERE Date >= '2024-01-01' AND Date < '2024-10-01' AND type <> 2%2 GROUP BY "
                            "AccountID")
-                .arg(kFrom),
+                .arg(kFrom, ofRoots),
             QStringLiteral("SELECT AccountID, SUM(SumTo00) FROM AAAAAAA GROUP BY AccountID"),
             QStringLiteral("SELECT SelfID, ParentID, CodeName, LongName, NodeIndex, NodeSum FROM AAAAAAC WHERE Deleted = 0 AND "
                            "substr(SelfID, 1, 5) IN (%1) ORDER BY SelfID")
@@ -111,7 +116,11 @@ int main(int argc, char** argv)
     auto count = [&](const QString& roots) {
         return direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAC WHERE Deleted = 0 AND substr(SelfID, 1, 5) IN (%1)").arg(roots)).toInt();
     };
-    const int accounts = direct.scalar(QStringLiteral("SELECT COUNT(DISTINCT AccountID) FROM AAAAAAN")).toInt();
+    auto accounts = [&](const QString& roots) {
+        return direct.scalar(QStringLiteral("SELECT COUNT(DISTINCT AccountID) FROM AAAAAAN WHERE substr(AccountID, 1, 5) IN (%1)").arg(roots))
+            .toInt();
+    };
+    const QString allRoots = balanceRoots + QStringLiteral(", ") + profitRoots;
     const int openings = direct.scalar(QStringLiteral("SELECT COUNT(DISTINCT AccountID) FROM AAAAAAA")).toInt();
     struct Case
     {
@@ -120,50 +129,50 @@ int main(int argc, char** argv)
         QStringList sql;
         QList<int> sqlRows;
         int rows;
-    } cases[] = {{"1104 kind A, Apr-Sep", statement("A"), baseline(balanceRoots), {accounts, openings, count(balanceRoots)}, count(balanceRoots)},
-                 {"1104 kind S, Apr-Sep", statement("S"), baseline(profitRoots), {accounts, openings, count(profitRoots)}, count(profitRoots)}};
+    } cases[] = {{"1104 kind A, Apr-Sep", statement("A"), baseline(QString(), balanceRoots), {accounts(allRoots), openings, count(balanceRoots)},
+                  count(balanceRoots)},
+                 {"1104 kind S, Apr-Sep", statement("S"), baseline(profitRoots, profitRoots), {accounts(profitRoots), openings, count(profitRoots)},
+                  count(profitRoots)}};
     bool failed = false;
     for (Case& k : cases) {
-        int rows = k.call();
-        const QString load = bench::loadAverage();
-        std::vector<double> calls, directs, ratios;
-        QList<int> directRows;
-        for (int i = 0; i < 5; ++i) {
-            calls.push_back(medianMs(1, [&] { rows = k.call(); }));
-            directs.push_back(medianMs(1, [&] {
-                directRows.clear();
-                for (const QString& q : k.sql)
-                    directRows << bench::stepEveryCellOf(direct.handle(), q, {}, &sink);
-            }));
-            ratios.push_back(calls.back() / std::max(directs.back(), 1e-6));
-        }
-        std::sort(calls.begin(), calls.end());
-        std::sort(directs.begin(), directs.end());
-        std::sort(ratios.begin(), ratios.end());
+        const bench::AlternatedStatements a = bench::alternateWithStatements(k.call, direct.handle(), k.sql, &sink);
         std::printf("%-22s %5d rows %9.1f ms   direct SQLite %9.1f ms   ratio %.2f (samples %.2f-%.2f; aim < 1000 ms, <= 2)   load %s\n",
-                    k.name, rows, calls[calls.size() / 2], directs[directs.size() / 2], ratios[ratios.size() / 2], ratios.front(),
-                    ratios.back(), qPrintable(load));
-        if (rows != k.rows || directRows != k.sqlRows) {
-            std::printf("   MISMATCH: the call answered %d rows of %d; the baseline %d/%d/%d rows of %d/%d/%d\n", rows, k.rows,
-                        directRows.value(0), directRows.value(1), directRows.value(2), k.sqlRows.value(0), k.sqlRows.value(1),
-                        k.sqlRows.value(2));
+                    k.name, a.rows, a.ms, a.baselineMs, a.ratio, a.ratioLow, a.ratioHigh, qPrintable(a.load));
+        if (a.rows != k.rows || a.statementRows != k.sqlRows) {
+            std::printf("   MISMATCH: the call answered %d rows of %d; the baseline %d/%d/%d rows of %d/%d/%d\n", a.rows, k.rows,
+                        a.statementRows.value(0), a.statementRows.value(1), a.statementRows.value(2), k.sqlRows.value(0),
+                        k.sqlRows.value(1), k.sqlRows.value(2));
             failed = true;
         }
     }
     // The call's sums are the lines': the level-1 rows of S over the range hold every line of its
-    // roots in the range.
-    statement("S")();
-    double fetched = 0;
-    for (ds.First(); !ds.Eof(); ds.Next())
-        if (ds.FieldByName(QStringLiteral("NodeIndex"))->AsInteger() == 1)
-            fetched += ds.FieldByName(QStringLiteral("NowSumTo"))->AsFloat();
-    const double stored = direct.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAN WHERE Date BETWEEN '%1' AND '%2' AND "
-                                                       "substr(AccountID, 1, 5) IN (%3)")
-                                            .arg(kFrom, kTo, profitRoots))
-                              .toDouble();
-    failed |= std::abs(fetched - stored) >= 1e-6;
-    std::printf("check: kind S roots over the range %.2f fetched, %.2f stored%s\n", fetched, stored,
-                std::abs(fetched - stored) < 1e-6 ? "" : "   MISMATCH");
+    // roots in the range, those of A the lines of its roots and the profit not yet carried over.
+    auto level1 = [&](const char* kind) {
+        statement(kind)();
+        double fetched = 0;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            if (ds.FieldByName(QStringLiteral("NodeIndex"))->AsInteger() == 1)
+                fetched += ds.FieldByName(QStringLiteral("NowSumTo"))->AsFloat();
+        return fetched;
+    };
+    auto stored = [&](const QString& roots) {
+        return direct.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAN WHERE Date BETWEEN '%1' AND '%2' AND substr(AccountID, 1, 5) IN (%3)")
+                                 .arg(kFrom, kTo, roots))
+            .toDouble();
+    };
+    const double profit = stored(QStringLiteral("'00003'")) - stored(QStringLiteral("'00004'")) - stored(QStringLiteral("'00006'"));
+    const struct
+    {
+        const char* kind;
+        double expected;
+    } checks[] = {{"S", stored(profitRoots)}, {"A", stored(balanceRoots) + profit}};
+    for (const auto& c : checks) {
+        const double fetched = level1(c.kind);
+        const bool same = std::abs(fetched - c.expected) < 1e-6;
+        failed |= !same;
+        std::printf("check: kind %s level-1 rows over the range %.2f fetched, %.2f stored%s\n", c.kind, fetched, c.expected,
+                    same ? "" : "   MISMATCH");
+    }
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
     return failed ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #include "CompanyScope.h"
 #include "Packet.h"
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QStringList>
 #include <array>
@@ -84,6 +85,49 @@ std::array<qint64, N> subtreeSum(const QMap<QString, std::array<qint64, N>>& sum
         for (int i = 0; i < N; ++i)
             total[i] += it.value()[i];
     return total;
+}
+
+// The lines' sums per account under the roots, from the earlier of `start` and `yearStart` to
+// `end`: [0] from `start` (the range), [1] from `yearStart` (the year to the range's end). The
+// lines are stepped once in table order and summed here: grouped in SQL, they would be read in
+// account order through the account index, one table lookup per line, several times slower on
+// a large set.
+QMap<QString, std::array<qint64, 2>> rangeSums(Db& db, const QStringList& roots, const QString& start, const QString& yearStart,
+                                               const QString& end, const QString& company)
+{
+    QVariantList binds{start, yearStart, qMin(start, yearStart), dayAfter(end)};
+    const QString where = companyCondition(QStringLiteral("CompanyID"), company, binds);
+    // A root's subtree: the ids from the root up to the root with its last character raised.
+    QStringList subtrees;
+    for (const QString& r : roots) {
+        QString next = r;
+        next[next.size() - 1] = QChar(next.at(next.size() - 1).unicode() + 1);
+        binds << r << next;
+        subtrees << QStringLiteral("(AccountID >= ? AND AccountID < ?)");
+    }
+    Db::CachedStatement st = db.statement(QStringLiteral("SELECT AccountID, Date >= ?1, Date >= ?2, SumTo FROM AAAAAAN NOT INDEXED WHERE "
+                                                         "Date >= ?3 AND Date < ?4 AND type <> 2%1 AND (%2)")
+                                              .arg(where, subtrees.join(QStringLiteral(" OR "))),
+                                          binds);
+    // Summed as SQL's SUM sums them, and rounded to ten-thousandths once per account.
+    QHash<QByteArray, std::array<double, 2>> byText;
+    while (st.step() == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const int bytes = sqlite3_column_bytes(st.get(), 0);
+        auto it = byText.find(QByteArray::fromRawData(text, bytes));
+        if (it == byText.end())
+            it = byText.insert(QByteArray(text, bytes), {});
+        const double v = sqlite3_column_double(st.get(), 3);
+        (*it)[0] += sqlite3_column_int(st.get(), 1) ? v : 0.0;
+        (*it)[1] += sqlite3_column_int(st.get(), 2) ? v : 0.0;
+    }
+    QMap<QString, std::array<qint64, 2>> out;
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it) {
+        std::array<qint64, 2>& a = out[QString::fromUtf8(it.key()).trimmed()];
+        a[0] += units(it.value()[0]);
+        a[1] += units(it.value()[1]);
+    }
+    return out;
 }
 
 QMap<QString, std::array<qint64, 1>> openingSums(Db& db, const QString& company)
@@ -293,18 +337,11 @@ int accountSubjectStatement(Db& db, const SubjectStatementArgs& a, QByteArray* p
     }
 
     const auto openings = openingSums(db, a.company);
+    // A, T and Z carry the profit, which the lines of the profit statement's roots give.
+    const bool carriesProfit = kind == QLatin1String("A") || kind == QLatin1String("T") || kind == QLatin1String("Z");
     QMap<QString, std::array<qint64, 2>> moved;
-    if (!openingsOnly) {
-        // One grouped pass over the lines from the earlier of the two starts to the range's end.
-        QVariantList binds{start, yearStart, qMin(start, yearStart), dayAfter(end)};
-        const QString where = companyCondition(QStringLiteral("CompanyID"), a.company.trimmed(), binds);
-        moved = accountSums<2>(db,
-                               QStringLiteral("SELECT AccountID, SUM(CASE WHEN Date >= ?1 THEN SumTo ELSE 0 END), SUM(CASE WHEN Date >= ?2 "
-                                              "THEN SumTo ELSE 0 END) FROM AAAAAAN WHERE Date >= ?3 AND Date < ?4 AND type <> 2%1 "
-                                              "GROUP BY AccountID")
-                                   .arg(where),
-                               binds);
-    }
+    if (!openingsOnly)
+        moved = rangeSums(db, carriesProfit ? roots + rootsOfKind(QStringLiteral("S")) : roots, start, yearStart, end, a.company.trimmed());
 
     QStringList conditions;
     for (const QString& r : roots)
@@ -315,7 +352,6 @@ int accountSubjectStatement(Db& db, const SubjectStatementArgs& a, QByteArray* p
 
     // The profit not yet carried over stands on the year's profit subject and its parents, so
     // that the assets equal liabilities and equity.
-    const bool carriesProfit = kind == QLatin1String("A") || kind == QLatin1String("T") || kind == QLatin1String("Z");
     std::array<qint64, 3> profit{};
     if (carriesProfit) {
         auto figures = [&](const QString& root) {
