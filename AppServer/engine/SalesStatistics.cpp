@@ -2,6 +2,10 @@
 #include "BillKindStatistics.h"
 #include "CompanyScope.h"
 #include "SalesLines.h"
+#include <QHash>
+#include <algorithm>
+#include <sqlite3.h>
+#include <vector>
 
 namespace tarvo::engine {
 
@@ -295,6 +299,166 @@ Kind kindOf(const BillStatisticsQuery& q)
     return k;
 }
 
+// What a source gives a figure of the kind: its expression, or 0.
+QString figureOf(const Source& s, const QString& name)
+{
+    for (const auto& f : s.figures)
+        if (f.first == name)
+            return f.second;
+    return QStringLiteral("0");
+}
+
+// The leaves' figures as one SELECT: every source's rows grouped by the tree's id (one pass over
+// each source), the sources' groups summed.
+SqlText groupedLeaves(const Kind& k, const QStringList& names)
+{
+    QStringList parts;
+    QVariantList binds;
+    for (const Source& s : k.sources) {
+        QStringList cols{QStringLiteral("%1 AS SelfID").arg(s.id)};
+        for (const QString& n : names)
+            cols << QStringLiteral("SUM(%1) AS %2").arg(figureOf(s, n), n);
+        // A partner's number of bills: the distinct bills of its lines, gifts apart.
+        const int bills = names.indexOf(QStringLiteral("NCOUNT"));
+        if (bills >= 0)
+            cols[bills + 1] = QStringLiteral("COUNT(DISTINCT CASE WHEN L.IsGift = 0 THEN L.BillID END) AS NCOUNT");
+        // Ids are digits: grouped as bytes, not through the collation's comparison a million times.
+        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), s.from.text, s.id);
+        binds += s.from.binds;
+    }
+    if (parts.size() == 1)
+        return {parts.first(), binds};
+    QStringList sums;
+    for (const QString& n : names)
+        sums << QStringLiteral("SUM(%1) AS %1").arg(n);
+    return {QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID COLLATE BINARY").arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL "))),
+            binds};
+}
+
+// One figure's sum as SQLite's SUM keeps it: an integer while every value is one, else the
+// values added as doubles in the rows' order; NULL when no value was given. (An integer sum that
+// would overflow goes on as the double instead of failing the query.)
+struct FigureSum
+{
+    double real = 0;
+    qint64 integer = 0;
+    bool approximate = false;
+    bool any = false;
+
+    void add(sqlite3_stmt* st, int column)
+    {
+        const int type = sqlite3_column_type(st, column);
+        if (type == SQLITE_NULL)
+            return;
+        any = true;
+        if (type == SQLITE_INTEGER) {
+            const qint64 i = sqlite3_column_int64(st, column);
+            real += double(i);
+            if (!approximate && __builtin_add_overflow(integer, i, &integer))
+                approximate = true;
+        } else {
+            real += sqlite3_column_double(st, column);
+            approximate = true;
+        }
+    }
+    void bind(sqlite3_stmt* st, int column) const
+    {
+        if (!any)
+            sqlite3_bind_null(st, column);
+        else if (approximate)
+            sqlite3_bind_double(st, column, real);
+        else
+            sqlite3_bind_int64(st, column, integer);
+    }
+};
+
+// The leaves' figures of a kind whose figures are all sums, as the grouped SELECT of its sources
+// gives them (one row per tree id, the figures in the kind's order), summed in one pass over each
+// source into temp.ss_leaf. Grouping a million lines through SQLite's sorter costs more than
+// reading them; a hash of the ids costs little.
+SqlText summedLeaves(Db& db, const Kind& k, const QStringList& names)
+{
+    const int n = int(names.size());
+    QHash<QByteArray, int> groupOf;
+    std::vector<QByteArray> ids;
+    std::vector<FigureSum> sums;   // n a group
+    int nullGroup = -1;            // the rows without an id form one group, as GROUP BY makes them
+    auto groupFor = [&](sqlite3_stmt* st) {
+        int* found = nullptr;
+        QByteArray key;
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+            found = &nullGroup;
+        } else {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const QByteArray probe = QByteArray::fromRawData(text, sqlite3_column_bytes(st, 0));
+            if (auto it = groupOf.constFind(probe); it != groupOf.cend())
+                return *it;
+            key = QByteArray(probe.constData(), probe.size());
+        }
+        if (found && *found >= 0)
+            return *found;
+        const int g = int(ids.size());
+        ids.push_back(key);
+        sums.resize(sums.size() + n);
+        if (found)
+            *found = g;
+        else
+            groupOf.insert(key, g);
+        return g;
+    };
+    for (const Source& s : k.sources) {
+        QStringList cols{s.id};
+        for (const QString& name : names)
+            cols << figureOf(s, name);
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT %1 FROM (%2) L").arg(cols.join(QStringLiteral(", ")), s.from.text), s.from.binds);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            FigureSum* g = &sums[size_t(groupFor(st.get())) * n];
+            for (int i = 0; i < n; ++i)
+                g[i].add(st.get(), i + 1);
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
+
+    QStringList defs{QStringLiteral("SelfID")}, marks{QStringLiteral("?")};
+    for (const QString& name : names) {
+        defs << name;
+        marks << QStringLiteral("?");
+    }
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.ss_leaf; CREATE TEMP TABLE ss_leaf (%1);").arg(defs.join(QStringLiteral(", "))));
+    // In the ids' order, as the grouping gave them.
+    std::vector<int> order(ids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        if (a == nullGroup || b == nullGroup)
+            return a == nullGroup && b != nullGroup;
+        return ids[size_t(a)] < ids[size_t(b)];
+    });
+    db.exec(QStringLiteral("SAVEPOINT ss_leaf"));
+    try {
+        Db::CachedStatement ins = db.statement(QStringLiteral("INSERT INTO temp.ss_leaf VALUES (%1)").arg(marks.join(QStringLiteral(", "))));
+        for (int g : order) {
+            sqlite3_stmt* st = ins.get();
+            if (g == nullGroup)
+                sqlite3_bind_null(st, 1);
+            else
+                sqlite3_bind_text(st, 1, ids[size_t(g)].constData(), int(ids[size_t(g)].size()), SQLITE_STATIC);
+            for (int i = 0; i < n; ++i)
+                sums[size_t(g) * n + i].bind(st, i + 2);
+            if (ins.step() != SQLITE_DONE)
+                throw DbError(db.lastError().toStdString());
+            sqlite3_reset(st);
+        }
+    } catch (...) {
+        db.exec(QStringLiteral("ROLLBACK TO ss_leaf; RELEASE ss_leaf"));
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE ss_leaf"));
+    return {QStringLiteral("SELECT * FROM temp.ss_leaf"), {}};
+}
+
 } // namespace
 
 QString lineLevySql()
@@ -321,38 +485,10 @@ std::unique_ptr<RowStream> queryBillStatistics(Db& db, const BillStatisticsQuery
     for (const Figure& f : k.figures)
         names << f.name;
 
-    // Every source's rows with the kind's figures (0 where the source has none), grouped by the
-    // tree's id: one pass over each source.
-    QStringList parts;
-    QVariantList binds;
-    for (const Source& s : k.sources) {
-        QStringList cols{QStringLiteral("%1 AS SelfID").arg(s.id)};
-        for (const QString& n : names) {
-            QString expr = QStringLiteral("0");
-            for (const auto& f : s.figures)
-                if (f.first == n)
-                    expr = f.second;
-            cols << QStringLiteral("SUM(%1) AS %2").arg(expr, n);
-        }
-        // A partner's number of bills: the distinct bills of its lines, gifts apart.
-        const int bills = names.indexOf(QStringLiteral("NCOUNT"));
-        if (bills >= 0)
-            cols[bills + 1] = QStringLiteral("COUNT(DISTINCT CASE WHEN L.IsGift = 0 THEN L.BillID END) AS NCOUNT");
-        // Ids are digits: grouped as bytes, not through the collation's comparison a million times.
-        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), s.from.text, s.id);
-        binds += s.from.binds;
-    }
+    // A partner's number of bills counts distinct bills, which SQLite's grouping does; every
+    // other figure is a sum, summed as the rows are read.
     QueryTreeSpec spec;
-    if (parts.size() == 1) {
-        spec.leafFigures = {parts.first(), binds};
-    } else {
-        QStringList sums;
-        for (const QString& n : names)
-            sums << QStringLiteral("SUM(%1) AS %1").arg(n);
-        spec.leafFigures = {QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID COLLATE BINARY")
-                                .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL "))),
-                            binds};
-    }
+    spec.leafFigures = names.contains(QStringLiteral("NCOUNT")) ? groupedLeaves(k, names) : summedLeaves(db, k, names);
     spec.table = k.tree == Tree::Wares ? QStringLiteral("AAAAAFT") : QStringLiteral("AAAAABY");
     spec.node = q.node;
     spec.rows = q.list ? TreeRows::AllLeaves : TreeRows::Children;

@@ -124,6 +124,41 @@ TEST_F(SalesStatistics, SalesPerClassAndPerWare)
     EXPECT_DOUBLE_EQ(num(march.of(fx.w1), "SumTo"), 60);
 }
 
+TEST_F(SalesStatistics, GiftLinesCountInTheGiftFiguresAlone)
+{
+    // S4 to B in September: W2 1 @ 10 given away, W3 2 @ 7.25 sold.
+    const qint64 s4 = testkit::postSalesBill(server, 115, QStringLiteral("2025-09-01"), fx.b, {{fx.w2, 1, 10}, {fx.w3, 2, 7.25}});
+    ASSERT_GT(s4, 0);
+    server.sql(QStringLiteral("UPDATE AAAAABB SET IsGift = 1 WHERE BillID = %1 AND WareID = '%2'").arg(s4).arg(fx.w2));
+    struct Case
+    {
+        const char* name;
+        Call call;
+        QString id;
+        double quantity, amount, giftQuantity, giftAmount, giftRetail;
+    };
+    Call c1List{QStringLiteral("S"), kSaleTypes, fx.c1};
+    c1List.list = 1;
+    const Case cases[] = {
+        // W2 sold 2 for 20 as before; its gift is worth 1 x 12 at retail.
+        {"W2 in its class", {QStringLiteral("S"), kSaleTypes, fx.c1}, fx.w2, 2, 20, 1, 10, 12},
+        {"W2 in the list of C1", c1List, fx.w2, 2, 20, 1, 10, 12},
+        {"W3: 1 for 30 and 2 for 14.5", {QStringLiteral("S"), kSaleTypes, fx.c2}, fx.w3, 3, 44.5, 0, 0, 0},
+        {"C1 at the top", {QStringLiteral("S"), kSaleTypes}, fx.c1, 7, 97, 1, 10, 12},
+        {"C2 at the top", {QStringLiteral("S"), kSaleTypes}, fx.c2, 3, 44.5, 0, 0, 0},
+    };
+    for (const Case& k : cases) {
+        const QVariantMap m = ask(k.call).of(k.id);
+        ASSERT_FALSE(m.isEmpty()) << k.name;
+        EXPECT_DOUBLE_EQ(num(m, "Quantity"), k.quantity) << k.name;
+        EXPECT_DOUBLE_EQ(num(m, "SumTo"), k.amount) << k.name;
+        EXPECT_NEAR(num(m, "Price"), k.amount / k.quantity, 1e-9) << k.name;
+        EXPECT_DOUBLE_EQ(num(m, "ZPQuantity"), k.giftQuantity) << k.name;
+        EXPECT_DOUBLE_EQ(num(m, "ZPSellSumTo"), k.giftAmount) << k.name;
+        EXPECT_DOUBLE_EQ(num(m, "ZPRetailSumTo"), k.giftRetail) << k.name;
+    }
+}
+
 TEST_F(SalesStatistics, PurchasesAndClients)
 {
     const Answer buy = ask({QStringLiteral("B"), kBuyTypes, fx.c1});

@@ -35,6 +35,7 @@
 #include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -319,6 +320,21 @@ TEST_F(LookupForms, YearMonthAndDaySalesWithTheirChartAndDrill)
     EXPECT_DOUBLE_EQ(num(at(y->MainGrid, 11, 1)), 0) << "bank";
     EXPECT_EQ(at(y->MainGrid, 13, 1), QStringLiteral("80")) << "an amount, with the amount's decimals";
     seam::onAsk(nullptr);
+    EXPECT_EQ(seam::pendingAnswers(), 0);
+}
+
+TEST_F(LookupForms, AMonthWithoutBillsListsNoDay)
+{
+    // May had no bill: with the zero rows asked for, still no row, and none dated today.
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("month"), QStringLiteral("5")}, {QStringLiteral("showZero"), true}});
+    seam::queueAnswer(ok());
+    main->RunItem(QStringLiteral("menu_qn_213"));
+    TfrmQueryGoodsSaleStat* m = newest<TfrmQueryGoodsSaleStat>();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Kind, QLatin1Char('M'));
+    EXPECT_EQ(m->edtDate->text(), QStringLiteral("2025年5月"));
+    EXPECT_TRUE(at(m->MainGrid, 1, 1).isEmpty()) << at(m->MainGrid, 1, 1).toStdString();
+    EXPECT_EQ(rowOf(m->MainGrid, 1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))), 0);
     EXPECT_EQ(seam::pendingAnswers(), 0);
 }
 
