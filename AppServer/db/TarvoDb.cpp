@@ -20,6 +20,10 @@ namespace {
 // and keeping them takes a process-wide lock around every allocation of every connection, which
 // the connections of all sessions (and the checkpoint thread) then contend for.
 const int g_noMemoryStatus = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+// A statement's journal (the undo of one statement inside a transaction, which every post
+// writes) is kept in memory however large, never in a temporary file made and removed inside
+// the post; the connections' other temporary storage may go to a file (see AccountSets::open).
+const int g_memoryStatementJournal = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1);
 
 // SQLite's memory, through blocks each thread keeps for reuse. The SQLite this server links is
 // built without its per-connection lookaside, so every register, cursor and record of every step

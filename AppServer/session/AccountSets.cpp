@@ -495,9 +495,13 @@ void open(const ServerConfig& cfg, const QString& name, Db& db)
         throw DbError("no such account set");
     const QString file = filePath(cfg, name);
     db.open(file, false);
-    // A post's statement journal (and a query's sorting) in memory: on disk it is a temporary
-    // file made, written and removed inside every post.
-    db.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    // Temporary storage in a file (made in the system's temporary folder only when a sort or a
+    // temporary table outgrows its memory): kept wholly in memory, a large GROUP BY sorts every
+    // row as its own allocation in one list, which made the year-long grouped passes of the sales
+    // queries 20-60 % slower. A post's statement journal stays in memory all the same (TarvoDb
+    // sets it process-wide). Set once, before the first temporary table: changing it on an open
+    // connection drops the connection's temporary tables.
+    db.exec(QStringLiteral("PRAGMA temp_store=FILE"));
     tsql::installFunctions(db.handle());
     const QString key = QFileInfo(file).absoluteFilePath();
     if (!upgradedAlready(key)) {
