@@ -29,6 +29,17 @@ inline QVariantList callReading(TSocketConnection& conn, int disp, const QVarian
     return conn.Call(disp, QString(), args, nullptr, &reads);
 }
 
+// Row saves (SaveBillDetail) as the bill forms send them: one behind the other without waiting,
+// each answer read in turn for its row's new id and result. False when any row was refused.
+inline bool saveRows(TSocketConnection& conn, const QList<QVariantList>& rows)
+{
+    const std::vector<TSocketConnection::Answer> answers = conn.CallEach(disp::SaveBillDetail, rows, {66, 67});
+    for (const TSocketConnection::Answer& a : answers)
+        if (a.fault || a.args.value(66).toLongLong() <= 0 || a.args.value(67).toInt() < 0)
+            return false;
+    return true;
+}
+
 // Opens the account set and logs in as the administrator; false (said on stderr) when refused.
 inline bool logInAdmin(ServerLink& link, const QString& accountSet)
 {

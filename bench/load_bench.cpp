@@ -4,7 +4,8 @@
 // run, what the per-statement guards (the authorizer, the deadline and hang-up check, the length
 // limit) cost on the same statements stepped directly in SQLite with and without them.
 // Then the shop's mix: half the clients post 10-row sales (master, rows and post in one save group,
-// as the bill forms send them), half read the business journal's first screen.
+// the rows one behind the other, as the bill forms send them), half read the business journal's
+// first screen.
 #include "BenchTiming.h"
 #include "ClientSqlAuthorizer.h"
 #include "SaleArgs.h"
@@ -66,6 +67,30 @@ struct Client
         const wire::Message m = wire::decode(b);
         return m.kind == wire::Kind::Answer ? m.answer.args : QVariantList();
     }
+    // Calls of one method sent in one write without waiting, each answer read in turn (as the
+    // client's CallEach sends a bill's rows): their answers' arguments, empty for a refused one.
+    std::vector<QVariantList> callEach(int disp, const QList<QVariantList>& calls)
+    {
+        std::vector<QByteArray> frames;
+        for (const QVariantList& args : calls) {
+            wire::Call c;
+            c.id = ++id;
+            c.disp = disp;
+            c.args = args;
+            frames.push_back(wire::encode(c));
+        }
+        std::vector<QVariantList> out;
+        if (!s.sendFrames(frames.data(), qsizetype(frames.size())))
+            return out;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            QByteArray b;
+            if (s.readFrame(b, wire::kDefaultMaxFrame, 30000) != wire::Socket::Read::Ok)
+                break;
+            const wire::Message m = wire::decode(b);
+            out.push_back(m.kind == wire::Kind::Answer ? m.answer.args : QVariantList());
+        }
+        return out;
+    }
     int fetchRows(int maxRows = 0)
     {
         QByteArray b;
@@ -120,8 +145,13 @@ bool postSale(Client& c)
     const auto result = [](const QVariantList& answer) { return answer.isEmpty() ? -99 : answer.last().toLongLong(); };
     const qint64 id = result(c.call(disp::SaveBillMaster, master));
     bool ok = id > 0;
-    for (int n = 0; ok && n < kSaleRows; ++n)
-        ok = result(c.call(disp::SaveBillDetail, testkit::saleRow(id, g_company))) >= 0;
+    // The rows one behind the other, as the bill forms send them.
+    if (ok) {
+        const std::vector<QVariantList> rows = c.callEach(disp::SaveBillDetail, QList<QVariantList>(kSaleRows, testkit::saleRow(id, g_company)));
+        ok = rows.size() == size_t(kSaleRows);
+        for (const QVariantList& r : rows)
+            ok = ok && result(r) >= 0;
+    }
     ok = ok && c.call(disp::PostSavedBill, testkit::postSale(master, id)).value(7).toInt() == 0;
     return c.call(disp::EndSaveGroup, {master[0], master[1], ok ? 1 : 0, -9}).value(3).toInt() >= 0 && ok;
 }

@@ -1,6 +1,8 @@
 // Posting a 50-row sale end to end: SaveBillMaster, 50 SaveBillDetail calls and PostSavedBill over
-// loopback through the client's wire classes, in one save group as the bill forms send them (and,
-// beside it, as 52 calls each its own transaction); beside the raw SQLite writes the post needs (the
+// loopback through the client's wire classes, in one save group as the bill forms send them (the
+// rows one behind the other without waiting for each answer, every row's new id read; beside it
+// the same group with each row waiting for its answer, and the 52 calls each its own
+// transaction); beside the raw SQLite writes the post needs (the
 // master, the 50 posted rows, their lot updates and movements, the ledger lines and balances, in
 // one transaction through the C API) in the same run. Prints p50 and p99 of each and the ratio
 // (aim: p99 <= 20 ms, at most 10x raw). Then the same for a 50-row transfer between two stores (10
@@ -104,11 +106,16 @@ bool postInGroup(bench::ServerLink& link, int type, const QString& store, const 
     const auto t0 = Clock::now();
     bench::callReading(link.conn, disp::BeginSaveGroup, {op, op, 0});
     const qint64 id = bench::callReading(link.conn, disp::SaveBillMaster, master).last().toLongLong();
+    QList<QVariantList> calls;
     for (int n = 0; n < rows; ++n) {
         QVariantList r = rowOf(id, n);
         r[66] = 0;
         r[67] = 0;
-        bench::callReading(link.conn, disp::SaveBillDetail, r, {66});
+        calls.append(std::move(r));
+    }
+    if (!bench::saveRows(link.conn, calls)) {
+        std::fprintf(stderr, "type %d round %d: a row was refused\n", type, round);
+        return false;
     }
     const auto tp = Clock::now();
     const QVariantList post = bench::callReading(link.conn, disp::PostSavedBill,
@@ -260,7 +267,7 @@ int transferCase(testkit::TestServer& server)
 
     const auto [s50, s99] = stats(viaServer);
     const auto [r50, r99] = stats(raw);
-    std::printf("50-row transfer (10 rows x 5 serials) saved and posted in a save group, %d rounds\n", kRounds);
+    std::printf("50-row transfer (10 rows x 5 serials) saved and posted in a save group, %d rounds, load %s\n", kRounds, bench::loadAverage().toUtf8().constData());
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
        std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
                 stats(postOnly).second);
@@ -375,7 +382,7 @@ int assemblyCase(testkit::TestServer& server)
     }
     const auto [s50, s99] = stats(viaServer);
     const auto [r50, r99] = stats(raw);
-    std::printf("assembly of 50 materials and 5 products saved and posted in a save group, %d rounds\n", kRounds);
+    std::printf("assembly of 50 materials and 5 products saved and posted in a save group, %d rounds, load %s\n", kRounds, bench::loadAverage().toUtf8().constData());
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
     std::printf("  of which the post and the group's commit p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
                 stats(postOnly).second);
@@ -391,26 +398,35 @@ int saleCase(testkit::TestServer& server)
     bench::ServerLink link(server.port());
     link.conn.Call(disp::CheckDatabase, QString(), {server.accountSet(), 0, QString()});
     const QVariantList master = testkit::saleMaster();
-    std::vector<double> viaServer, postOnly, separate;
-    for (int round = 0; round < 2 * kRounds; ++round) {
-        // Rounds alternate: one transaction (the save group), then each call its own.
-        const bool grouped = round % 2 == 0;
+    std::vector<double> viaServer, postOnly, oneByOne, separate;
+    for (int round = 0; round < 3 * kRounds; ++round) {
+        // Rounds take turns: the save group as the forms send it (the rows one behind the other),
+        // the group with each row waiting for its answer, then each call its own transaction.
+        const int kind = round % 3;
+        const bool grouped = kind < 2;
         const auto t0 = Clock::now();
         if (grouped && bench::callReading(link.conn, disp::BeginSaveGroup, {master[0], master[1], -9}).last().toInt() < 0) {
             std::fprintf(stderr, "round %d: the save group did not begin\n", round);
             return 1;
         }
         const qint64 id = bench::callReading(link.conn, disp::SaveBillMaster, master).last().toLongLong();
-        for (int n = 0; n < kRows; ++n)
-            bench::callReading(link.conn, disp::SaveBillDetail, testkit::saleRow(id), {66});
+        if (kind == 0) {
+            if (!bench::saveRows(link.conn, QList<QVariantList>(kRows, testkit::saleRow(id)))) {
+                std::fprintf(stderr, "round %d: a row was refused\n", round);
+                return 1;
+            }
+        } else {
+            for (int n = 0; n < kRows; ++n)
+                bench::callReading(link.conn, disp::SaveBillDetail, testkit::saleRow(id), {66});
+        }
         const auto tp = Clock::now();
         const QVariantList post = bench::callReading(link.conn, disp::PostSavedBill, testkit::postSale(master, id), {7});
         if (grouped && bench::callReading(link.conn, disp::EndSaveGroup, {master[0], master[1], 1, -9}).last().toInt() < 0) {
             std::fprintf(stderr, "round %d: the save group was not kept\n", round);
             return 1;
         }
-        (grouped ? viaServer : separate).push_back(since(t0));
-        if (grouped)
+        (kind == 0 ? viaServer : kind == 1 ? oneByOne : separate).push_back(since(t0));
+        if (kind == 0)
             postOnly.push_back(since(tp));
         if (post.value(7).toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d\n", round, post.value(7).toInt());
@@ -476,8 +492,10 @@ int saleCase(testkit::TestServer& server)
 
     const auto [s50, s99] = stats(viaServer);
     const auto [r50, r99] = stats(raw);
-    std::printf("50-row sale stored and posted, %d rounds\n", kRounds);
-    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms; one save group)\n", s50, s99);
+    std::printf("50-row sale stored and posted, %d rounds, load %s\n", kRounds, bench::loadAverage().toUtf8().constData());
+    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms; one save group, the rows one behind the other)\n", s50, s99);
+    std::printf("  each row awaited p50 %6.2f ms   p99 %7.2f ms   (the same group, a round trip per row)\n", stats(oneByOne).first,
+                stats(oneByOne).second);
     std::printf("  52 transactions p50 %6.2f ms   p99 %7.2f ms   (the same calls without the group)\n", stats(separate).first,
                 stats(separate).second);
     std::printf("  of which the post p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first, stats(postOnly).second);

@@ -1,6 +1,8 @@
 // The accounting voucher: a voucher of 200 lines (100 freight debits against 100 cash credits)
 // stored and posted end to end in its save group (BeginSaveGroup, SaveBillMaster, 200
 // SaveBillDetail, PostSavedBill, EndSaveGroup) over loopback through the client's wire classes,
+// the lines one behind the other without waiting for each answer as the form sends them (and,
+// in turn with it, each line waiting for its answer),
 // beside the raw SQLite writes the post leaves (the master, the 200 lines, the account and tree
 // balances of the two accounts, in one transaction through the C API). Aim: p99 <= 30 ms idle,
 // at most 10x raw. Beside them the floor of the wire: as many bare loopback round trips of a
@@ -79,38 +81,49 @@ int main(int argc, char** argv)
         r[67] = 0;
         return r;
     };
-    std::vector<double> viaServer, postOnly;
-    for (int round = 0; round < kRounds; ++round) {
+    std::vector<double> viaServer, postOnly, oneByOne;
+    for (int round = 0; round < 2 * kRounds; ++round) {
+        // Rounds take turns: the lines one behind the other (as the form sends them), then each
+        // line waiting for its answer.
+        const bool behind = round % 2 == 0;
         const auto t0 = Clock::now();
         if (call(disp::BeginSaveGroup, {op, op, -9}).last().toInt() < 0) {
             std::fprintf(stderr, "round %d: no save group\n", round);
             return 1;
         }
         const qint64 id = call(disp::SaveBillMaster, master).last().toLongLong();
-        for (int n = 0; n < kLines; ++n) {
-            if (call(disp::SaveBillDetail, lineArgs(id, n)).value(66).toLongLong() <= 0) {
-                std::fprintf(stderr, "round %d: a line was refused\n", round);
-                return 1;
-            }
+        QList<QVariantList> lines;
+        for (int n = 0; n < kLines; ++n)
+            lines.append(lineArgs(id, n));
+        bool stored = !behind || bench::saveRows(link.conn, lines);
+        for (int n = 0; !behind && n < kLines; ++n)
+            stored = stored && call(disp::SaveBillDetail, lines[n]).value(66).toLongLong() > 0;
+        if (!stored) {
+            std::fprintf(stderr, "round %d: a line was refused\n", round);
+            return 1;
         }
         const auto tp = Clock::now();
         const QVariantList post = call(disp::PostSavedBill, {op, op, QStringLiteral("MV"), id, 181, 0, 0, 0, QString(), QString(),
                                                              QString(), QString()});
         call(disp::EndSaveGroup, {op, op, post.value(7).toInt() == 0 ? 1 : 0, -9});
-        viaServer.push_back(since(t0));
-        postOnly.push_back(since(tp));
+        if (!behind) {
+            oneByOne.push_back(since(t0));
+        } else {
+            viaServer.push_back(since(t0));
+            postOnly.push_back(since(tp));
+        }
         if (post.value(7).toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d\n", round, post.value(7).toInt());
             return 1;
         }
     }
-    // The vouchers booked what they should: the freight of every round.
+    // The vouchers booked what they should: the freight of every round (both kinds).
     double freight = 0;
     for (int n = 0; n < kLines; n += 2)
         freight += lineAmount(n);
     const double booked = server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '000040000300005'")).toDouble();
-    if (std::abs(booked - kRounds * freight) > 1e-6) {
-        std::fprintf(stderr, "freight %.2f, expected %.2f\n", booked, kRounds * freight);
+    if (std::abs(booked - 2 * kRounds * freight) > 1e-6) {
+        std::fprintf(stderr, "freight %.2f, expected %.2f\n", booked, 2 * kRounds * freight);
         return 1;
     }
 
@@ -175,10 +188,10 @@ int main(int argc, char** argv)
     }
     for (sqlite3_stmt* st : {insMaster, line, bal, tree})
         sqlite3_finalize(st);
-    // The baseline wrote what the server did: twice the freight of the server's rounds.
+    // The baseline wrote what the server did: the freight of kRounds more vouchers.
     const double after = server.scalar(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '000040000300005'")).toDouble();
     sqlite3_close(db);
-    if (std::abs(after - 2 * kRounds * freight) > 1e-6) {
+    if (std::abs(after - booked - kRounds * freight) > 1e-6) {
         std::fprintf(stderr, "the baseline booked %.2f, expected %.2f\n", after - booked, kRounds * freight);
         return 1;
     }
@@ -197,8 +210,11 @@ int main(int argc, char** argv)
 
     const auto [s50, s99] = stats(viaServer);
     const auto [r50, r99] = stats(raw);
-    std::printf("Voucher of %d lines stored and posted in its save group, %d rounds\n", kLines, kRounds);
-    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 30 ms)\n", s50, s99);
+    std::printf("Voucher of %d lines stored and posted in its save group, %d rounds, load %s\n", kLines, kRounds,
+                bench::loadAverage().toUtf8().constData());
+    std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 30 ms; the lines one behind the other)\n", s50, s99);
+    std::printf("  each line awaited p50 %5.2f ms   p99 %7.2f ms   (a round trip per line)\n", stats(oneByOne).first,
+                stats(oneByOne).second);
     std::printf("  of which the post and the group's end  p50 %7.2f ms   p99 %7.2f ms\n", stats(postOnly).first,
                 stats(postOnly).second);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);

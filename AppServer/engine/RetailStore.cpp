@@ -186,6 +186,12 @@ int retailAfterPost(Db& db, const BillActor& who, int billType, qint64 billId)
     return 0;
 }
 
+bool isTillSaleHere(Db& db, const BillActor& who, qint64 billId)
+{
+    const TillBill b = billId > 0 ? findTillBill(db, billId) : TillBill{};
+    return b && b.table == kIndex && b.draft == 3 && holderOf(db, billId) == who.session;
+}
+
 int prepareRetailPost(Db& db, const BillActor& who, qint64 billId)
 {
     const TillBill b = billId > 0 ? findTillBill(db, billId) : TillBill{};

@@ -57,6 +57,9 @@ int deleteRetailBill(Db& db, const BillActor& who, qint64 billId);
 // record) is booked at its seal, once: points, accumulated sum, free uses. 0, or -1 for any other
 // bill or a bill type that is not the record's.
 int retailAfterPost(Db& db, const BillActor& who, int billType, qint64 billId);
+// Whether bill id is the sale bill a till's pass on this connection stored to post at once (its
+// Draft 3, still bound to the session): the seal of its retail copy follows the post.
+bool isTillSaleHere(Db& db, const BillActor& who, qint64 billId);
 // PrepareRetailPost: 0 when the bill is the one this connection is storing (open, or its sale
 // bill waiting to post) and has a goods row; else -1.
 int prepareRetailPost(Db& db, const BillActor& who, qint64 billId);

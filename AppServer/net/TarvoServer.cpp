@@ -7,6 +7,8 @@
 #include "Wire.h"
 #include <QDebug>
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -331,6 +333,24 @@ void TarvoServer::converse(Conn* c)
     }
     if (!c->socket.sendFrame(wire::encode(wire::Hello{wire::kProtocolVersion, QStringLiteral("TarvoServer")})))
         return;
+    // The answer to a call whose next call has already come in whole waits for that call's
+    // answer and goes out with it: a client that sends calls one behind the other gets their
+    // answers in a few writes, not one each. Nothing waits for the client meanwhile (that call is
+    // read from what has come), and a call sent alone is answered at once as before.
+    std::vector<QByteArray> held;
+    qsizetype heldBytes = 0;
+    constexpr qsizetype kHeldAnswers = 64, kHeldBytes = 256 * 1024;
+    auto sendHeld = [&] {
+        const bool ok = held.empty() || c->socket.sendFrames(held.data(), qsizetype(held.size()));
+        held.clear();
+        heldBytes = 0;
+        return ok;
+    };
+    struct SendAtEnd
+    {
+        const std::function<bool()> send;
+        ~SendAtEnd() { send(); }
+    } sendAtEnd{sendHeld};
     while (!m_stopping) {
         // Rows a query left to be stepped are stepped at once when the client does not ask for
         // them right away (it shows a first packet, or only wanted the query's result code): its
@@ -367,7 +387,7 @@ void TarvoServer::converse(Conn* c)
                         throw wire::ProtocolError("bad argument");
                 reply = answerCall(session, msg.call, m_cfg);
             } else if (msg.kind == wire::Kind::Fetch) {
-                if (!answerFetch(session, msg.fetch, c->socket))
+                if (!sendHeld() || !answerFetch(session, msg.fetch, c->socket))
                     break;
                 continue;
             } else {
@@ -378,7 +398,11 @@ void TarvoServer::converse(Conn* c)
                 qWarning().noquote() << "closing a connection:" << e.what();
             break;
         }
-        if (!c->socket.sendFrame(reply))
+        heldBytes += reply.size();
+        held.push_back(std::move(reply));
+        if (c->socket.hasFrameReceived() && qsizetype(held.size()) < kHeldAnswers && heldBytes < kHeldBytes)
+            continue;
+        if (!sendHeld())
             break;
     }
 }

@@ -3,6 +3,7 @@
 #include "Wire.h"
 #include "uSessionEpoch.h"
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <poll.h>
@@ -138,8 +139,13 @@ std::vector<TSocketConnection::Answer> TSocketConnection::CallEach(int disp, con
     qsizetype sent = 0;
     QByteArray body;
     for (qsizetype got = 0; got < calls.size(); ++got) {
-        while (sent < calls.size() && sent - got < kInFlight)
-            send(frames[size_t(sent++)]);
+        // Sent in runs, each in one write, once half of those in flight are answered: the
+        // server then reads a run in one receive and answers it in one write.
+        if (sent < calls.size() && sent - got <= kInFlight / 2) {
+            const qsizetype upTo = std::min<qsizetype>(calls.size(), got + kInFlight);
+            sendEach(frames.data() + sent, upTo - sent);
+            sent = upTo;
+        }
         const wire::Message m = readMessage(body);
         Answer& a = out[size_t(got)];
         if (m.kind == wire::Kind::Fault) {
@@ -164,6 +170,17 @@ wire::Message TSocketConnection::readMessage(QByteArray& body)
     } catch (const wire::ProtocolError& e) {
         Close();
         throw EServerError(QStringLiteral("bad answer from the server: %1").arg(QString::fromUtf8(e.what())), true);
+    }
+}
+
+void TSocketConnection::sendEach(const QByteArray* frames, qsizetype count)
+{
+    if (!Connected())
+        throw EServerError(QStringLiteral("not connected to the server"), true);
+    QString err;
+    if (!m_socket->sendFrames(frames, count, &err)) {
+        Close();
+        throw EServerError(err, true);
     }
 }
 

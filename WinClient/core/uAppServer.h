@@ -96,6 +96,7 @@ private:
     wire::Fetch fetchOf(const QString& provider, int maxRows, bool next);
     wire::PacketData readFetchAnswer(const wire::Fetch& f, bool* more);
     void send(const QByteArray& frame);
+    void sendEach(const QByteArray* frames, qsizetype count);
     // Reads the next answer into body and decodes it; a garbled one closes the connection.
     wire::Message readMessage(QByteArray& body);
     // Reads the next frame behind the first `keep` bytes of body (all of it when keep is 0).

@@ -1220,11 +1220,13 @@ bool TfrmBillRetail::ResumeJournal()
         return finished();
     };
     // The posted sale of an option 1 save: its copy may be sealed already (the seal links it).
+    // -1 when the server could not be asked; 0 when it has no such bill.
     auto saleState = [&](int* backId) {
         QVariant result = -1;
         int draft = 0;
-        if (DataModule1 && DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)) &&
-            result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
+        if (!DataModule1 || !DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)))
+            return -1;
+        if (result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
             draft = FieldText(VchDataSet, "Draft").toInt();
             *backId = FieldText(VchDataSet, "BackBillID").toInt();
             VchDataSet->Close();
@@ -1238,8 +1240,17 @@ bool TfrmBillRetail::ResumeJournal()
         const int r = tillCall(disp::SealRetailBill, {GetOperatorID(), GetCompanyID(), j.BillID, j.RowCount, j.AmountSum, TakenHungID, 0}, lost);
         if (!lost && (r == 0 || r == 1))
             return finished();
-        if (!lost && r == -1 && j.SaleID > 0)
-            return copyAgain();
+        if (!lost && r == -1 && j.SaleID > 0) {
+            // The copy's seal is what puts the sale's post on disk: a copy that never got sealed
+            // may have lost the post with it (the server's power cut), so only a posted sale gets
+            // its copy again; one the server does not hold as posted is stored again whole.
+            int back = 0;
+            const int sale = saleState(&back);
+            if (sale == 2)
+                return back > 0 ? finished() : copyAgain();
+            if (sale < 0)
+                return copyAgain();
+        }
     } else if (saleStep) {
         int back = 0;
         if (saleState(&back) == 2)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace wire {
 
@@ -169,6 +170,55 @@ bool Socket::sendFrame(const QByteArray& head, const QByteArray& tail, QString* 
     if (!ok && error)
         *error = QStringLiteral("send failed: %1").arg(QString::fromUtf8(std::strerror(errno)));
     return ok;
+}
+
+bool Socket::sendFrames(const QByteArray* first, qsizetype count, QString* error)
+{
+    if (m_fd < 0) {
+        if (error)
+            *error = QStringLiteral("not connected");
+        return false;
+    }
+    // Two parts a frame (its length and its body); a run larger than one write takes goes in
+    // several.
+    constexpr qsizetype kFramesPerWrite = 256;
+    std::vector<char> lengths(size_t(std::min(count, kFramesPerWrite)) * 4);
+    std::vector<iovec> iov(lengths.size() / 2);
+    for (qsizetype at = 0; at < count; at += kFramesPerWrite) {
+        const qsizetype n = std::min(count - at, kFramesPerWrite);
+        for (qsizetype k = 0; k < n; ++k) {
+            const QByteArray& body = first[at + k];
+            if (quint64(body.size()) > quint64(0xffffffffu)) {
+                if (error)
+                    *error = QStringLiteral("frame too large");
+                return false;
+            }
+            const quint32 len = quint32(body.size());
+            char* l = lengths.data() + 4 * k;
+            l[0] = char(len >> 24);
+            l[1] = char(len >> 16);
+            l[2] = char(len >> 8);
+            l[3] = char(len);
+            iov[size_t(2 * k)] = {l, 4};
+            iov[size_t(2 * k + 1)] = {const_cast<char*>(body.constData()), size_t(body.size())};
+        }
+        if (!sendAll(iov.data(), int(2 * n))) {
+            if (error)
+                *error = QStringLiteral("send failed: %1").arg(QString::fromUtf8(std::strerror(errno)));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Socket::hasFrameReceived() const
+{
+    const qsizetype have = m_inEnd - m_inPos;
+    if (have < 4)
+        return false;
+    const auto* h = reinterpret_cast<const unsigned char*>(m_in.get() + m_inPos);
+    const quint32 n = (quint32(h[0]) << 24) | (quint32(h[1]) << 16) | (quint32(h[2]) << 8) | quint32(h[3]);
+    return qsizetype(n) <= have - 4;
 }
 
 bool Socket::waitReadable(int timeoutMs)

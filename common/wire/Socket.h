@@ -46,6 +46,10 @@ public:
     bool sendFrame(const QByteArray& body, QString* error = nullptr);
     // A frame whose body is `head` followed by `tail`, sent without joining them first.
     bool sendFrame(const QByteArray& head, const QByteArray& tail, QString* error = nullptr);
+    // Frames of the bodies [first, first + count), in order, gathered into as few writes as the
+    // system allows: the peer gets them in one receive where one would otherwise be made per
+    // frame, and the loopback's per-send work is paid once.
+    bool sendFrames(const QByteArray* first, qsizetype count, QString* error = nullptr);
 
     enum class Read { Ok, Closed, TimedOut, TooLarge, Error };
     // timeoutMs < 0 waits as long as it takes. The body grows only as its bytes arrive, so a
@@ -60,6 +64,9 @@ public:
     static qint64 nowMs();
     // Whether bytes are there to read, or come within timeoutMs (without reading them).
     bool waitForInput(int timeoutMs) { return m_inPos < m_inEnd || waitReadable(timeoutMs); }
+    // Whether a whole frame (its length and body) has already been received and waits to be
+    // read: reading it then needs no system call and cannot wait for the peer.
+    bool hasFrameReceived() const;
     // Whether the peer has hung up (without reading anything).
     bool peerClosed() const;
     // The peer's address as text; empty when unknown.

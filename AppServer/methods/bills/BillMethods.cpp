@@ -436,9 +436,13 @@ void postSavedBill(MethodCall& c)
     namespace P = args::PostSavedBill;
     Db& db = c.session.db();
     // A till's sale is kept by its post: the post of a retail bill is on disk before the answer,
-    // as under a full sync (synced after the commit, outside the write gate).
+    // as under a full sync (synced after the commit, outside the write gate). The sale bill a
+    // till's pass on this connection stored is the exception: the seal of its retail copy comes
+    // next, and its sync takes the post's log with it, while the till keeps no receipt before the
+    // seal and asks whether the sale was posted when the copy never got sealed.
     const bool retail =
-        db.scalar(QStringLiteral("SELECT IsRetailBill FROM AAAAABG WHERE BillID = ?"), {c.integer(P::BillID)}).toInt() == 1;
+        db.scalar(QStringLiteral("SELECT IsRetailBill FROM AAAAABG WHERE BillID = ?"), {c.integer(P::BillID)}).toInt() == 1
+        && !engine::isTillSaleHere(db, actor(c), c.integer(P::BillID));
     const engine::PostOutcome o = engine::postBill(db, actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
     if (retail && o.code == 0)
         c.session.afterCommit([&db] { syncLog(db); });

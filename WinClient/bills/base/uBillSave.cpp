@@ -148,7 +148,28 @@ void undoFailedSave(TBillSaveGroup& Group, QChar Kind, int BillType, int ID, int
 bool storeRows(TfrmBaseBillForm* f, int ID, const TBillSaveSteps& s, TBillSaveGroup& Group)
 {
     const int last = std::min(f->MainGrid->RowCount(), int(f->Rows.size())) - 1;
-    for (int row = 1; row <= last; ++row) {
+    if (s.RowArgs) {
+        // Every row's save goes out before the first answer is read; the answers come in the
+        // rows' order, and the first refusal undoes the save as a refusal one at a time would.
+        QList<int> rows;
+        QList<QVariantList> calls;
+        for (int row = 1; row <= last; ++row) {
+            const TBillDetailRecord& rec = f->Rows[size_t(row)];
+            if (rec.WareID.isEmpty() && rec.AccountID.isEmpty())
+                continue;
+            QVariantList a;
+            if (!s.RowArgs(ID, row, a))
+                continue;
+            rows.append(row);
+            calls.append(std::move(a));
+        }
+        int failedRow = 0;
+        if (const int r = SaveBillRowsWithoutWaiting(f, ID, f->Rows, rows, calls, s.RowStored, failedRow); r < 0) {
+            undoFailedSave(Group, QLatin1Char('B'), f->BillType, ID, r, rowWareName(f, failedRow));
+            return false;
+        }
+    }
+    for (int row = 1; !s.RowArgs && row <= last; ++row) {
         const TBillDetailRecord& rec = f->Rows[size_t(row)];
         if (rec.WareID.isEmpty() && rec.AccountID.isEmpty())
             continue;
@@ -316,6 +337,56 @@ int SaveBillDetailRow(const QVariantList& Args, int& DetailID)
     const int r = CallBillSaveMethod(disp::SaveBillDetail, Args, &out, QList<int>{args::SaveBillDetail::DetailID});
     DetailID = out.value(args::SaveBillDetail::DetailID).toInt();
     return r;
+}
+
+bool SaveBillDetailRows(const QList<QVariantList>& Args, std::vector<int>& Results, std::vector<int>& DetailIDs)
+{
+    Results.assign(size_t(Args.size()), -2);
+    DetailIDs.assign(size_t(Args.size()), 0);
+    if (Args.isEmpty())
+        return true;
+    if (!DataModule1 || !DataModule1->ComConnect)
+        return false;
+    std::vector<TSocketConnection::Answer> answers;
+    try {
+        // On the connection as it stands, as every call of a save: a reconnect would not carry
+        // the save group the rows belong to.
+        answers = DataModule1->ComConnect->CallEach(disp::SaveBillDetail, Args,
+                                                    {args::SaveBillDetail::DetailID, args::SaveBillDetail::Result});
+    } catch (const EServerError& e) {
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        return false;
+    }
+    for (size_t k = 0; k < answers.size(); ++k) {
+        if (answers[k].fault || answers[k].args.isEmpty())
+            continue;
+        Results[k] = answers[k].args.last().toInt();
+        DetailIDs[k] = answers[k].args.value(args::SaveBillDetail::DetailID).toInt();
+    }
+    return true;
+}
+
+int SaveBillRowsWithoutWaiting(TfrmBaseBillForm* Form, int ID, TBillRows& BillRows, const QList<int>& Rows, const QList<QVariantList>& Args,
+                               const std::function<void(int Row, int DetailID)>& Stored, int& FailedRow)
+{
+    FailedRow = 0;
+    std::vector<int> results, details;
+    SaveBillDetailRows(Args, results, details);
+    for (qsizetype k = 0; k < Rows.size(); ++k)
+        if (results[size_t(k)] < 0) {
+            FailedRow = Rows[k];
+            return results[size_t(k)];
+        }
+    for (qsizetype k = 0; k < Rows.size(); ++k) {
+        if (Stored)
+            Stored(Rows[k], details[size_t(k)]);
+        if (Form->SaveRowExtras(ID, details[size_t(k)], BillRows, Rows[k]) < 0) {
+            FailedRow = Rows[k];
+            return -1;
+        }
+    }
+    return 0;
 }
 
 bool RunInSaveGroup(const std::function<bool()>& Work)

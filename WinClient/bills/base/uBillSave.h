@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <vector>
 
 class TfrmBaseBillForm;
 
@@ -25,6 +26,12 @@ struct TBillSaveSteps
     // Stores row Row of bill ID; DetailID receives the row's id. The ware name of a refused row
     // is in the grid.
     std::function<int(int ID, int Row, int& DetailID)> StoreRow;
+    // In place of StoreRow: the row save's values (SaveBillDetail) of row Row of bill ID, false
+    // for a row that stores nothing. Inside a save group the rows then go out one behind the
+    // other without waiting for each answer (TSocketConnection::CallEach); every answer is still
+    // read, in order, and RowStored gets each row's new id before the row's extras are stored.
+    std::function<bool(int ID, int Row, QVariantList& Args)> RowArgs;
+    std::function<void(int Row, int DetailID)> RowStored;
     // Rows that are not the grid's, stored after its rows: a second grid's, the money rows. A
     // negative result undoes the save like a refused row; Failed names the ware it failed on.
     std::function<int(int ID, QString& Failed)> StoreFurtherRows;
@@ -74,6 +81,19 @@ int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = n
 // One row save (SaveBillDetail) of Args: its result, DetailID the row's new detail id (the only
 // value the call reads back).
 int SaveBillDetailRow(const QVariantList& Args, int& DetailID);
+
+// Row saves (SaveBillDetail) of each of Args, sent without waiting between them: each one's
+// result, and DetailIDs each row's new detail id, in order. -2 for a call the server refused with
+// a fault; false (every result -2) when the connection was missing or lost on the way.
+bool SaveBillDetailRows(const QList<QVariantList>& Args, std::vector<int>& Results, std::vector<int>& DetailIDs);
+
+// Grid rows Rows of BillRows stored in bill ID by their row saves Args (one each, in order), sent
+// without waiting between them; then, all stored, each row's new id to Stored (when given) and the
+// row's extras (TfrmBaseBillForm::SaveRowExtras). 0, or the first refusal's result with FailedRow
+// its row.
+struct TBillDetailRecord;
+int SaveBillRowsWithoutWaiting(TfrmBaseBillForm* Form, int ID, std::vector<TBillDetailRecord>& BillRows, const QList<int>& Rows, const QList<QVariantList>& Args,
+                               const std::function<void(int Row, int DetailID)>& Stored, int& FailedRow);
 
 // The ten free texts of a stored row (SaveRowMemos), when it has any: the result, 0 when there was
 // nothing to store, -2 without a connection.

@@ -814,18 +814,18 @@ TBillSaveSteps TfrmBillAccountVoucher::SaveSteps()
         NewID = CallBillSaveMethod(disp::SaveBillMaster, a);
         return NewID;
     };
-    s.StoreRow = [this](int ID, int Row, int& DetailID) {
-        QVariantList a = BillRowArgs();
-        a[0] = GetOperatorID();
-        a[1] = GetCompanyID();
-        a[2] = ID;
-        putValues(a, RowSaveValues(head(), RowAt(Row), SaveChoice == 1 ? QLatin1Char('A') : QLatin1Char('P')));
-        a[66] = 0;
-        a[67] = -9;
-        const int r = SaveBillDetailRow(a, DetailID);
-        Rows[size_t(Row)].BillDetailID = DetailID;
-        return r;
+    // The lines go out one behind the other; each answer gives its line's id.
+    s.RowArgs = [this](int ID, int Row, QVariantList& Args) {
+        Args = BillRowArgs();
+        Args[0] = GetOperatorID();
+        Args[1] = GetCompanyID();
+        Args[2] = ID;
+        putValues(Args, RowSaveValues(head(), RowAt(Row), SaveChoice == 1 ? QLatin1Char('A') : QLatin1Char('P')));
+        Args[66] = 0;
+        Args[67] = -9;
+        return true;
     };
+    s.RowStored = [this](int Row, int DetailID) { Rows[size_t(Row)].BillDetailID = DetailID; };
     s.PostStored = [this](int ID, QString(&Details)[5]) {
         QVariant out[4];
         int result = -9999;

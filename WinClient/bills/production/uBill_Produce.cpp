@@ -1923,7 +1923,7 @@ int TfrmBillProduce::storeAccountRow(int ID, int Orientation, const QString& Acc
     return CallBillSaveMethod(disp::SaveBillDetail, a);
 }
 
-int TfrmBillProduce::storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& DetailID)
+QVariantList TfrmBillProduce::goodsRowArgs(TStringExGrid* Grid, int ID, int Row)
 {
     TBillRows& rows = RowsOf(Grid);
     const TBillDetailRecord& r = rows[size_t(Row)];
@@ -1984,10 +1984,7 @@ int TfrmBillProduce::storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& De
     a[58] = DepartmentID;
     a[60] = r.IsGift;
     a[64] = r.ZeroCostConfirmed;
-    const int result = SaveBillDetailRow(a, DetailID);
-    if (result >= 0)
-        rows[size_t(Row)].BillDetailID = DetailID;
-    return result;
+    return a;
 }
 
 TBillSaveSteps TfrmBillProduce::SaveSteps()
@@ -2045,22 +2042,31 @@ TBillSaveSteps TfrmBillProduce::SaveSteps()
         NewID = CallBillSaveMethod(disp::SaveBillMaster, a);
         return NewID;
     };
-    s.StoreRow = [this](int ID, int Row, int& DetailID) { return storeGoodsRow(MainGrid1, ID, Row, DetailID); };
+    // Each grid's rows go out one behind the other.
+    s.RowArgs = [this](int ID, int Row, QVariantList& Args) {
+        Args = goodsRowArgs(MainGrid1, ID, Row);
+        return true;
+    };
+    s.RowStored = [this](int Row, int DetailID) { Rows1()[size_t(Row)].BillDetailID = DetailID; };
     // After the first grid: the second grid's rows, then what is paid or received now (1010)
     // and the discount (1011).
     s.StoreFurtherRows = [this](int ID, QString& Failed) {
         TBillRows& rows = Rows2();
+        QList<int> sent;
+        QList<QVariantList> calls;
         for (int row = 1; row < std::min(int(rows.size()), MainGrid2->RowCount()); ++row) {
             if (rows[size_t(row)].WareID.isEmpty())
                 continue;
-            int detail = 0;
-            int r = storeGoodsRow(MainGrid2, ID, row, detail);
-            if (r >= 0 && SaveRowExtras(ID, detail, rows, row) < 0)
-                r = -1;
-            if (r < 0) {
-                Failed = MainGrid2->GetCellByColID(BillColName, row);
-                return r;
-            }
+            sent.append(row);
+            calls.append(goodsRowArgs(MainGrid2, ID, row));
+        }
+        int failedRow = 0;
+        if (const int r = SaveBillRowsWithoutWaiting(this, ID, rows, sent, calls,
+                                                     [&rows](int Row, int DetailID) { rows[size_t(Row)].BillDetailID = DetailID; },
+                                                     failedRow);
+            r < 0) {
+            Failed = MainGrid2->GetCellByColID(BillColName, failedRow);
+            return r;
         }
         for (const auto& [account, amount] : PayShares())
             if (const int r = storeAccountRow(ID, 1010, account, amount); r < 0)

@@ -152,7 +152,8 @@ private:
     void clearHead();
     void loadStored(int ID, QChar Sub);
     void loadMoneyRows(int ID, QChar Sub, bool Abolished);
-    int storeGoodsRow(TStringExGrid* Grid, int ID, int Row, int& DetailID);
+    // The row save's values of row Row of Grid in bill ID.
+    QVariantList goodsRowArgs(TStringExGrid* Grid, int ID, int Row);
     int storeAccountRow(int ID, int Orientation, const QString& Account, double Amount);
     bool exchange() const { return BillType == 119 || BillType == 120; }
     QList<produce::GridRow> gridRows(TStringExGrid* Grid);

@@ -1084,9 +1084,8 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     return r;
 }
 
-int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
+QVariantList TfrmBillSellBuy::rowArgs(int ID, int Row)
 {
-    DetailID = 0;
     const TBillDetailRecord& row = Rows[size_t(Row)];
     QVariantList a = BillRowArgs();
     // The grid shows the row's unit; the server keeps base units and prices per base unit. What
@@ -1125,7 +1124,7 @@ int TfrmBillSellBuy::storeRow(int ID, int Row, int& DetailID)
     a[47] = row.SourceDetailID;
     a[66] = 0;
     a[67] = -9;
-    return SaveBillDetailRow(a, DetailID);
+    return a;
 }
 
 int TfrmBillSellBuy::storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account)
@@ -1194,13 +1193,17 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
                && CheckAuditForPost() && CheckPartnerLimit() && CheckPostDate();
     };
     s.StoreMaster = [this](bool Draft, int& NewID) { return storeMaster(Draft, NewID); };
-    // The goods rows, then after the last one the money rows: paid or received now (1010) and the
-    // discount on the whole bill (1011).
-    s.StoreRow = [this](int ID, int Row, int& DetailID) {
-        int r = storeRow(ID, Row, DetailID);
+    // The goods rows, sent one behind the other, then after them the money rows: paid or received
+    // now (1010) and the discount on the whole bill (1011).
+    s.RowArgs = [this](int ID, int Row, QVariantList& Args) {
+        Args = rowArgs(ID, Row);
+        return true;
+    };
+    s.StoreFurtherRows = [this](int ID, QString& Failed) {
         // A type that settles no balance has no money to send (an amount an older draft kept is
         // not shown, so it is not sent either).
-        if (r >= 0 && Row == lastRow() && TakesMoney(BillType)) {
+        int r = 0;
+        if (lastRow() > 0 && TakesMoney(BillType)) {
             if (MultiPayMode || AccountID == QLatin1String("00001Multi")) {
                 // A split payment: one money row per account that pays a share.
                 for (const auto& [account, share] : PaySplitShares(PayGrid()))
@@ -1212,6 +1215,9 @@ TBillSaveSteps TfrmBillSellBuy::SaveSteps()
             if (const double disc = moneyValue(Preferential_Edit); r >= 0 && disc != 0)
                 r = storeMoneyRow(ID, 1011, disc, QString());
         }
+        // Refused as part of the last goods row, whose ware the message names.
+        if (r < 0)
+            Failed = MainGrid->GetCellByColID(BillColName, lastRow());
         return r;
     };
     s.PostStored = [this](int ID, QString (&Details)[5]) { return postStored(ID, Details); };

@@ -149,7 +149,8 @@ private:
     QChar kindOf(QLineEdit* Edit) const;
     QString& idOf(QLineEdit* Edit);
     int storeMaster(bool Draft, int& NewID);
-    int storeRow(int ID, int Row, int& DetailID);
+    // The row save's values of grid row Row of bill ID.
+    QVariantList rowArgs(int ID, int Row);
     int storeMoneyRow(int ID, int Orientation, double Amount, const QString& Account);
     int postStored(int ID, QString (&Details)[5]);
     // The member card refused its charge and said why: the post's own message stays away.

@@ -1930,6 +1930,44 @@ TEST_F(RetailBill, ASaleCutOffAtEachStepIsFinishedOnceWhenTheTillOpensAgain)
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")), 1) << "the sale is not posted twice";
     retailjournal::TJournal none;
     EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none));
+
+    // 4. The till gone after its copy's seal was sent, the seal never kept (-1): the copy is stored
+    // again only for a sale the server holds as posted; a sale it does not hold (its post lost with
+    // the server's log, which the copy's seal would have put on disk) is on screen and stored whole.
+    for (bool posted : {true, false}) {
+        SCOPED_TRACE(posted ? "the sale posted" : "the sale not held");
+        const int sales = q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"));
+        retailjournal::TJournal k;
+        k.Bill = j.Bill;
+        k.Step = retailjournal::kSealSent;
+        k.BillType = 117;
+        k.SaveOption = 1;
+        k.BillID = 999998;
+        k.SaleID = posted ? sale : 999999;
+        k.RowCount = 3;
+        k.AmountSum = 13.5 + 13.5;
+        if (posted)
+            server.sql(QStringLiteral("DELETE FROM AAAAAAZ WHERE BillID IN (SELECT BillID FROM AAAAABK WHERE BakBillID = %1);"
+                                      "DELETE FROM AAAAABK WHERE BakBillID = %1; UPDATE AAAAABG SET BackBillID = 0 WHERE BillID = %1")
+                           .arg(sale));
+        ASSERT_TRUE(retailjournal::Write(GetLoginDBName(), k));
+        ASSERT_TRUE(reopen([&](TfrmBillRetail* f) {
+            if (posted) {
+                EXPECT_EQ(usedRows(f), 0) << "the copy stored again by itself";
+                return;
+            }
+            ASSERT_EQ(usedRows(f), 2) << "on screen to be stored again";
+            QTest::keyClick(f, Qt::Key_F10);
+            EXPECT_EQ(usedRows(f), 0);
+        }));
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BakBillID = 999999")), 0) << "no copy of a sale not held";
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2")), posted ? sales : sales + 1);
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK K JOIN AAAAABG S ON S.BackBillID = K.BillID WHERE K.Draft = -100 "
+                                   "AND S.BillType = 115 AND S.Draft = 2")),
+                  posted ? sales : sales + 1)
+            << "every posted sale has its copy";
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none));
+    }
 }
 
 // The customer display on a pseudo-terminal as the till drives it: each scan shows the amount

@@ -251,7 +251,8 @@ TEST_F(RetailSaveTest, PrepareRetailPostAndBadMasters)
 
 // What keeps a sale (the seal, the post of a till's sale bill) is on disk before it answers: the
 // write-ahead log is synced once for it; what keeps nothing (a refused or repeated seal, the post
-// of another bill) syncs nothing.
+// of another bill) syncs nothing. The post of the sale bill a till's pass is storing waits for
+// its copy's seal, whose sync puts both on disk.
 TEST_F(RetailSaveTest, WhatKeepsASaleIsSyncedBeforeItAnswers)
 {
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
@@ -268,6 +269,18 @@ TEST_F(RetailSaveTest, WhatKeepsASaleIsSyncedBeforeItAnswers)
         return id;
     };
     const qint64 retailBill = purchase(800, 1), officeBill = purchase(900, 0);
+    // The sale bill a till's pass on this connection stored to post at once (Draft 3, bound to
+    // the session as the till's master save binds it), and the copy whose seal keeps the two.
+    const qint64 tillSale = 810;
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID, IsRetailBill) "
+                              "VALUES (%1, 115, 3, '2024-03-06', 'C1', 'K1', '00001', 1);"
+                              "INSERT INTO tv_pending (BillID, Session, Instance) SELECT %1, Session, Instance FROM tv_pending "
+                              "WHERE BillID = %2")
+                   .arg(tillSale)
+                   .arg(sealed));
+    storeRows(server, tillSale, 115, {{1001, "W1", 1, 15}}, {});
+    qint64 tillCopy = 0;
+    double tillCopySum = 0;
     struct Case
     {
         const char* what;
@@ -285,6 +298,12 @@ TEST_F(RetailSaveTest, WhatKeepsASaleIsSyncedBeforeItAnswers)
          }, -2, 0},
         {"the post of a till's bill", [&] { return postSaved(c, retailBill, 112).at(7).toInt(); }, 0, 1},
         {"the post of any other bill", [&] { return postSaved(c, officeBill, 112).at(7).toInt(); }, 0, 0},
+        {"the post of the sale bill this till's pass stored", [&] { return postSaved(c, tillSale, 115).at(7).toInt(); }, 0, 0},
+        {"the seal of its copy, which keeps the post too", [&] {
+             tillCopy = master(c, -100, tillSale);
+             tillCopySum = rows(c, tillCopy, 1);
+             return seal(c, tillCopy, 1, tillCopySum);
+         }, 0, 1},
     };
     for (const Case& k : cases) {
         const int before = tarvo::logSyncs();

@@ -34,9 +34,13 @@ QVariantList emptyArgs(int count, const QSet<int>& texts, const QSet<int>& reals
 // The master and row saves of a purchase, as a bill subsystem sends them.
 struct PurchaseSteps
 {
+    explicit PurchaseSteps(TfrmTestBill* form) : f(form) {}
     TfrmTestBill* f;
     QStringList calls;
     int lastId = 0;
+    // The rows sent one behind the other (RowArgs) instead of one call each (StoreRow).
+    bool behind = false;
+    QList<int> storedIds;   // the row ids RowStored was given, in order
 
     int call(int disp, QVariantList args)
     {
@@ -68,7 +72,7 @@ struct PurchaseSteps
             lastId = r;
             return r;
         };
-        s.StoreRow = [this](int id, int row, int& detail) {
+        auto rowArgs = [this](int id, int row) {
             calls << QStringLiteral("row %1").arg(row);
             QVariantList a = emptyArgs(68, {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 19, 23, 24, 25, 26, 29, 30, 36, 56, 57, 58, 59},
                                        {12, 13, 14, 15, 16, 17, 18, 21, 22, 27, 28, 33, 34, 35, 42, 49, 50, 51, 52, 53,
@@ -86,11 +90,22 @@ struct PurchaseSteps
             a[37] = f->BillType;
             a[66] = 0;
             a[67] = -9;
-            std::optional<QVariant> ret;
-            const QVariantList out = DataModule1->ComConnect->Call(disp::SaveBillDetail, QString(), a, &ret);
-            detail = out.value(66).toInt();
-            return out.isEmpty() ? -2 : out.last().toInt();
+            return a;
         };
+        if (behind) {
+            s.RowArgs = [rowArgs](int id, int row, QVariantList& a) {
+                a = rowArgs(id, row);
+                return true;
+            };
+            s.RowStored = [this](int, int detail) { storedIds << detail; };
+        } else {
+            s.StoreRow = [rowArgs](int id, int row, int& detail) {
+                std::optional<QVariant> ret;
+                const QVariantList out = DataModule1->ComConnect->Call(disp::SaveBillDetail, QString(), rowArgs(id, row), &ret);
+                detail = out.value(66).toInt();
+                return out.isEmpty() ? -2 : out.last().toInt();
+            };
+        }
         // The real post, whose four out-values are the details of a refusal.
         s.PostStored = [this](int id, QString (&details)[5]) {
             calls << QStringLiteral("post");
@@ -185,6 +200,63 @@ TEST_F(BillSave, DraftStoredAgainAndRowRefused)
     EXPECT_EQ(f.EditMode, QLatin1Char('E'));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(id)), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(id)), 1);
+}
+
+// Rows sent one behind the other without waiting for each answer keep what rows sent one at a
+// time give: each row's own new id (its memo stored under it), the grid's order, and a refused
+// row that undoes the whole save, its own ware named, the stored draft as it was.
+TEST_F(BillSave, RowsSentWithoutWaitingKeepTheContract)
+{
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "rows one behind the other" : "a call per row");
+        server.sql(QStringLiteral("DELETE FROM AAAAABG; DELETE FROM AAAAAAR; DELETE FROM AAAAAAS"));
+        TfrmTestBill f;
+        fill(f);
+        f.Rows[3].WareID = QStringLiteral("0000100001");
+        f.MainGrid->SetCellByColID(BillColName, 3, QStringLiteral("螺丝"));
+        f.MainGrid->SetCellByColID(BillColQuantity, 3, QStringLiteral("5"));
+        f.Rows[3].MemoField[0] = QStringLiteral("memo three");
+        PurchaseSteps p{&f};
+        p.behind = behind;
+        ASSERT_EQ(SaveBillByContract(&f, 1, p.steps()), 2);
+        const int id = f.SavedBillID;
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(p.calls, (QStringList{"master draft", "row 1", "row 2", "row 3", "next"}));
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(Quantity, ',') FROM (SELECT Quantity FROM AAAAAAR WHERE BillID = %1 "
+                                               "ORDER BY BillDetailID)")
+                                    .arg(id))
+                      .toString(),
+                  QStringLiteral("1.0,2.0,5.0"));
+        // Each memo under its own row.
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(R.Quantity || '=' || S.MemoField1, ',') FROM AAAAAAR R JOIN AAAAAAS S "
+                                               "ON S.BillDetailID = R.BillDetailID WHERE R.BillID = %1")
+                                    .arg(id))
+                      .toString(),
+                  QStringLiteral("1.0=memo 'one',5.0=memo three"));
+        if (behind) {
+            QStringList ids;
+            for (const int d : p.storedIds)
+                ids << QString::number(d);
+            EXPECT_EQ(ids.join(QLatin1Char(',')),
+                      server.scalar(QStringLiteral("SELECT group_concat(BillDetailID, ',') FROM (SELECT BillDetailID FROM AAAAAAR "
+                                                   "WHERE BillID = %1 ORDER BY BillDetailID)")
+                                        .arg(id))
+                          .toString());
+        }
+
+        // The middle row refused: the whole save undone, that row's ware named.
+        f.BillID = id;
+        f.Rows[2].WareID = QStringLiteral("9999999999");
+        const QByteArray before = server.rowsDigest();
+        p.calls.clear();
+        seam::takeAsked();
+        EXPECT_EQ(SaveBillByContract(&f, 1, p.steps()), 0);
+        const auto asked = seam::takeAsked();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].title, QStringLiteral("保存错误"));
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("商品[螺母]"))) << asked[0].text.toStdString();
+        EXPECT_EQ(server.rowsDigest(), before);
+    }
 }
 
 TEST_F(BillSave, PostFailureRemovesTheBill)
