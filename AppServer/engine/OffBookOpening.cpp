@@ -67,6 +67,29 @@ SqlText offBookOpeningRows(const QString& company, const QString& client)
     return out;
 }
 
+int checkOffBookOpeningCoversTools(Db& db, const QString& company, const QString& client, const OffBookOpeningKey* k)
+{
+    QString text = QStringLiteral(
+        "SELECT 1 FROM AAAAAEQ S JOIN AAAAADM T ON T.SelfID = S.StockType AND T.NEGATIVE = 0 WHERE S.CompanyID = ? AND "
+        "S.ClientID = ?");
+    QVariantList binds{company, client};
+    if (k) {
+        text += QStringLiteral(" AND S.WareID = ? AND S.StockType = ? AND S.BlockNumber = ? AND S.ProduceDate = ? AND S.OverdueDate = ? "
+                               "AND S.GermNumber = ? AND S.InspectNO = ?");
+        binds << k->ware << k->stockType << k->blockNumber << k->produceDate << k->overdueDate << k->germNumber << k->inspectNo;
+    }
+    text += QStringLiteral(
+        " AND NOT EXISTS (SELECT 1 FROM tv_offbook_gone G WHERE G.CompanyID = S.CompanyID AND G.ClientID = S.ClientID AND "
+        "G.WareID = S.WareID AND G.StockType = S.StockType AND G.BlockNumber = S.BlockNumber AND G.ProduceDate = S.ProduceDate AND "
+        "G.OverdueDate = S.OverdueDate AND G.GermNumber = S.GermNumber AND G.InspectNO = S.InspectNO) AND S.Quantity + "
+        "COALESCE((SELECT SUM(O.Quantity) FROM tv_offbook_opening O WHERE O.CompanyID IN (S.CompanyID, '') AND O.ClientID = "
+        "S.ClientID AND O.WareID = S.WareID AND O.StockType = S.StockType AND O.BlockNumber = S.BlockNumber AND O.ProduceDate = "
+        "S.ProduceDate AND O.OverdueDate = S.OverdueDate AND O.GermNumber = S.GermNumber AND O.InspectNO = S.InspectNO), 0) < ? "
+        "LIMIT 1");
+    binds << -kEps;
+    return db.scalar(text, binds).isValid() ? kOpeningRowBelowToolChanges : 0;
+}
+
 int deleteOffBookOpeningRow(Db& db, const OffBookOpeningKey& k)
 {
     if (!openingEditable(db))
@@ -134,7 +157,8 @@ int commitOffBookOpeningRows(Db& db, const QString& company, const QString& clie
                .arg(kKeyColumns),
            {client, session, mark, company});
     db.run(QStringLiteral("DELETE FROM tv_offbook_opening_stage WHERE Session = ? AND Mark = ?"), {session, mark});
-    return 0;
+    // The client's rows now stand whole: the caller's transaction undoes them on a refusal.
+    return checkOffBookOpeningCoversTools(db, company, client);
 }
 
 void dropOffBookStage(Db& db, const QString& session)

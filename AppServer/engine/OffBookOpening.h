@@ -19,6 +19,10 @@ enum OffBookOpeningCode : int {
     kOpeningRowReferQty = -130,
     kOpeningRowNoWare = -132,
     kOpeningRowNoClient = -133,
+    // Back at the opening, an opening row lowered below what the tool store already took from it
+    // (scrapped, lost, lowered) while the books were opened: opening them again would leave the
+    // off-book row below 0 where its stock type forbids it.
+    kOpeningRowBelowToolChanges = -135,
 };
 
 // The company's opening rows (blank or "00000": every company), of one client or (blank) all,
@@ -42,6 +46,13 @@ int commitOffBookOpeningRows(Db& db, const QString& company, const QString& clie
 // A session's staged rows (at its end), and those of sessions of another server run (at start).
 void dropOffBookStage(Db& db, const QString& session);
 void dropOffBookStageOfOtherRuns(Db& db, const QString& instance);
+
+// Whether the opening rows of the client in the company (only the key's row with `k`) still
+// cover what the tool store took from their off-book rows: 0, or kOpeningRowBelowToolChanges.
+// Back at the opening an off-book row holds only the tool store's own changes (the opening and
+// the bills' moves left it), and opening the books adds its opening row to it again; a row the
+// tool store deleted leaves its opening out (keepOffBookRowDeleted).
+int checkOffBookOpeningCoversTools(Db& db, const QString& company, const QString& client, const OffBookOpeningKey* k = nullptr);
 
 // Opening the books: each opening row becomes (or joins) its off-book row, company blank taking
 // `company`, with one "opening" move dated `date`; the rows the tool store deleted since an

@@ -7,6 +7,7 @@
 #include "Socket.h"
 #include "TSqlFunctions.h"
 #include <QDateTime>
+#include <algorithm>
 #include <QDebug>
 #include <limits>
 #include <QHash>
@@ -124,7 +125,7 @@ void Session::lockSaveGroup()
     m_group.lockedMs = m_group.lastCallMs = wire::Socket::nowMs();
 }
 
-void Session::closeSaveGroup(bool commit)
+int Session::closeSaveGroup(bool commit)
 {
     const bool locked = m_group.state == GroupState::Locked;
     m_group = {};
@@ -133,11 +134,25 @@ void Session::closeSaveGroup(bool commit)
         Session& s;
         ~Leave() { s.leaveWriteGateWhenDone(); }
     } leave{*this};
+    std::vector<std::function<int()>> checks;
+    checks.swap(m_commitChecks);
     if (!locked || !m_db.isOpen() || sqlite3_get_autocommit(m_db.handle())) {
         dropAfterCommit();
-        return;
+        return 0;
     }
+    int refused = 0;
     if (commit) {
+        try {
+            for (const auto& check : checks)
+                if ((refused = check()) < 0)
+                    break;
+        } catch (...) {
+            sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            dropAfterCommit();
+            throw;
+        }
+    }
+    if (commit && refused >= 0) {
         try {
             m_db.exec(QStringLiteral("COMMIT"));
         } catch (...) {
@@ -147,10 +162,19 @@ void Session::closeSaveGroup(bool commit)
         }
         leaveWriteGateWhenDone();   // the work after the commit runs without holding up writers
         runAfterCommit();
-    } else {
-        sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        dropAfterCommit();
+        return 0;
     }
+    sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    dropAfterCommit();
+    return std::min(refused, 0);
+}
+
+int Session::runCommitChecks() const
+{
+    for (const auto& check : m_commitChecks)
+        if (const int r = check(); r < 0)
+            return r;
+    return 0;
 }
 
 void Session::runAfterCommit()
@@ -173,6 +197,7 @@ bool Session::undoStrayTransaction()
         return false;
     sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     dropAfterCommit();
+    dropCommitChecks();
     leaveWriteGateWhenDone();
     return true;
 }
@@ -201,6 +226,7 @@ void Session::expireSaveGroup()
     if (m_db.isOpen() && !sqlite3_get_autocommit(m_db.handle()))
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     dropAfterCommit();
+    dropCommitChecks();
     m_group.state = GroupState::Expired;
     leaveWriteGateWhenDone();
     m_group.why = tooLong ? QStringLiteral("the save group was undone: it held the account set longer than %1 s").arg(m_cfg.saveGroupMaxMs / 1000.0)
@@ -216,6 +242,7 @@ void Session::closeDatabase()
         sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     m_group = {};
     dropAfterCommit();
+    dropCommitChecks();
     // The providers' open statements go before their connection.
     m_slots.clear();
     m_pending = {};

@@ -142,8 +142,10 @@ public:
     void openSaveGroup();
     // Takes the group's write lock if it has none yet. Throws DbError.
     void lockSaveGroup();
-    // Ends the group: keeps (commit) or undoes its changes. Throws DbError when keeping fails.
-    void closeSaveGroup(bool commit);
+    // Ends the group: keeps (commit) or undoes its changes. Keeping first runs the checks waiting
+    // on the group (checkAtCommit): the first refusal undoes it all and is answered (0 kept).
+    // Throws DbError when keeping fails.
+    int closeSaveGroup(bool commit);
     // A call of the group's client arrived or ended.
     void touchSaveGroup();
     // When the locked group's time runs out (steady-clock ms), -1 with no lock held.
@@ -169,6 +171,20 @@ public:
     qsizetype pendingAfterCommit() const { return m_afterCommit.size(); }
     void runAfterCommit();
     void dropAfterCommit(qsizetype from = 0);
+
+    // A condition the call's changes (a save group's: the group's) must still meet when they are
+    // kept, where a later call of the group may still restore it (an edit's removal before its
+    // store): checked just before the commit, each answering 0 or the code that refuses them all.
+    // Dropped with the changes, or once checked.
+    void checkAtCommit(std::function<int()> check) { m_commitChecks.push_back(std::move(check)); }
+    qsizetype pendingCommitChecks() const { return m_commitChecks.size(); }
+    // The first refusal of the checks waiting, 0 when all hold; they keep waiting.
+    int runCommitChecks() const;
+    void dropCommitChecks(qsizetype from = 0)
+    {
+        if (from < qsizetype(m_commitChecks.size()))
+            m_commitChecks.erase(m_commitChecks.begin() + from, m_commitChecks.end());
+    }
 
     // Rows for providers. A method prepares rows for the next fetch, on whichever provider the
     // caller's dataset uses (the way ExecSQL works); that provider keeps them for later fetches.
@@ -244,6 +260,7 @@ private:
         QSet<QString> created;
     } m_group;
     std::vector<std::function<void()>> m_afterCommit;
+    std::vector<std::function<int()>> m_commitChecks;
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;

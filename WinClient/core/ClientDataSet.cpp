@@ -1,6 +1,7 @@
 #include "ClientDataSet.h"
 #include "PacketText.h"
 #include "uAppServer.h"
+#include "uMathPublic.h"
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -419,13 +420,57 @@ bool TField::IsNull() const
     return !v.isValid() || v.isNull();
 }
 
+namespace {
+
+// The digits of a number cell that reads as a whole number (an integer, or a double that is one
+// within the 15 significant digits): how many, 0 for any other value.
+int wholeDigits(const QVariant& v, char16_t* to)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        return d == std::trunc(d) && std::fabs(d) < 1e15 ? SpellWhole(qint64(d), to) : 0;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return SpellWhole(v.toLongLong(), to);
+    default:
+        return 0;
+    }
+}
+
+QString textOfValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    char16_t digits[21];
+    if (const int n = wholeDigits(v, digits))
+        return QString(reinterpret_cast<const QChar*>(digits), n);
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    return v.toString();
+}
+
+} // namespace
+
 QString TField::AsStringLike(const QString& like) const
 {
     const int r = m_ds->currentRecord();
+    if (r < 0)
+        return like.isEmpty() ? like : QString();
     QString text;
-    if (r >= 0 && m_ds->cellText(r, m_index, text, &like))
+    if (m_ds->cellText(r, m_index, text, &like))
         return text;
-    text = AsString();
+    const QVariant v = m_ds->cell(r, m_index);
+    // A number spelled in place: the same digits as the row above's are its text, nothing made.
+    char16_t digits[21];
+    if (v.isNull())
+        return like.isEmpty() ? like : QString();
+    if (const int n = wholeDigits(v, digits))
+        return QStringView(digits, n) == like ? like : QString(reinterpret_cast<const QChar*>(digits), n);
+    text = textOfValue(v);
     return text == like ? like : text;
 }
 
@@ -437,20 +482,7 @@ QString TField::AsString() const
     QString text;
     if (m_ds->cellText(r, m_index, text))
         return text;
-    const QVariant v = m_ds->cell(r, m_index);
-    if (!v.isValid() || v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        // A whole number reads as its digits, as the 15 significant digits spell it, without
-        // the general conversion (a quantity or an id in a list of thousands of rows).
-        if (d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15);
-    }
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    return v.toString();
+    return textOfValue(m_ds->cell(r, m_index));
 }
 
 double TField::AsFloat() const

@@ -722,7 +722,7 @@ void TfrmBillServiceCall::ListClientSaleBills()
         rows.reserve(size_t(SQLDataSet->RecordCount()));
         TFieldReader f(SQLDataSet);
         for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
-            rows.push_back({{QString::number(rows.size() + 1), f.Text("Number"), f.Text("CodeName"), f.Text("LongName"), f.Text("BarCode"),
+            rows.push_back({{WholeText(qint64(rows.size()) + 1), f.Text("Number"), f.Text("CodeName"), f.Text("LongName"), f.Text("BarCode"),
                              f.Text("Standard"), f.Text("WareType"), RoundToKindStr(1, f.Real("Quantity")),
                              RoundToKindStr(3, f.Real("DiscountSumTo")), CountText(f.Real("ServeCount")),
                              CountText(f.Real("ServeDone")), CountText(f.Real("ResidualCount")), CountText(f.Real("ServeCharge")),

@@ -116,7 +116,7 @@ QString CountText(double Count)
 {
     // Counts are whole numbers: written as such, which is also much cheaper than a real's text.
     if (std::isfinite(Count) && Count == std::trunc(Count) && std::abs(Count) < 1e15)
-        return QString::number(qint64(Count));
+        return WholeText(qint64(Count));
     return QString::number(Count);
 }
 

@@ -159,23 +159,65 @@ namespace {
 // A small reader for the CBOR that packets use (integers, floats, texts, bytes, simple values,
 // definite and indefinite arrays). Packets carry up to millions of cells, and reading them
 // directly from the bytes is several times faster than a general reader.
-// Whether UTF-8 bytes spell the text: a plain ASCII text is compared unit by unit, anything else
-// through Qt's comparison of the two encodings.
+// Whether UTF-8 bytes spell the text. They are decoded unit by unit against the text and the
+// first difference answers: a list compares each cell with the row above's text, and most of
+// those differ early or not at all. Bytes that are not well-formed UTF-8 are left to Qt's
+// comparison, which reads them as fromUtf8 does.
 bool sameText(const uchar* p, qsizetype n, const QString& s)
 {
     const qsizetype m = s.size();
     if (m > n)
         return false;   // no UTF-8 text is shorter than its UTF-16 units
-    if (m == n) {
-        const char16_t* q = reinterpret_cast<const char16_t*>(s.constData());
-        qsizetype i = 0;
-        while (i < n && p[i] < 0x80 && q[i] == p[i])
-            ++i;
-        if (i == n)
-            return true;
-        if (p[i] < 0x80)
-            return false;
+    const char16_t* q = reinterpret_cast<const char16_t*>(s.constData());
+    const char16_t* const qe = q + m;
+    const uchar* at = p;
+    const uchar* const e = p + n;
+    while (at < e) {
+        const uchar b = *at;
+        if (b < 0x80) {
+            if (q == qe || *q != b)
+                return false;
+            ++q;
+            ++at;
+            continue;
+        }
+        int len = 0;
+        char32_t c = 0;
+        if (b >= 0xc2 && b < 0xe0) {
+            len = 2;
+            c = b & 0x1f;
+        } else if (b >= 0xe0 && b < 0xf0) {
+            len = 3;
+            c = b & 0x0f;
+        } else if (b >= 0xf0 && b < 0xf5) {
+            len = 4;
+            c = b & 0x07;
+        } else {
+            break;
+        }
+        if (e - at < len)
+            break;
+        bool formed = true;
+        for (int k = 1; k < len; ++k) {
+            const uchar t = at[k];
+            formed = formed && (t & 0xc0) == 0x80;
+            c = (c << 6) | (t & 0x3f);
+        }
+        if (!formed || (len == 3 && (c < 0x800 || (c >= 0xd800 && c < 0xe000))) || (len == 4 && (c < 0x10000 || c > 0x10ffff)))
+            break;
+        at += len;
+        if (c < 0x10000) {
+            if (q == qe || *q != char16_t(c))
+                return false;
+            ++q;
+        } else {
+            if (qe - q < 2 || q[0] != QChar::highSurrogate(c) || q[1] != QChar::lowSurrogate(c))
+                return false;
+            q += 2;
+        }
     }
+    if (at == e)
+        return q == qe;
     return QAnyStringView::equal(QUtf8StringView(reinterpret_cast<const char*>(p), n), QStringView(s));
 }
 

@@ -692,7 +692,8 @@ void beginSaveGroup(MethodCall& c)
 
 // EndSaveGroup (OperatorID, CompanyID, Commit, var Result): keeps (Commit 1) or undoes (0) the
 // group. A session that ends with a group open undoes it. -1 when no group is open; -2 when the
-// server undid the group already (its time ran out), so nothing of it was kept.
+// server undid the group already (its time ran out), so nothing of it was kept; the code of a
+// condition its calls left for the commit (Session::checkAtCommit) that failed, all undone.
 void endSaveGroup(MethodCall& c)
 {
     Session& s = c.session;
@@ -702,8 +703,8 @@ void endSaveGroup(MethodCall& c)
         c.setResult(-1);
         return;
     }
-    s.closeSaveGroup(commit);
-    c.setResult(state == Session::GroupState::Expired ? -2 : 0);
+    const int refused = s.closeSaveGroup(commit);
+    c.setResult(state == Session::GroupState::Expired ? -2 : refused);
 }
 
 

@@ -232,11 +232,12 @@ void invoke(const MethodInfo& m, MethodCall& c)
             Db& db = c.session.db();
             // Prepared once per connection: every row save of a group opens and releases one.
             db.run(QStringLiteral("SAVEPOINT tarvo_call"));
-            const qsizetype pending = c.session.pendingAfterCommit();
+            const qsizetype pending = c.session.pendingAfterCommit(), checks = c.session.pendingCommitChecks();
             auto undo = [&] {
                 sqlite3_exec(db.handle(), "ROLLBACK TO tarvo_call", nullptr, nullptr, nullptr);
                 sqlite3_exec(db.handle(), "RELEASE tarvo_call", nullptr, nullptr, nullptr);
                 c.session.dropAfterCommit(pending);
+                c.session.dropCommitChecks(checks);
             };
             try {
                 m.fn(c);
@@ -250,6 +251,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
                 undo();
         } else if ((m.flags & Writes) == Writes) {
             c.session.dropAfterCommit();
+            c.session.dropCommitChecks();
             bool kept = false;
             // The writers of the account set take their turns in the server's write gate, in
             // the order they came, before SQLite's lock is asked for; when they queue, the one
@@ -258,6 +260,11 @@ void invoke(const MethodInfo& m, MethodCall& c)
                 c.session.runInWriteTurn([&] {
                     Transaction tx(c.session.db());
                     m.fn(c);
+                    // The call is its own transaction: what must hold when it is kept holds now.
+                    if (c.result() >= 0)
+                        if (const int refused = c.session.runCommitChecks(); refused < 0)
+                            c.setResult(refused);
+                    c.session.dropCommitChecks();
                     if (c.result() >= 0) {
                         tx.commit();
                         kept = true;
@@ -265,6 +272,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
                 });
             } catch (...) {
                 c.session.dropAfterCommit();
+                c.session.dropCommitChecks();
                 throw;
             }
             if (kept)

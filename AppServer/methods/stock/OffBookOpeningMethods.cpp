@@ -29,7 +29,8 @@ void queryOpeningOffBookStock(MethodCall& c)
 }
 
 // DeleteOpeningOffBookRow (args::DeleteOpeningOffBookRow): how many rows went (0 or 1); -100 once
-// the books are opened, -10 another company.
+// the books are opened, -10 another company; -135 (when the call or its save group is kept) the
+// tool store took more from the row than the opening left holds.
 void deleteOpeningOffBookRow(MethodCall& c)
 {
     namespace A = args::DeleteOpeningOffBookRow;
@@ -37,7 +38,14 @@ void deleteOpeningOffBookRow(MethodCall& c)
         return c.setResult(kOtherCompany);
     const engine::OffBookOpeningKey k = keyOf(c, A::CompanyID, A::ClientID, A::WareID, A::StockType, A::ProduceDate, A::OverdueDate,
                                               A::GermNumber, A::InspectNO, A::BlockNumber);
-    c.setResult(engine::deleteOffBookOpeningRow(c.session.db(), k));
+    const int removed = engine::deleteOffBookOpeningRow(c.session.db(), k);
+    // An edit removes the row and stores the edited one in one save group: whether the opening
+    // still covers the tool store's changes is known once the group's calls are in.
+    if (removed > 0) {
+        Db* db = &c.session.db();
+        c.session.checkAtCommit([db, k] { return engine::checkOffBookOpeningCoversTools(*db, k.company, k.client, &k); });
+    }
+    c.setResult(removed);
 }
 
 // SaveOpeningOffBookRow (args::SaveOpeningOffBookRow): 0, or the codes of
@@ -49,8 +57,11 @@ void saveOpeningOffBookRow(MethodCall& c)
         return c.setResult(kOtherCompany);
     const engine::OffBookOpeningKey k = keyOf(c, A::CompanyID, -1, A::WareID, A::StockType, A::ProduceDate, A::OverdueDate,
                                               A::GermNumber, A::InspectNO, A::BlockNumber);
-    c.setResult(engine::saveOffBookOpeningRow(c.session.db(), k, c.text(A::Owner).trimmed(), c.session.key(), c.real(A::Quantity),
-                                              c.real(A::ReferQuantity)));
+    const int stored = engine::saveOffBookOpeningRow(c.session.db(), k, c.text(A::Owner).trimmed(), c.session.key(),
+                                                     c.real(A::Quantity), c.real(A::ReferQuantity));
+    // The store that completes an edit answers for the removal before it, so the edit's refusal
+    // names its cause rather than failing at the group's end.
+    c.setResult(stored < 0 ? stored : c.session.runCommitChecks());
 }
 
 // CommitOpeningOffBookRows (OperatorID, CompanyID, ClientID, Mark, var Result): the client's rows

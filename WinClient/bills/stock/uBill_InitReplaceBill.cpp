@@ -393,7 +393,9 @@ bool TfrmBillInitReplaceBill::SaveRows()
             return false;
         }
         if (result < 0) {
-            refusal = result == -100 ? QString::fromUtf8(kBooksOpened) : QString::fromUtf8(kSaveFailed);
+            refusal = RemovalRefusal(result);
+            if (refusal.isEmpty())
+                refusal = QString::fromUtf8(kSaveFailed);
             return false;
         }
         return true;

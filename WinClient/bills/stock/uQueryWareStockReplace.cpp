@@ -388,8 +388,7 @@ bool TfrmQueryWareStockReplace::SaveEditedRow(const TStatusRow& Old, const TIniS
             return false;
         }
         if (removed < 0) {
-            if (removed == -100)
-                refusal = QString::fromUtf8(kBooksOpened);
+            refusal = RemovalRefusal(removed);
             silent = refusal.isEmpty();
             return false;
         }
@@ -446,8 +445,8 @@ bool TfrmQueryWareStockReplace::DeleteRow(const TStatusRow& Old)
         return false;
     }
     if (result < 0) {
-        if (result == -100)
-            showError(QString::fromUtf8(kBooksOpened));
+        if (const QString refusal = RemovalRefusal(result); !refusal.isEmpty())
+            showError(refusal);
         return false;
     }
     PostRefresh();

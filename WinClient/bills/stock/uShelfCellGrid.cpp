@@ -115,8 +115,10 @@ void TShelfCellGrid::showChild(QWidget* W)
 
 void TShelfCellGrid::BeginBuild()
 {
-    if (m_building++ == 0)
+    if (m_building++ == 0) {
         Content->hide();
+        m_firstOfBuild = int(Cells.size());
+    }
 }
 
 void TShelfCellGrid::EndBuild()
@@ -125,7 +127,44 @@ void TShelfCellGrid::EndBuild()
         return;
     if (m_extent != Content->size())
         Content->resize(m_extent);
+    // The cells out of sight wait hidden: the content shows only those in sight.
+    const QRect seen = sight();
+    for (int i = m_firstOfBuild; i < Cells.size(); ++i)
+        if (TShelfCell* c = Cells.at(i); !c->geometry().intersects(seen)) {
+            c->hide();
+            ++m_outOfSight;
+        }
     Content->show();
+}
+
+QRect TShelfCellGrid::sight() const
+{
+    constexpr int kMargin = 120;
+    return QRect(-Content->pos(), viewport()->size()).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+}
+
+void TShelfCellGrid::showInSight()
+{
+    if (m_outOfSight == 0 || m_building)
+        return;
+    const QRect seen = sight();
+    for (TShelfCell* c : std::as_const(Cells))
+        if (c->isHidden() && c->geometry().intersects(seen)) {
+            c->show();
+            --m_outOfSight;
+        }
+}
+
+void TShelfCellGrid::scrollContentsBy(int Dx, int Dy)
+{
+    QScrollArea::scrollContentsBy(Dx, Dy);
+    showInSight();
+}
+
+void TShelfCellGrid::resizeEvent(QResizeEvent* E)
+{
+    QScrollArea::resizeEvent(E);
+    showInSight();
 }
 
 int TShelfCellGrid::AddCells(int Rows, int Columns, const QString& StoreID, TNaming Naming, int BlockOffset)
@@ -200,6 +239,7 @@ void TShelfCellGrid::FreeCells()
     Cells.clear();
     Labels.clear();
     Selected = -1;
+    m_outOfSight = 0;
     m_extent = QSize();
     Content->resize(0, 0);
 }

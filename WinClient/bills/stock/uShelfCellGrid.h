@@ -43,7 +43,8 @@ public:
     int AddCells(int Rows, int Columns, const QString& StoreID, TNaming Naming, int BlockOffset = 0);
     // The stock view's ware labels of one store (see shelf::PlaceWareLabels) on cells added before.
     void AddWareLabel(bool First, int CellIndex, const QString& Caption, const QString& Hint);
-    // Around the drawing of many cells and labels: they are laid out and shown at once at the end.
+    // Around the drawing of many cells and labels: they are laid out and shown at once at the end,
+    // those in sight; the others as they come in sight (showing is most of a large store's build).
     void BeginBuild();
     void EndBuild();
     // Frees every cell and label.
@@ -66,11 +67,21 @@ signals:
     // A double click on a cell or a ware label (Source: the control double-clicked).
     void cellDoubleClicked(TShelfCell* Cell, QWidget* Source);
 
+protected:
+    void scrollContentsBy(int Dx, int Dy) override;
+    void resizeEvent(QResizeEvent* E) override;
+
 private:
     void paint(TShelfCell* Cell, bool Selected);
     void growContent(const QRect& R);
     void showChild(QWidget* W);
+    // The part of the content in sight, with a margin of a few cells.
+    QRect sight() const;
+    // Shows the built cells that came in sight (scrolled to, or a larger window).
+    void showInSight();
     int m_building = 0;
+    int m_firstOfBuild = 0;   // the first cell added since the build began
+    int m_outOfSight = 0;     // cells built but not shown yet
     QHash<int, std::pair<QFont, int>> m_fonts;
     QSize m_extent;
 };

@@ -1,8 +1,46 @@
 #include "uShelfCellRules.h"
+#include "uMathPublic.h"
 #include <QPoint>
 #include <QStringList>
 
 namespace shelf {
+
+namespace {
+
+// The names and hints of a view's cells and labels, written in one text each: a view of a large
+// store names and hints some fifteen thousand of them.
+class TNameText
+{
+public:
+    TNameText& operator<<(QLatin1StringView Part)
+    {
+        m_text.append(Part);
+        return *this;
+    }
+    TNameText& operator<<(QChar Part)
+    {
+        m_text.append(Part);
+        return *this;
+    }
+    TNameText& operator<<(const QString& Part)
+    {
+        m_text.append(Part);
+        return *this;
+    }
+    TNameText& operator<<(int Number)
+    {
+        char16_t digits[21];
+        m_text.append(QStringView(digits, SpellWhole(Number, digits)));
+        return *this;
+    }
+    QString take() { return std::move(m_text); }
+    explicit TNameText(qsizetype Room) { m_text.reserve(Room); }
+
+private:
+    QString m_text;
+};
+
+} // namespace
 
 int CellSize(int Rows, int Columns)
 {
@@ -35,18 +73,20 @@ QString SetupLabelCaption(int Column, int Row)
 
 QString ViewCellName(int Index, const QString& StoreID)
 {
-    return QStringLiteral("pla") + QString::number(Index) + QStringLiteral("bc") + StoreID + QLatin1Char('d');
+    return (TNameText(StoreID.size() + 16) << QLatin1StringView("pla") << Index << QLatin1StringView("bc") << StoreID << QLatin1Char('d'))
+        .take();
 }
 
 QString ViewCellHint(int Column, int Row)
 {
-    return QLatin1Char('(') + QString::number(Column) + QLatin1Char(',') + QString::number(Row) + QLatin1Char(')');
+    return (TNameText(12) << QLatin1Char('(') << Column << QLatin1Char(',') << Row << QLatin1Char(')')).take();
 }
 
 QString WareLabelName(bool First, int CellIndex, const QString& StoreID, int LabelNumber)
 {
-    return (First ? QStringLiteral("lWre1a") : QStringLiteral("lWre2a")) + QString::number(CellIndex) + QStringLiteral("bc") + StoreID
-        + QLatin1Char('d') + QString::number(LabelNumber);
+    return (TNameText(StoreID.size() + 32) << QLatin1StringView(First ? "lWre1a" : "lWre2a") << CellIndex << QLatin1StringView("bc")
+            << StoreID << QLatin1Char('d') << LabelNumber)
+        .take();
 }
 
 namespace {

@@ -339,12 +339,13 @@ bool TfrmQueryToolStockMaintain::CopyToolRows()
     for (QueryDataSet->First(); !QueryDataSet->Eof(); QueryDataSet->Next()) {
         TToolRow& r = GridTemp[size_t(++i)];
         const TToolRow& above = GridTemp[size_t(i - 1)];
-        r[0] = QString::number(i);
+        r[0] = WholeText(i);
         for (int c = 1; c < tColumns; ++c)
             // A null cell reads as empty: each cell is decoded once, and a value repeating from
             // the row above (the stock type, a client's name, a date) is that row's text shared.
+            // PID is the ware's code again: the code's text, shared.
             if (const TField* f = field[size_t(c)])
-                r[size_t(c)] = i > 1 ? f->AsStringLike(above[size_t(c)]) : f->AsString();
+                r[size_t(c)] = c == tPID ? f->AsStringLike(r[cCode]) : i > 1 ? f->AsStringLike(above[size_t(c)]) : f->AsString();
         RowMap[size_t(i)] = i;
     }
     ToolRowCount = i;
@@ -364,11 +365,20 @@ void TfrmQueryToolStockMaintain::FillToolGrid()
     for (int c = 0; c < cColumns; ++c)
         pos[size_t(c)] = MainGrid->IndexOfColID(c);
     const int width = *std::max_element(pos.begin(), pos.end()) + 1;
-    // A quantity as the row above had it is shown as that row showed it.
-    QString lastFigure[2], lastShown[2];
+    // A quantity as one of the last few shown is shown as that one was: a list's quantities
+    // repeat a handful of values.
+    constexpr int kKept = 8;
+    struct Shown
+    {
+        QString figure, text;
+    };
+    std::array<Shown, kKept> shown[2];
+    int kept[2] = {0, 0}, next[2] = {0, 0};
     for (int k = 1; k <= ToolRowCount; ++k) {
         TToolRow& r = GridTemp[size_t(RowMap[size_t(k)])];
-        r[0] = QString::number(k);
+        // A refill after the load keeps the numbers the load gave.
+        if (!IsWholeText(r[0], k))
+            r[0] = WholeText(k);
         // The emptied rows take their texts whole, in column order.
         std::vector<QString> texts(size_t(std::max(width, 0)));
         for (int c = 0; c < cColumns; ++c) {
@@ -377,11 +387,17 @@ void TfrmQueryToolStockMaintain::FillToolGrid()
             QString& to = texts[size_t(pos[size_t(c)])];
             if (c == cRefer || c == cQuantity) {
                 const int f = c == cRefer ? 0 : 1;
-                if (k == 1 || r[size_t(c)] != lastFigure[f]) {
-                    lastFigure[f] = r[size_t(c)];
-                    lastShown[f] = RoundToKindStr(1, StrToFloatDef0(lastFigure[f]));
+                const QString& figure = r[size_t(c)];
+                int at = 0;
+                while (at < kept[f] && shown[f][size_t(at)].figure != figure)
+                    ++at;
+                if (at == kept[f]) {
+                    at = next[f];
+                    next[f] = (next[f] + 1) % kKept;
+                    kept[f] = std::min(kept[f] + 1, kKept);
+                    shown[f][size_t(at)] = {figure, RoundToKindStr(1, StrToFloatDef0(figure))};
                 }
-                to = lastShown[f];
+                to = shown[f][size_t(at)].text;
             } else {
                 to = r[size_t(c)];
             }

@@ -70,7 +70,18 @@ QString StoreRefusal(int Result, int Row)
                        : QStringLiteral("此种商品不可以使用参考数量功能！");
     if (Result == -10)
         return QStringLiteral("不可以操作其他公司资料，请选择本公司再试！");
+    if (Result == kBelowToolChangesCode)
+        return QString::fromUtf8(kBelowToolChanges);
     return QString::fromUtf8(kSaveFailed);
+}
+
+QString RemovalRefusal(int Result)
+{
+    if (Result == -100)
+        return QString::fromUtf8(kBooksOpened);
+    if (Result == kBelowToolChangesCode)
+        return QString::fromUtf8(kBelowToolChanges);
+    return QString();
 }
 
 QString BatchMark()

@@ -15,6 +15,10 @@ using TReplaceRows = std::vector<TReplaceRow>;
 
 inline const char* const kBooksOpened = "系统期初建账已经完成，不能再修改期初了！";
 inline const char* const kSaveFailed = "保存数据失败，请检查网络是否正确连接。";
+// The server's -135: back at the opening, a row lowered below what the tool store already took
+// from it while the books were opened.
+inline constexpr int kBelowToolChangesCode = -135;
+inline const char* const kBelowToolChanges = "期初数量不能少于工具库已经报废、丢失或减少的数量！";
 
 struct Check
 {
@@ -35,6 +39,8 @@ bool HoldsWare(const TReplaceRows& Rows, const QString& WareID);
 Check CheckEditedQuantity(double Quantity, const QString& NegativeFlag);
 // What a refused row store says: row n of a grid (n from 1; 0 the input box's one row).
 QString StoreRefusal(int Result, int Row);
+// What a refused removal or grid commit says: empty for a silent refusal.
+QString RemovalRefusal(int Result);
 // A grid save's mark: the millisecond tick count as decimal text.
 QString BatchMark();
 

@@ -113,6 +113,50 @@ TEST(ClientDataSet, FetchedCellsReadAsTextAsTheirValuesDo)
         EXPECT_EQ(ds.Fields(int(i))->AsString(), cells[i].text) << i;
 }
 
+// A cell read like another text answers exactly what AsString does, and that other text itself
+// when the two are equal: texts of every UTF-8 length (CJK, a character outside the BMP, ASCII)
+// against equal, shorter, longer and nearly equal texts, bytes that are no UTF-8, numbers against
+// their digits and others.
+TEST(ClientDataSet, ACellReadLikeAnotherTextIsWhatItReads)
+{
+    const QString far = QString::fromUtf8("\xF0\x9F\x94\xA7"); // a character outside the BMP
+    const QStringList texts{QStringLiteral("机油滤清器"), QStringLiteral("B1"), QStringLiteral("é-2"), far + QStringLiteral("扳手"),
+                            QStringLiteral("往来单位12"), QString()};
+    QList<wire::FieldDef> fields;
+    for (int i = 0; i < texts.size() + 6; ++i)
+        fields << wire::FieldDef{QStringLiteral("F%1").arg(i), wire::FieldType::String, 0};
+    wire::PacketWriter w(fields);
+    for (const QString& t : texts)
+        w.text(t);
+    w.real(5);
+    w.real(-12);
+    w.real(2.5);
+    w.integer(9007199254);
+    w.textUtf8("ab\xE6\x9Cx", 5);   // a character cut short
+    w.textUtf8("\xC0\xAF\xE6\x9C\xBA", 5); // an overlong form before a good one
+    TClientDataSet ds(nullptr, QStringLiteral("Fetched"));
+    ds.LoadPacket(wire::decodePacket(w.finish()));
+    ds.First();
+    QStringList likes{QString(), QStringLiteral(""), QStringLiteral("机油滤清"), QStringLiteral("机油滤清器器"), QStringLiteral("机油滤清噐"),
+                      QStringLiteral("B2"), QStringLiteral("B"), QStringLiteral("é-3"), QStringLiteral("e-2"), far, far + QStringLiteral("扳"),
+                      QString::fromUtf8("\xF0\x9F\x94\xA8") + QStringLiteral("扳手"), QStringLiteral("往来单位13"), QStringLiteral("5"),
+                      QStringLiteral("-12"), QStringLiteral("12"), QStringLiteral("2.5"), QStringLiteral("9007199254"), QStringLiteral("50")};
+    likes += texts;
+    for (int f = 0; f < ds.FieldCount(); ++f) {
+        const QString plain = ds.Fields(f)->AsString();
+        for (const QString& like : likes + QStringList{QString(plain.constData(), plain.size())}) {
+            const QString read = ds.Fields(f)->AsStringLike(like);
+            EXPECT_EQ(read, plain) << f << " like " << like.toStdString();
+            if (read == like) {
+                EXPECT_EQ(read.constData(), like.constData()) << f << " like " << like.toStdString() << " is not shared";
+            }
+        }
+    }
+    EXPECT_EQ(ds.Fields(texts.size())->AsString(), QStringLiteral("5"));
+    EXPECT_EQ(ds.Fields(texts.size() + 1)->AsString(), QStringLiteral("-12"));
+    EXPECT_EQ(ds.Fields(texts.size() + 3)->AsString(), QStringLiteral("9007199254"));
+}
+
 TEST(ClientDataSet, FieldsFoundByNameInAnyCase)
 {
     TClientDataSet ds(nullptr, QStringLiteral("Rows"));

@@ -5,13 +5,15 @@
 // session only (another session's commit of the same mark finds nothing, a session's staged rows
 // go when it ends), replacing the client's rows whole; a refused save group leaving nothing
 // staged; opening the books copying the rows into the off-book stock with one opening move each,
-// and going back to the opening taking them out again.
+// and going back to the opening taking them out again; an opening row kept from going below what
+// the tool store took from it since.
 #include "RawClient.h"
 #include "TestServer.h"
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using testkit::RawClient;
 
@@ -220,6 +222,90 @@ TEST_F(OffBookOpeningTest, OpeningTheBooksCopiesTheRowsWithTheirMoves)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAEQ")).toInt(), 0);
     ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kOwn, 2026, QStringLiteral("2026-01-01"), 1, -9}), 0);
     EXPECT_EQ(offBook().toStdString(), expected.toStdString());
+}
+
+// Back at the opening, the tool store's changes made while the books were opened stay: an opening
+// row lowered below what the tool store took from it would leave its off-book row below 0 when
+// the books are opened again. Every way of lowering it (a removal, an edit in its save group,
+// whichever call the group ends on, a grid save with the row lower or left out) is refused with
+// every table unchanged; an edit or a grid save that still covers it is kept, and so is the
+// removal of a row the tool store deleted.
+TEST_F(OffBookOpeningTest, AnOpeningRowKeepsWhatTheToolStoreTookFromIt)
+{
+    const QString tools = QStringLiteral("00002"), b1 = QStringLiteral("B1"), b2 = QStringLiteral("B2");
+    ASSERT_EQ(save(kShop, kWare, 10, 0, tools, b1), 0);
+    ASSERT_EQ(save(kShop, kFifo, 4, 0, tools, b2), 0);
+    ASSERT_EQ(save(kYard, kWare, 6, 0, tools, b1), 0);
+    ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kOwn, 2026, QStringLiteral("2026-01-01"), 1, -9}), 0);
+    const auto tool = [&](int disp, const QString& client, const QString& ware, const QString& block, std::optional<double> q) {
+        QVariantList a{kAdmin, kOwn, client, ware, tools, QStringLiteral("2026-01-02"), e, e, e, block};
+        if (q)
+            a << *q;
+        a << -9;
+        return c.result(disp, a);
+    };
+    ASSERT_EQ(tool(disp::UpdateToolStockQuantity, kShop, kWare, b1, 3.0), 0) << "7 of the shop's 10 scrapped";
+    ASSERT_EQ(tool(disp::DeleteToolStock, kYard, kWare, b1, std::nullopt), 0);
+    ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kOwn, 2026, QStringLiteral("2026-01-01"), 0, -9}), 0);
+
+    const auto group = [&](const std::function<int()>& calls, int keep) {
+        EXPECT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, kOwn, -9}), 0);
+        const int r = calls();
+        const int ended = c.result(disp::EndSaveGroup, {kAdmin, kOwn, r >= 0 ? keep : 0, -9});
+        return r < 0 ? r : ended;
+    };
+    const auto edit = [&](double q, const QString& block) {
+        return group(
+            [&] {
+                const int removed = remove(kShop, kWare, tools, b1);
+                return removed < 0 ? removed : save(kShop, kWare, q, 0, tools, block);
+            },
+            1);
+    };
+    const auto grid = [&](const QList<std::pair<QString, double>>& rows) {
+        return group(
+            [&] {
+                const QString mark = QStringLiteral("8%1").arg(rows.size());
+                for (const auto& [block, q] : rows)
+                    if (const int r = save(mark, block == b2 ? kFifo : kWare, q, 0, tools, block); r < 0)
+                        return r;
+                return commit(c, kShop, mark);
+            },
+            1);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<int()> run;
+    };
+    const QList<Case> refused{
+        {"the row removed", [&] { return remove(kShop, kWare, tools, b1); }},
+        {"edited to 6", [&] { return edit(6, b1); }},
+        {"edited onto another batch", [&] { return edit(10, QStringLiteral("B9")); }},
+        {"removed in a group that is kept",
+         [&] { return group([&] { return remove(kShop, kWare, tools, b1); }, 1); }},
+        {"a grid save with the row at 6", [&] { return grid({{b1, 6}, {b2, 4}}); }},
+        {"a grid save without the row", [&] { return grid({{b2, 4}}); }},
+        {"a grid save with the row sent as 2 and 4", [&] { return grid({{b1, 2}, {b1, 4}}); }},
+    };
+    const QByteArray before = server.rowsDigest();
+    for (const Case& k : refused) {
+        EXPECT_EQ(k.run(), -135) << k.what;
+        EXPECT_EQ(server.rowsDigest(), before) << k.what << " changed something";
+        EXPECT_EQ(staged(), 0) << k.what;
+    }
+    // Covered: the edit to exactly what was taken, then a grid save above it; the yard's row,
+    // deleted by the tool store, may go.
+    EXPECT_EQ(edit(7, b1), 0);
+    EXPECT_EQ(rowsOf(kShop), QStringLiteral("0000100002/B2/4/0 0000100001/B1/7/0"));
+    EXPECT_EQ(grid({{b1, 8}}), 0);
+    EXPECT_EQ(rowsOf(kShop), QStringLiteral("0000100001/B1/8/0"));
+    EXPECT_EQ(remove(kYard, kWare, tools, b1), 1);
+    ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kOwn, 2026, QStringLiteral("2026-01-01"), 1, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(ClientID || '/' || BlockNumber || '/' || printf('%g', Quantity), ' ') "
+                                           "FROM (SELECT * FROM AAAAAEQ ORDER BY IndexID)"))
+                  .toString(),
+              QStringLiteral("0000100001/B1/1")) << "8 opening less the 7 scrapped";
 }
 
 // A clerk of the head office with right 407 changes the head office's opening rows only; without

@@ -5,7 +5,8 @@
 // question about unsaved sizes, the root refused, class nodes, the capacity list; the view's
 // ware labels (one "..." per cell, rows off the grid left out), a class's stores one below the
 // other (blocks at 0, 120 and 520), the company filter, and double-clicks on a cell and on "..."
-// opening that cell's wares.
+// opening that cell's wares; a store larger than the window showing its cells as they come in
+// sight.
 #include "PositionSuite.h"
 #include "TempHome.h"
 #include "uBasicInfoPosition.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
@@ -300,6 +302,62 @@ TEST_F(ShelfLayoutTest, StockViewLabelsClassBlocksAndDetail)
     choose(f, QStringLiteral("00004"));
     EXPECT_TRUE(f->ParentScrollBox->Cells.isEmpty());
     f->close();
+}
+
+// A store larger than the window: every cell is built, named and hinted at once; those in sight
+// are shown, the others as scrolling or a larger window brings them in sight, a far cell's ware
+// label with it.
+TEST_F(ShelfLayoutTest, ALargeStoreShowsItsCellsAsTheyComeInSight)
+{
+    server->sql(QStringLiteral(
+        "INSERT INTO AAAAAEO (SelfID, ParentID, NodeSum, CodeName, LongName, PositionHeight, PositionWidth) VALUES "
+        "('00005', '00000', 0, 'K5', '五号库', 30, 30);"
+        "INSERT INTO AAAAADI (SelfID, ParentID, CodeName, LongName, StockID, CapacityX, CapacityY) VALUES "
+        "('00008', '00000', 'P8', '五库远位', '00005', 30, 30);"
+        "INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, Quantity) VALUES ('00000', '00001', '00005', '00008', 1)"));
+    auto* f = opened<TfrmQueryGraphPositionCapacity>("ShowGraphPositionCapacity", 482);
+    ASSERT_NE(f, nullptr);
+    f->resize(640, 480);
+    f->show();
+    QApplication::processEvents();
+    choose(f, QStringLiteral("00005"));
+    TShelfCellGrid* grid = f->ParentScrollBox;
+    ASSERT_EQ(grid->Cells.size(), 900);
+    TShelfCell* far = grid->Cells.last();
+    EXPECT_EQ(far->objectName(), QStringLiteral("pla899bc00005d"));
+    EXPECT_EQ(far->toolTip(), QStringLiteral("(30,30)"));
+    EXPECT_EQ(far->geometry(), QRect(29 * 40, 29 * 40, 40, 40));
+    ASSERT_EQ(grid->Labels.size(), 1);
+    EXPECT_EQ(grid->Labels.first()->parentWidget(), far);
+    EXPECT_FALSE(far->isVisible()) << "out of sight";
+    // Every cell in sight is shown, after the build, a scroll to the far corner and a larger window.
+    auto expectSeenShown = [grid](const char* when) {
+        const QRect seen(-grid->Content->pos(), grid->viewport()->size());
+        int shown = 0;
+        for (TShelfCell* c : grid->Cells)
+            if (c->geometry().intersects(seen)) {
+                EXPECT_TRUE(c->isVisible()) << when << ": " << c->objectName().toStdString();
+                ++shown;
+            }
+        EXPECT_GT(shown, 0) << when;
+    };
+    expectSeenShown("built");
+    EXPECT_TRUE(grid->Cells.first()->isVisible());
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    expectSeenShown("scrolled");
+    EXPECT_TRUE(far->isVisible());
+    EXPECT_TRUE(grid->Labels.first()->isVisible());
+    f->grab().save(QStringLiteral("shots/shelf_large_store.png"));
+    grid->verticalScrollBar()->setValue(0);
+    grid->horizontalScrollBar()->setValue(0);
+    f->resize(1100, 900);
+    QApplication::processEvents();
+    expectSeenShown("a larger window");
+    f->close();
+    server->sql(QStringLiteral("DELETE FROM AAAAAEY WHERE StockID = '00005'; DELETE FROM AAAAADI WHERE SelfID = '00008'; "
+                               "DELETE FROM AAAAAEO WHERE SelfID = '00005'"));
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // type, a negative quantity the type forbids, a reference quantity on a FIFO ware) leave the
 // client's rows as they were and nothing staged; another company refused, the administrator
 // too; after the books are opened the rows stand in the off-book stock with their moves, the
-// list still shows them, its buttons are disabled and raw writes are refused.
+// list still shows them, its buttons are disabled and raw writes are refused; back at the opening
+// a row is not lowered below what the tool store took from it.
 #include "../../base/tests/helper_picker.h"
 #include "BillFormContract.h"
 #include "Dispatch.h"
@@ -404,4 +405,70 @@ TEST_F(WareStockReplaceFlow, WithoutReferenceQuantitiesTheirColumnsAndFieldAreHi
     EXPECT_TRUE(takeAsked().isEmpty());
     EXPECT_FALSE(gone);
     SysConfigCache[24] = true;
+}
+
+// Back at the opening after the tool store scrapped 7 of a client's 10 tools: lowering that
+// opening row below 7 in the input box, deleting it, or saving the client's grid with it at 6
+// each says why and leaves the rows as they were (the grid stays open); 8 is kept.
+TEST_F(WareStockReplaceFlow, AnOpeningRowIsNotLoweredBelowWhatTheToolStoreTook)
+{
+    const QString tools = QStringLiteral("00002"), e;
+    const QString why = QStringLiteral("期初数量不能少于工具库已经报废、丢失或减少的数量！");
+    int result = -9;
+    ASSERT_TRUE(DataModule1->TryCall(disp::SaveOpeningOffBookRow, GetOperatorID(), GetCompanyID(), kWrench, kShop, 10.0, 0.0,
+                                     QStringLiteral("B1"), e, e, e, e, tools, Var(result)));
+    ASSERT_EQ(result, 0);
+    for (const int open : {1, 0}) {
+        if (open == 0) {
+            ASSERT_TRUE(DataModule1->TryCall(disp::UpdateToolStockQuantity, GetOperatorID(), GetCompanyID(), kShop, kWrench, tools, e, e,
+                                             e, e, QStringLiteral("B1"), 3.0, Var(result)));
+            ASSERT_EQ(result, 0);
+        }
+        ASSERT_TRUE(DataModule1->TryCall(disp::OpenBooks, GetOperatorID(), GetCompanyID(), 2026, QStringLiteral("2026-01-01"), open,
+                                         Var(result)));
+        ASSERT_EQ(result, 0);
+    }
+    const QStringList before{QStringLiteral("五金店|扳手|BS01||B1|工具|10|0")};
+    ASSERT_EQ(serverRows(), before);
+    QPointer<S> beside = open();
+    QPointer<S> f = open();
+    ASSERT_TRUE(beside && f);
+    ASSERT_EQ(listed(f), before);
+
+    f->MainGrid->SetRow(1);
+    edits = {QVariantMap{{QStringLiteral("Quantity"), 6.0}}};
+    takeAsked();
+    f->tbEdit->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(takeAsked().contains(why)) << "edited to 6";
+    EXPECT_EQ(serverRows(), before);
+    f->MainGrid->SetRow(1);
+    f->tbDel->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(takeAsked().contains(why)) << "deleted";
+    EXPECT_EQ(serverRows(), before);
+    EXPECT_EQ(listed(f), before);
+
+    picks = {kShop};
+    f->tbAdd->trigger();
+    QApplication::processEvents();
+    QPointer<G> g = grid();
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->GridTemp.size(), 1u);
+    type(g, G::gQuantity, 1, QStringLiteral("6"));
+    takeAsked();
+    g->tbSave->trigger();
+    settle();
+    EXPECT_EQ(takeAsked(), QStringList{why}) << "the grid at 6";
+    ASSERT_TRUE(g) << "a refused grid stays open";
+    EXPECT_EQ(serverRows(), before);
+    EXPECT_EQ(staged(), 0);
+    type(g, G::gQuantity, 1, QStringLiteral("8"));
+    g->tbSave->trigger();
+    settle();
+    EXPECT_FALSE(g);
+    EXPECT_EQ(serverRows(), QStringList{QStringLiteral("五金店|扳手|BS01||B1|工具|8|0")});
+    QApplication::processEvents();
+    EXPECT_EQ(listed(f), serverRows());
+    EXPECT_TRUE(beside);
 }
