@@ -43,7 +43,24 @@ TMoneyStyle::TMoneyStyle()
                               QStringLiteral("Noto Sans CJK SC")}, 12))
     , m_headFont(cjkFont({QStringLiteral("黑体"), QStringLiteral("SimHei"), QStringLiteral("Noto Sans CJK SC")}, 16))
 {
+    // Every grid starts with these two fonts, and measuring the place names' ink is a good part
+    // of making a grid: they are measured once, for the first grid.
+    static struct
+    {
+        bool Done = false;
+        int EngWidth, EngHeight, ChnWidth, ChnHeight, PlacePixels, PlaceStretch;
+    } first;
+    if (first.Done) {
+        m_engWidth = first.EngWidth;
+        m_engHeight = first.EngHeight;
+        m_chnWidth = first.ChnWidth;
+        m_chnHeight = first.ChnHeight;
+        m_placePixels = first.PlacePixels;
+        m_placeStretch = first.PlaceStretch;
+        return;
+    }
     MeasureCells();
+    first = {true, m_engWidth, m_engHeight, m_chnWidth, m_chnHeight, m_placePixels, m_placeStretch};
 }
 
 void TMoneyStyle::Changed()

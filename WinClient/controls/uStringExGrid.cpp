@@ -6,6 +6,7 @@
 #include "uGridLayout.h"
 #include "uInplaceEdit.h"
 #include "uSeams.h"
+#include <algorithm>
 #include <cstdlib>
 #include <QFileDialog>
 
@@ -16,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStaticText>
+#include <QCache>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -903,7 +906,7 @@ void TStringExGrid::PaintGrid(QPainter& p, const QRect& clip)
 
     if (GridLineWidth() > 0)
         drawGridLines(p, lastRowBottom);
-    drawHeader(p);
+    drawHeader(p, clip);
 
     // The area right of the last column and below the last row.
     int right = FixedExtentX();
@@ -926,7 +929,7 @@ void TStringExGrid::PaintGrid(QPainter& p, const QRect& clip)
             p.drawRect(sel.adjusted(0, 0, -1, -1));
         }
     }
-    drawFooter(p);
+    drawFooter(p, clip);
 
     // The 5-pixel marker of a column or row being moved, at its target.
     if (m_movingFrom >= 0 && m_movingTo >= 0 && m_movingTo != m_movingFrom) {
@@ -952,9 +955,25 @@ void TStringExGrid::drawGridLines(QPainter& p, int lastRowBottom)
     const int bottom = qMin(lastRowBottom + 3, ClientHeight());
     const int fixedRight = FixedExtentX();
     const int w = ClientWidth();
-    auto pen = [&](const QColor& c, Qt::PenStyle style) {
-        QPen pn(c, lw, style, Qt::FlatCap);
-        p.setPen(pn);
+    // A solid line is the rectangle its flat-capped pen covers: filled, it costs a small part of
+    // a stroked line, and a grid paints one per visible row and column.
+    auto vertical = [&](const QColor& c, Qt::PenStyle style, int x) {
+        if (style == Qt::SolidLine) {
+            if (bottom > top)
+                p.fillRect(QRect(x, top, lw, bottom - top), c);
+            return;
+        }
+        p.setPen(QPen(c, lw, style, Qt::FlatCap));
+        p.drawLine(QPointF(x + lw / 2.0, top), QPointF(x + lw / 2.0, bottom));
+    };
+    auto horizontal = [&](const QColor& c, Qt::PenStyle style, int x0, int x1, int y) {
+        if (style == Qt::SolidLine) {
+            if (x1 > x0)
+                p.fillRect(QRect(x0, y, x1 - x0, lw), c);
+            return;
+        }
+        p.setPen(QPen(c, lw, style, Qt::FlatCap));
+        p.drawLine(QPointF(x0, y + lw / 2.0), QPointF(x1, y + lw / 2.0));
     };
     auto lines = [&](int fromCol, int toCol, int x0, int xEnd, bool vert, bool horz, const QColor& on,
                      const QColor& off, Qt::PenStyle style) {
@@ -963,15 +982,13 @@ void TStringExGrid::drawGridLines(QPainter& p, int lastRowBottom)
             if (ColWidths(c) <= 0)
                 continue;
             x += ColWidths(c);
-            pen(vert ? on : off, style);
-            p.drawLine(QPointF(x + lw / 2.0, top), QPointF(x + lw / 2.0, bottom));
+            vertical(vert ? on : off, style, x);
             x += lw;
         }
         int y = FixedExtentY();
         for (int r = TopRow(); r < RowCount() && y < bottom; ++r) {
             y += RowHeights(r);
-            pen(horz ? on : off, style);
-            p.drawLine(QPointF(x0, y + lw / 2.0), QPointF(qMin(x, xEnd), y + lw / 2.0));
+            horizontal(horz ? on : off, style, x0, qMin(x, xEnd), y);
             y += lw;
         }
     };
@@ -1089,6 +1106,33 @@ void TStringExGrid::drawCellBackgroundAndContent(QPainter& p, int c, int r, cons
     }
 }
 
+namespace {
+
+// A cell's text laid out once and drawn from its glyphs after: laying a text out costs several
+// times drawing it, and a grid draws the same texts again on every repaint (rows left and reached
+// by the current cell, the rows a scroll brings back, many rows of one ware or one store). Bounded,
+// so a long list scrolled through keeps only its latest texts; painting runs in one thread.
+struct TLaidOutText
+{
+    QFont Font;
+    QStaticText Text;
+};
+
+const QStaticText& laidOut(const QString& text, const QFont& font)
+{
+    static QCache<QString, TLaidOutText> cache(4096);
+    TLaidOutText* t = cache.object(text);
+    if (!t || !(t->Font == font)) {
+        t = new TLaidOutText{font, QStaticText(text)};
+        t->Text.setTextFormat(Qt::PlainText);
+        t->Text.prepare(QTransform(), font);
+        cache.insert(text, t);
+    }
+    return t->Text;
+}
+
+} // namespace
+
 void TStringExGrid::drawCellText(QPainter& p, int c, int r, const QRect& rect, const QColor& textColor,
                                  const QFont& font)
 {
@@ -1101,13 +1145,19 @@ void TStringExGrid::drawCellText(QPainter& p, int c, int r, const QRect& rect, c
     p.setPen(textColor);
     p.setClipRect(rect);
     const QFontMetrics fm(font);
-    // Measuring a text shapes it as drawing it does: only an aligned text needs its width.
+    const bool wraps = col && col->AutoEnter && (col->DataTypePro() == dpString || col->DataTypePro() == dpCode);
+    // A one-line text: its layout gives the width an aligned text is placed by.
+    const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar ch) {
+        return ch == u'\n' || ch == u'\r' || ch == u'\t' || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator;
+    });
+    const QStaticText* laid = wraps || !oneLine ? nullptr : &laidOut(text, font);
+    auto width = [&] { return laid ? qRound(laid->size().width()) : fm.horizontalAdvance(text); };
     int x = rect.left() + 2;
     if (col && col->Alignment == taRightJustify)
-        x = rect.left() + rect.width() - fm.horizontalAdvance(text) - 2;
+        x = rect.left() + rect.width() - width() - 2;
     else if (col && col->Alignment == taCenter)
-        x = rect.left() + (rect.width() - fm.horizontalAdvance(text)) / 2;
-    if (col && col->AutoEnter && (col->DataTypePro() == dpString || col->DataTypePro() == dpCode)) {
+        x = rect.left() + (rect.width() - width()) / 2;
+    if (wraps) {
         const int limit = qMax(1, rect.width() / qMax(1, fm.horizontalAdvance(u'0')) - 1);
         int count = 0;
         int i = 0;
@@ -1135,8 +1185,28 @@ void TStringExGrid::drawCellText(QPainter& p, int c, int r, const QRect& rect, c
         return;
     }
     const int ty = (RowHeights(r) - fm.height()) / 2 + rect.top() + 1;
-    p.drawText(QPoint(x, ty + fm.ascent()), text);
+    if (laid)
+        p.drawStaticText(QPointF(x, ty), *laid);   // placed by its top, the baseline an ascent below
+    else
+        p.drawText(QPoint(x, ty + fm.ascent()), text);
     p.restore();
+}
+
+// One line centred in the rectangle, placed as a centred layout places it, without laying the
+// text out first (the layout costs several times the drawing). Texts that a layout would break
+// or whose tabs it expands take the layout.
+void TStringExGrid::drawCentredLine(QPainter& p, const QRect& rect, const QString& text)
+{
+    for (QChar ch : text)
+        if (ch == u'\n' || ch == u'\t' || ch == u'\r' || ch == QChar::LineSeparator || ch.direction() == QChar::DirR
+            || ch.direction() == QChar::DirAL) {
+            p.drawText(rect, Qt::AlignCenter, text);
+            return;
+        }
+    const QFontMetricsF fm(p.font());
+    p.drawText(QPointF(rect.x() + (rect.width() - fm.horizontalAdvance(text)) / 2.0,
+                       rect.y() + (rect.height() - fm.height()) / 2.0 + fm.ascent()),
+               text);
 }
 
 void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const TGridFont& font, int thickness,
@@ -1169,7 +1239,7 @@ void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const TGridFo
         const QStringList lines = text.split(u';');
         const int n = int(lines.size());
         if (n == 1) {
-            p.drawText(rect, Qt::AlignCenter, text);
+            drawCentredLine(p, rect, text);
         } else {
             const int hh = rect.height() / n;
             const int lh = fm.height();
@@ -1195,12 +1265,20 @@ void TStringExGrid::drawHeaderCell(QPainter& p, const QRect& rect, const TGridFo
     p.restore();
 }
 
-void TStringExGrid::drawHeader(QPainter& p)
+void TStringExGrid::drawHeader(QPainter& p, const QRect& clip)
 {
     if (FixedRows() != 1)
         return;
     if (!Ctl3D)
         SetCtl3DThickNess(0);
+    // A paint below the header (a changed row, the footer) lays no caption out; the form's own
+    // header drawing still runs, as it places widgets over the captions.
+    if (!clip.intersects(QRect(0, 0, ClientWidth(), qMax(HeaderHeight(), FixedExtentY())))) {
+        LayoutHeaderColumns();
+        if (OnDrawHeader)
+            OnDrawHeader();
+        return;
+    }
     const std::vector<THeaderCell> cells = HeaderCells();
     int stripRight = 0;
     for (int i = 0; i < ColCount() && i < GridCols()->Count(); ++i) {
@@ -1210,7 +1288,8 @@ void TStringExGrid::drawHeader(QPainter& p)
     }
     p.fillRect(QRect(0, 0, stripRight, HeaderHeight()), HeaderColor());
     for (const THeaderCell& hc : cells)
-        drawHeaderCell(p, hc.Rect, GridCols()->Items(hc.Col)->TitleFont, Ctl3DThickNess(), hc.Text);
+        if (hc.Rect.intersects(clip))
+            drawHeaderCell(p, hc.Rect, GridCols()->Items(hc.Col)->TitleFont, Ctl3DThickNess(), hc.Text);
 
     if (ShowLock() && FixedCols() > 0) {
         const TGridCol* c = GridCols()->Items(FixedCols() - 1);
@@ -1264,12 +1343,14 @@ void TStringExGrid::drawHeader(QPainter& p)
     }
 }
 
-void TStringExGrid::drawFooter(QPainter& p)
+void TStringExGrid::drawFooter(QPainter& p, const QRect& clip)
 {
     if (!DrawFooter())
         return;
     const int h = viewport()->height();
     const QRect band(0, h - FooterHeight(), ClientWidth(), FooterHeight());
+    if (!band.intersects(clip))
+        return;
     p.fillRect(band, BKColor());
     LayoutHeaderColumns();
     p.setFont(Font());
@@ -1280,6 +1361,8 @@ void TStringExGrid::drawFooter(QPainter& p)
         if (!IsShownInHeader(i) || c->Width <= 0)
             continue;
         const QRect cell(c->HeaderLeft, band.top(), c->Width + 1, FooterHeight());
+        if (!cell.intersects(clip))
+            continue;
         const bool fixed = i < FixedCols();
         const QColor fill = fixed ? FixedColor() : FooterColor();
         p.fillRect(cell, fill);

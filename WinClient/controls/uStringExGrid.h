@@ -103,9 +103,10 @@ private:
     void updateScrollBars();
     void drawCellBackgroundAndContent(QPainter& p, int c, int r, const QRect& rect);
     void drawCellText(QPainter& p, int c, int r, const QRect& rect, const QColor& textColor, const QFont& font);
-    void drawHeader(QPainter& p);
+    void drawHeader(QPainter& p, const QRect& clip);
     void drawHeaderCell(QPainter& p, const QRect& rect, const TGridFont& font, int thickness, const QString& text);
-    void drawFooter(QPainter& p);
+    static void drawCentredLine(QPainter& p, const QRect& rect, const QString& text);
+    void drawFooter(QPainter& p, const QRect& clip);
     void drawGridLines(QPainter& p, int lastRowBottom);
     int sizeLineAt(int x, int y) const;
     int headerColumnAt(int x) const;

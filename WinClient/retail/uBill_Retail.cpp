@@ -37,7 +37,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -56,6 +61,62 @@ std::function<bool()> PowerOffProc;
 std::function<int(const QString& Mode, int BillType)> LoadRetailDraftProc;
 
 namespace {
+
+// The till's edits repaint after every scan, and the application style paints a line edit's panel
+// antialiased over its whole area, several times the rest of the edit. Each look of the panel (its
+// size, state and colours) is painted once into a pixmap and copied after; what shows is the same.
+class TCachedPanelStyle : public QProxyStyle
+{
+public:
+    TCachedPanelStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) { setParent(qApp); }
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                       const QWidget* Widget) const override
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(Option);
+        const QPalette& pal = Option ? Option->palette : QPalette();
+        if (Element != PE_PanelLineEdit || !frame || !Painter || !Painter->device() || Option->rect.isEmpty()
+            || Painter->worldTransform().type() > QTransform::TxTranslate || pal.base().style() != Qt::SolidPattern
+            || pal.window().style() != Qt::SolidPattern) {
+            QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+            return;
+        }
+        const qreal dpr = Painter->device()->devicePixelRatio();
+        const QString key = QStringLiteral("merx-till-panel:%1x%2:%3:%4:%5:%6:%7:%8:%9")
+                                .arg(Option->rect.width())
+                                .arg(Option->rect.height())
+                                .arg(uint(Option->state))
+                                .arg(frame->lineWidth)
+                                .arg(QString::number(pal.base().color().rgba(), 16) + QLatin1Char('/')
+                                     + QString::number(pal.window().color().rgba(), 16) + QLatin1Char('/')
+                                     + QString::number(pal.highlight().color().rgba(), 16))
+                                .arg(int(Option->direction))
+                                .arg(dpr)
+                                .arg(uint(frame->features))
+                                .arg(frame->midLineWidth);
+        QPixmap panel;
+        if (!QPixmapCache::find(key, &panel)) {
+            panel = QPixmap((QSizeF(Option->rect.size()) * dpr).toSize());
+            panel.setDevicePixelRatio(dpr);
+            panel.fill(Qt::transparent);
+            QPainter p(&panel);
+            QStyleOptionFrame at(*frame);
+            at.rect = QRect(QPoint(0, 0), Option->rect.size());
+            QProxyStyle::drawPrimitive(Element, &at, &p, Widget);
+            p.end();
+            QPixmapCache::insert(key, panel);
+        }
+        Painter->drawPixmap(Option->rect.topLeft(), panel);
+    }
+};
+
+QStyle* cachedPanelStyle()
+{
+    static QPointer<TCachedPanelStyle> style;
+    if (!style)
+        style = new TCachedPanelStyle;
+    return style;
+}
 
 const char* const kPayLockText = "已经使用手机支付成功，不能再录入商品，可退款后再修改！";
 const char* const kNoWareText = "无此商品，请重新输入！";
@@ -145,6 +206,7 @@ TfrmBillRetail::~TfrmBillRetail()
 TExEdit* TfrmBillRetail::makeEdit(const QString& Name, int Tag, const QString& Hint)
 {
     auto* e = new TExEdit(this);
+    e->setStyle(cachedPanelStyle());
     e->setObjectName(Name);
     e->setProperty("tag", Tag);
     e->setToolTip(Hint);

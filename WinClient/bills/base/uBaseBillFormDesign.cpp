@@ -144,11 +144,13 @@ void TfrmBaseBillForm::buildToolbar(QVBoxLayout* root)
     auto item = [this](TTBItem*& field, const char* name, const QString& caption, const QKeySequence& key, bool shown,
                        TTBSubmenuItem* parent = nullptr) {
         field = new TTBItem(this, QString::fromLatin1(name), caption, key);
+        // Hidden before it is added: the toolbar and the menu then build the item once, not
+        // again for the change.
+        field->setVisible(shown);
         if (parent)
             parent->AddItem(field);
         else
             TBToolbar1->AddItem(field);
-        field->setVisible(shown);
         return field;
     };
     auto sub = [this](TTBSubmenuItem*& field, const char* name, const QString& caption, const QKeySequence& key) {

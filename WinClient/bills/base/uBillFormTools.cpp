@@ -413,6 +413,14 @@ void TfrmBaseBillForm::nMenuWarePictureClick()
 
 bool TfrmBaseBillForm::SetBillPicture(int Tab, const QByteArray& Bytes)
 {
+    // Clearing a picture the panel never showed needs no panel: a load clears all five, and the
+    // panel is made when the pictures are first shown or one is set.
+    if (Bytes.isEmpty() && !pcBillPicture) {
+        if (Tab < 0 || Tab >= 5)
+            return false;
+        BillPictureBytes[Tab].clear();
+        return true;
+    }
     EnsurePicturePanel();
     QLabel* image = imageOf(this, Tab);
     if (!image)

@@ -6,6 +6,7 @@
 #include "uInplaceEdit.h"
 #include "uStringExGrid.h"
 
+#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -726,5 +727,41 @@ TEST(GridWidget, AMoveOfTheCurrentRowShowsWhatAWholeRepaintWould)
         g->SetCellByColID(4, row, QString::number(m.by));
         g->FocusCell(1, row, true);
         check(m.what);
+    }
+}
+
+// Cell texts are laid out once and drawn again from that layout: a text drawn before the grid's
+// font or a row's font changed is drawn in the new font after, as a grid given that font from the
+// start draws it, and the same texts in two grids of different fonts each keep their own. (The
+// rows are compared: the pixel row under the header is never painted by the grid.)
+TEST(GridWidget, TextsDrawnAgainFollowAChangedFont)
+{
+    QFont big = makeSample()->Font();
+    big.setPixelSize(18);
+    TGridFont bold(makeSample()->Font(), QColor(Qt::darkRed));
+    bold.setBold(true);
+    auto rows = [](TStringExGrid& g) {
+        const QImage img = g.viewport()->grab().toImage();
+        return img.copy(0, g.FixedExtentY(), img.width(), img.height() - g.FixedExtentY());
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(TStringExGrid&)> change;
+    } cases[] = {
+        {"the grid's font", [&](TStringExGrid& g) { g.SetGridFont(big); }},
+        {"a row's font", [&](TStringExGrid& g) { g.SetRowFont(2, bold); }},
+    };
+    for (const auto& c : cases) {
+        auto painted = makeSample();
+        const QImage first = rows(*painted);
+        c.change(*painted);
+        const QImage after = rows(*painted);
+        auto fresh = makeSample();
+        c.change(*fresh);
+        EXPECT_NE(first, after) << c.what << ": the change shows";
+        EXPECT_EQ(after, rows(*fresh)) << c.what;
+        // The first grid's texts, drawn again beside the other font, are as they were.
+        EXPECT_EQ(rows(*makeSample()), first) << c.what;
     }
 }

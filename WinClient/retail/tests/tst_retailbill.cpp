@@ -836,6 +836,39 @@ TEST_F(RetailBill, StoreChangeMovesTheRows)
     }));
 }
 
+// The till's entry edits copy their panels from pixmaps painted once per look: each looks as an
+// edit of the same till painted directly does, enabled and disabled, before and after a scan.
+TEST_F(RetailBill, TheEntryEditsLookAsTheStylePaintsThem)
+{
+    ASSERT_TRUE(runFromMenu(QString::fromUtf8("零售单(POS)"), [&](TfrmBillRetail* f) {
+        f->resize(1366, 768);
+        QApplication::processEvents();
+        auto check = [&](const char* when) {
+            for (TExEdit* e : {f->EditName, f->EditQuantity, f->EditPrice, f->EditDiscount, f->EditDisPrice}) {
+                TExEdit plain(f);
+                plain.setPalette(e->palette());   // the name edit's own colour
+                plain.setStyleSheet(e->styleSheet());
+                plain.setGeometry(e->geometry());
+                plain.setText(e->text());
+                plain.setEnabled(e->isEnabled());
+                plain.setReadOnly(e->isReadOnly());
+                plain.setAlignment(e->alignment());
+                plain.show();
+                QApplication::processEvents();
+                EXPECT_EQ(e->grab().toImage(), plain.grab().toImage()) << when << ": " << e->objectName().toStdString();
+            }
+        };
+        f->EditName->clearFocus();
+        check("opened");
+        scan(f, QStringLiteral("A01"));
+        f->EditName->clearFocus();
+        check("after a scan");
+        f->EditPrice->setEnabled(false);
+        f->EditQuantity->setEnabled(false);
+        check("disabled");
+    }));
+}
+
 TEST_F(RetailBill, ScreenshotsAtTheTillsSizes)
 {
     setSetting(QStringLiteral("BillRowCount"), QStringLiteral("30"));
