@@ -51,7 +51,9 @@ QString underCondition(const QString& column, const QString& id, QVariantList& b
 // The posted, unreversed bills of the settlement list with their pieces and magnitudes (ε the
 // bill's effect sign σ × its list sign): Total, Paid, Discount, SettledAmt, all unsigned for the
 // usual bill, and Open its open amount in net-receivable terms.
-QString listBillsSql(const QString& where)
+// `everyBill`: the condition keeps most posted bills, which are then read in storage order
+// rather than through an index and a look-up of each.
+QString listBillsSql(const QString& where, bool everyBill = false)
 {
     // The bill's lines in one pass by its index (E, Pay, Disc), what settled it from the
     // settlement rows of posted, unreversed money bills grouped by the bill settled.
@@ -68,9 +70,21 @@ QString listBillsSql(const QString& where)
                "COALESCE((SELECT SUM(S.Effect) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND "
                "M.Draft = 2 AND M.OldAbolish <> 'T'), 0) AS Settled, "
                "(SELECT COUNT(*) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND M.Draft = 2 "
-               "AND M.OldAbolish <> 'T') AS Subs FROM AAAAABG G LEFT JOIN AAAAAAN N ON N.BillID = G.BillID "
+               "AND M.OldAbolish <> 'T') AS Subs FROM AAAAABG G%5 LEFT JOIN AAAAAAN N ON N.BillID = G.BillID "
                "WHERE G.Draft = 2 AND G.OldAbolish <> 'T' AND G.Abolish <> 'T' AND G.BillType IN (%3)%4 GROUP BY G.BillID) X")
-        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), kListTypes, where);
+        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), kListTypes, where,
+             everyBill ? QStringLiteral(" NOT INDEXED") : QString());
+}
+
+// Whether a period from `since` (blank: no start) takes in every posted bill's day.
+bool fromFirstBill(Db& db, const QString& since)
+{
+    if (since.isEmpty())
+        return true;
+    const QVariant first = db.scalar(QStringLiteral("SELECT MIN(Date) FROM AAAAABG WHERE Draft = 2"));
+    const QByteArray start = since.toUtf8(), firstBill = first.toString().toUtf8();
+    return !first.isValid() || first.isNull()
+           || tsql::compareText(start.constData(), int(start.size()), firstBill.constData(), int(firstBill.size())) <= 0;
 }
 
 // The names a bill row shows.
@@ -212,10 +226,7 @@ PartnerSumsById sumPartners(Db& db, const QString& company, const QString& since
     PartnerSumsById byId;
     // A period that starts before the first posted bill reads every line: the table in storage
     // order is then read faster than through an index and a look-up of each line.
-    const QVariant first = db.scalar(QStringLiteral("SELECT MIN(Date) FROM AAAAABG WHERE Draft = 2"));
-    const QByteArray start = since.toUtf8(), firstBill = first.toString().toUtf8();
-    const bool everyLine = !first.isValid() || first.isNull()
-                           || tsql::compareText(start.constData(), int(start.size()), firstBill.constData(), int(firstBill.size())) <= 0;
+    const bool everyLine = fromFirstBill(db, since);
     QVariantList binds{after, since};
     // Read by the index, the lines of the four accounts and the money rows are the ones looked up;
     // read in storage order, every line is tested here, without the IN list's look-up per line.
@@ -414,12 +425,14 @@ QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows)
 QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& binds)
 {
     installRounding(db);
-    QString where = companyCondition(QStringLiteral("G.CompanyID"), f.company, binds);
+    QString where = companyScanCondition(QStringLiteral("G.CompanyID"), f.company, binds);
     where += underCondition(QStringLiteral("G.ClientID"), f.client, binds);
     where += underCondition(QStringLiteral("G.PersonID"), f.staff, binds);
+    QString since;
     if (const QDate d = dayOf(f.from); d.isValid()) {
+        since = d.toString(Qt::ISODate);
         where += QStringLiteral(" AND G.Date >= ?");
-        binds << d.toString(Qt::ISODate);
+        binds << since;
     }
     if (const QDate d = dayOf(f.to); d.isValid()) {
         where += QStringLiteral(" AND G.Date < ?");
@@ -437,7 +450,7 @@ QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& bind
                        "AS GatheringSumTo, tv_round(Y.Sigma * (Y.Total - Y.Paid - Y.SettledAmt - Y.Discount), 2) AS BalanceSumTo, "
                        "0.0 AS ConveySumTo, CASE WHEN ABS(tv_round(Y.Open, 2)) < 0.005 THEN 1 ELSE 0 END AS IsFinished, "
                        "Y.Subs + CASE WHEN ABS(Y.Paid) > 0.000001 THEN 1 ELSE 0 END AS SubCount FROM (%2) Y ORDER BY Y.Date, Y.BillID")
-            .arg(kNames.arg(QStringLiteral("Y")), listBillsSql(where));
+            .arg(kNames.arg(QStringLiteral("Y")), listBillsSql(where, fromFirstBill(db, since)));
     return sql;
 }
 
