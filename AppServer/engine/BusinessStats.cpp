@@ -3,8 +3,12 @@
 #include "MasterData.h"
 #include "QueryTree.h"
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <array>
+#include <sqlite3.h>
 
 namespace tarvo::engine {
 
@@ -51,14 +55,15 @@ bool companyOk(const QString& company) { return meansAll(company) || isRecordId(
 
 // " AND <column> >= ? AND <column> < ?" (the day after the last) and the company condition; false
 // for a range whose ends are no days.
-bool rangeCondition(const StatRange& r, const QString& dateColumn, const QString& companyColumn, QString* sql, QVariantList& binds)
+bool rangeCondition(const StatRange& r, const QString& dateColumn, const QString& companyColumn, QString* sql, QVariantList& binds,
+                    bool scan = false)
 {
     const QDate first = dayOf(r.from), last = dayOf(r.to);
     if (!first.isValid() || !last.isValid() || !companyOk(r.company))
         return false;
     *sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(dateColumn);
     binds << first.toString(Qt::ISODate) << last.addDays(1).toString(Qt::ISODate);
-    *sql += companyCondition(companyColumn, r.company.trimmed(), binds);
+    *sql += scan ? companyScanCondition(companyColumn, r.company.trimmed(), binds) : companyCondition(companyColumn, r.company.trimmed(), binds);
     return true;
 }
 
@@ -111,20 +116,72 @@ void answer(Db& db, const QString& sql, const QVariantList& binds, QByteArray* p
         *rows = n;
 }
 
-// One grouped pass over the lines of the range by party: X.K the party id, then `sums`. The
-// lines posting generates carry the partner only on the partner's own accounts, so a bill's
-// business is its partner's by the bill (`byBill`, for the figure sums); every line carries the
-// bill's staff member.
-QString partyLines(const QString& column, const QString& sums, const QString& where, const QString& range, bool byBill = false)
+// One grouped pass over the lines of the range by party: X.K the party id, then `sums`. Every
+// line carries the bill's staff member; the lines posting generates carry the partner only on
+// the partner's own accounts, so a bill's business is its partner's by the bill (kind 'B' below).
+QString partyLines(const QString& column, const QString& sums, const QString& where, const QString& range)
 {
-    // The lines are summed per bill first (no text is compared) and only the bills looked up.
-    if (byBill)
-        return QStringLiteral("SELECT G.%1 AS K, SUM(B.Sell) AS Sell, SUM(B.xscb) AS xscb, SUM(B.qtsr) AS qtsr, SUM(B.fyhj) AS fyhj, "
-                              "SUM(B.hkSumTo) AS hkSumTo FROM (SELECT N.BillID, %2 FROM AAAAAAN N WHERE 1%3%4 GROUP BY N.BillID) B "
-                              "JOIN AAAAABG G ON G.BillID = B.BillID WHERE G.%1 <> '' GROUP BY G.%1 COLLATE BINARY")
-            .arg(column, sums, where, range);
     return QStringLiteral("SELECT N.%1 AS K, %2 FROM AAAAAAN N WHERE N.%1 <> ''%3%4 GROUP BY N.%1 COLLATE BINARY")
         .arg(column, sums, where, range);
+}
+
+// Kind 'B': each figure line's five parts (kSell … kMoney, read by SQL as the other kinds read
+// them) summed per bill, and the bills' sums per partner on the bill, into temp.tv_fare_sums (K
+// and the five figures). The lines are read once in storage order: grouping them by bill in SQL
+// walks the bill index with a look-up of every line. Each sum adds its values in the order SQL's
+// SUM did (a bill's lines by row id, a partner's bills by id), so every figure is the same double.
+void keepClientFigures(Db& db, const QString& range, const QVariantList& binds)
+{
+    using Five = std::array<double, 5>;
+    QHash<qint64, Five> byBill;
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT N.BillID, %1, %2, %3, %4, %5 FROM AAAAAAN N NOT INDEXED WHERE %6%7")
+                                                  .arg(kSell, kCost, kOther, kExpense, kMoney, kFigureLines, range),
+                                              binds);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            Five& f = byBill[sqlite3_column_int64(st.get(), 0)];
+            for (int i = 0; i < 5; ++i)
+                if (sqlite3_column_type(st.get(), i + 1) != SQLITE_NULL)
+                    f[size_t(i)] += sqlite3_column_double(st.get(), i + 1);
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
+    // The bills with figures, by id, with their partner's id as bytes.
+    QList<std::pair<qint64, QByteArray>> bills;
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT G.BillID, G.ClientID FROM AAAAABG G WHERE G.ClientID <> ''"));
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st.get(), 0);
+            if (byBill.contains(id))
+                bills.append({id, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)), sqlite3_column_bytes(st.get(), 1))});
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
+    std::sort(bills.begin(), bills.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QHash<QByteArray, Five> byClient;
+    for (const auto& [id, client] : bills) {
+        Five& c = byClient[client];
+        const Five& f = byBill.value(id);
+        for (size_t i = 0; i < 5; ++i)
+            c[i] += f[i];
+    }
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.tv_fare_sums; CREATE TEMP TABLE tv_fare_sums (K TEXT PRIMARY KEY, Sell REAL, xscb REAL, "
+                           "qtsr REAL, fyhj REAL, hkSumTo REAL) WITHOUT ROWID;"));
+    Db::CachedStatement insert = db.statement(QStringLiteral("INSERT INTO temp.tv_fare_sums VALUES (?, ?, ?, ?, ?, ?)"));
+    for (auto it = byClient.cbegin(); it != byClient.cend(); ++it) {
+        sqlite3_stmt* st = insert.get();
+        sqlite3_bind_text(st, 1, it.key().constData(), int(it.key().size()), SQLITE_STATIC);
+        for (int i = 0; i < 5; ++i)
+            sqlite3_bind_double(st, i + 2, it.value()[size_t(i)]);
+        const int rc = insert.step();
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
 }
 
 } // namespace
@@ -136,13 +193,23 @@ int unitFareStat(Db& db, const StatRange& r, const QString& kind, bool seesCost,
     QVariantList binds;
     QString range;
     if (partyOfKind(k, &column, &table)) {
-        if (!rangeCondition(r, QStringLiteral("N.Date"), QStringLiteral("N.CompanyID"), &range, binds))
+        if (!rangeCondition(r, QStringLiteral("N.Date"), QStringLiteral("N.CompanyID"), &range, binds, k == QLatin1String("B")))
             return kBad;
         const bool staff = k == QLatin1String("E");
+        // One snapshot for every read (kind B reads three), the sums kept in one write of the temp table.
+        const ReadTransaction reading(db);
+        QString figures;
+        if (staff) {
+            figures = partyLines(column, figureSums(), QStringLiteral(" AND ") + kFigureLines, range);
+        } else {
+            keepClientFigures(db, range, binds);
+            binds.clear();
+            figures = QStringLiteral("SELECT K, Sell, xscb, qtsr, fyhj, hkSumTo FROM temp.tv_fare_sums");
+        }
         const QString sql = QStringLiteral("SELECT T.IndexID, T.SelfID, %1%2 FROM (%3) X JOIN %4 T ON T.SelfID = X.K ORDER BY T.SelfID")
                                 .arg(figureColumns(seesCost),
-                                     staff ? QStringLiteral(", ") + commissions(QStringLiteral("T.SaleBounty"), seesCost) : QString(),
-                                     partyLines(column, figureSums(), QStringLiteral(" AND ") + kFigureLines, range, !staff), table);
+                                     staff ? QStringLiteral(", ") + commissions(QStringLiteral("T.SaleBounty"), seesCost) : QString(), figures,
+                                     table);
         answer(db, sql, binds, packet);
         return 0;
     }

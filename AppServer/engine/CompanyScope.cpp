@@ -1,4 +1,5 @@
 #include "CompanyScope.h"
+#include <QRegularExpression>
 
 namespace tarvo::engine {
 
@@ -8,6 +9,16 @@ QString companyCondition(const QString& column, const QString& company, QVariant
         return {};
     binds << QString(company.trimmed() + QLatin1Char('%'));
     return QStringLiteral(" AND %1 LIKE ?").arg(column);
+}
+
+QString companyScanCondition(const QString& column, const QString& company, QVariantList& binds)
+{
+    const QString co = company.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z]+$"));
+    if (co.isEmpty() || co == kRoot || !plain.match(co).hasMatch())
+        return companyCondition(column, company, binds);
+    binds << co << QString(co + QLatin1Char('%'));
+    return QStringLiteral(" AND (substr(%1, 1, %2) = ? OR %1 LIKE ?)").arg(column).arg(co.size());
 }
 
 QString companyOfWrite(Db& db, const QString& company)

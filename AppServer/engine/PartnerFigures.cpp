@@ -4,6 +4,7 @@
 #include "MasterData.h"
 #include "QueryTree.h"
 #include "Settlement.h"
+#include "TSqlFunctions.h"
 #include <QDate>
 #include <QHash>
 #include <QRegularExpression>
@@ -50,7 +51,9 @@ QString underCondition(const QString& column, const QString& id, QVariantList& b
 // The posted, unreversed bills of the settlement list with their pieces and magnitudes (ε the
 // bill's effect sign σ × its list sign): Total, Paid, Discount, SettledAmt, all unsigned for the
 // usual bill, and Open its open amount in net-receivable terms.
-QString listBillsSql(const QString& where)
+// `everyBill`: the condition keeps most posted bills, which are then read in storage order
+// rather than through an index and a look-up of each.
+QString listBillsSql(const QString& where, bool everyBill = false)
 {
     // The bill's lines in one pass by its index (E, Pay, Disc), what settled it from the
     // settlement rows of posted, unreversed money bills grouped by the bill settled.
@@ -67,9 +70,21 @@ QString listBillsSql(const QString& where)
                "COALESCE((SELECT SUM(S.Effect) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND "
                "M.Draft = 2 AND M.OldAbolish <> 'T'), 0) AS Settled, "
                "(SELECT COUNT(*) FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = G.BillID AND M.Draft = 2 "
-               "AND M.OldAbolish <> 'T') AS Subs FROM AAAAABG G LEFT JOIN AAAAAAN N ON N.BillID = G.BillID "
+               "AND M.OldAbolish <> 'T') AS Subs FROM AAAAABG G%5 LEFT JOIN AAAAAAN N ON N.BillID = G.BillID "
                "WHERE G.Draft = 2 AND G.OldAbolish <> 'T' AND G.Abolish <> 'T' AND G.BillType IN (%3)%4 GROUP BY G.BillID) X")
-        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), kListTypes, where);
+        .arg(sideSql(QStringLiteral("G.BillType")), showSignSql(QStringLiteral("G.BillType")), kListTypes, where,
+             everyBill ? QStringLiteral(" NOT INDEXED") : QString());
+}
+
+// Whether a period from `since` (blank: no start) takes in every posted bill's day.
+bool fromFirstBill(Db& db, const QString& since)
+{
+    if (since.isEmpty())
+        return true;
+    const QVariant first = db.scalar(QStringLiteral("SELECT MIN(Date) FROM AAAAABG WHERE Draft = 2"));
+    const QByteArray start = since.toUtf8(), firstBill = first.toString().toUtf8();
+    return !first.isValid() || first.isNull()
+           || tsql::compareText(start.constData(), int(start.size()), firstBill.constData(), int(firstBill.size())) <= 0;
 }
 
 // The names a bill row shows.
@@ -114,11 +129,27 @@ struct LineKinds
 {
     bool sale, sales, other, receipt, buy, expense, payment;
 };
+LineKinds kindsOf(int type)
+{
+    return {typeIn(type, {115, 116, 120, 121, 152, 166, 226, 227}), typeIn(type, {115, 121, 152, 166, 226}), typeIn(type, {175, 179, 183}),
+            typeIn(type, {171, 180, 229}), typeIn(type, {112, 113, 119, 122, 156, 163, 224, 225}), typeIn(type, {150, 174, 182}),
+            typeIn(type, {172, 228})};
+}
+// Every line asks for its type's kinds: those of the types below 256 are worked out once.
+const LineKinds& kindsOfType(int type)
+{
+    static const std::array<LineKinds, 256> known = [] {
+        std::array<LineKinds, 256> k{};
+        for (int t = 0; t < 256; ++t)
+            k[size_t(t)] = kindsOf(t);
+        return k;
+    }();
+    static const LineKinds none = kindsOf(-1);
+    return type >= 0 && type < 256 ? known[size_t(type)] : none;
+}
 void addLine(std::array<qint64, 19>& f, int type, const char* account, int orientation, qint64 v, bool inPeriod)
 {
-    const LineKinds k{typeIn(type, {115, 116, 120, 121, 152, 166, 226, 227}), typeIn(type, {115, 121, 152, 166, 226}),
-                      typeIn(type, {175, 179, 183}), typeIn(type, {171, 180, 229}), typeIn(type, {112, 113, 119, 122, 156, 163, 224, 225}),
-                      typeIn(type, {150, 174, 182}), typeIn(type, {172, 228})};
+    const LineKinds& k = kindsOfType(type);
     const bool ar = std::strcmp(account, "0000100005") == 0, ap = std::strcmp(account, "0000200001") == 0;
     const bool preReceive = std::strcmp(account, "0000200007") == 0, prePay = std::strcmp(account, "0000100011") == 0;
     // A money row's (1010 paid now, 1011 discount) effect on the net receivable: the opposite of
@@ -154,57 +185,120 @@ void addLine(std::array<qint64, 19>& f, int type, const char* account, int orien
     if (prePay) f[18] += v;
 }
 
-// The partners' line figures from `since` on (a line dated from `after` on lies after the
-// period) into temp.tv_partner_lines (C and the figures of lineFigureNames). The lines are read
-// once and summed here: the nineteen sums as SQL expressions cost several times the read.
-void sumPartnerLines(Db& db, const QString& company, const QString& since, const QString& after)
+// What the analysis sums per partner: its line figures (lineFigureNames, in ten-thousandths), its
+// four current balances, and the count of its sale bills of the period.
+struct PartnerSums
+{
+    std::array<qint64, 19> lines{};
+    std::array<double, 4> balances{};
+    qint64 saleBills = 0;
+};
+using PartnerSumsById = QHash<QByteArray, PartnerSums>;
+
+// The partner's entry by its id's bytes (looked up without copying them).
+PartnerSums& sumsOf(PartnerSumsById& byId, const unsigned char* id, int bytes)
+{
+    const char* p = id ? reinterpret_cast<const char*>(id) : "";
+    auto it = byId.find(QByteArray::fromRawData(p, bytes));
+    if (it == byId.end())
+        it = byId.insert(QByteArray(p, bytes), PartnerSums{});
+    return *it;
+}
+
+// Steps a statement to its end, handing each row to `row`.
+template<class F>
+void eachRow(Db& db, const QString& sql, const QVariantList& binds, F&& row)
+{
+    Db::CachedStatement st = db.statement(sql, binds);
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        row(st.get());
+    if (rc != SQLITE_DONE)
+        throw DbError(db.lastError().toStdString());
+}
+
+// Every partner's sums for the period [since, after): its lines from the first day on (a line
+// dated from `after` on lies after the period), its balances, its sale bills. Each source is read
+// once in the order it is stored and summed here, keyed by the partner's id as bytes: grouping
+// the rows in SQL sorts them and asks the text collation at every comparison.
+PartnerSumsById sumPartners(Db& db, const QString& company, const QString& since, const QString& after)
+{
+    PartnerSumsById byId;
+    // A period that starts before the first posted bill reads every line: the table in storage
+    // order is then read faster than through an index and a look-up of each line.
+    const bool everyLine = fromFirstBill(db, since);
+    QVariantList binds{after, since};
+    // Read by the index, the lines of the four accounts and the money rows are the ones looked up;
+    // read in storage order, every line is tested here, without the IN list's look-up per line.
+    QString lines = QStringLiteral("SELECT ClientID, BillType, AccountID, Orientation, SumTo, CASE WHEN Date < ? THEN 1 ELSE 0 END FROM "
+                                   "AAAAAAN%1 WHERE Date >= ? AND ClientID <> ''%2")
+                        .arg(everyLine ? QStringLiteral(" NOT INDEXED") : QString(),
+                             everyLine ? QString()
+                                       : QStringLiteral(" AND (AccountID IN ('0000100005', '0000200001', '0000200007', '0000100011') OR "
+                                                        "Orientation IN (1010, 1011))"));
+    lines += companyScanCondition(QStringLiteral("CompanyID"), company, binds);
+    eachRow(db, lines, binds, [&](sqlite3_stmt* st) {
+        const char* account = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        if (!account)
+            account = "";
+        // Only these lines add to a figure (the accounts as addLine tells them, byte for byte).
+        const bool money = sqlite3_column_type(st, 3) == SQLITE_INTEGER && (sqlite3_column_int(st, 3) == 1010 || sqlite3_column_int(st, 3) == 1011);
+        if (!money && std::strcmp(account, "0000100005") != 0 && std::strcmp(account, "0000200001") != 0
+            && std::strcmp(account, "0000200007") != 0 && std::strcmp(account, "0000100011") != 0)
+            return;
+        PartnerSums& s = sumsOf(byId, sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0));
+        addLine(s.lines, sqlite3_column_int(st, 1), account, sqlite3_column_int(st, 3),
+                qint64(std::llround(sqlite3_column_double(st, 4) * 10000.0)), sqlite3_column_int(st, 5) == 1);
+    });
+    binds.clear();
+    QString balances = QStringLiteral("SELECT ClientID, ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo FROM AAAAABW WHERE 1");
+    balances += companyScanCondition(QStringLiteral("CompanyID"), company, binds);
+    eachRow(db, balances, binds, [&](sqlite3_stmt* st) {
+        PartnerSums& s = sumsOf(byId, sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0));
+        for (int i = 0; i < 4; ++i)
+            s.balances[size_t(i)] += sqlite3_column_double(st, i + 1);
+    });
+    binds = {since, after};
+    QString bills = QStringLiteral("SELECT ClientID FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND Abolish <> 'T' AND BillType IN "
+                                   "(%1) AND Date >= ? AND Date < ?")
+                        .arg(kSalesOnly);
+    if (everyLine)
+        bills.replace(QStringLiteral("FROM AAAAABG"), QStringLiteral("FROM AAAAABG NOT INDEXED"));
+    bills += companyScanCondition(QStringLiteral("CompanyID"), company, binds);
+    eachRow(db, bills, binds, [&](sqlite3_stmt* st) { ++sumsOf(byId, sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)).saleBills; });
+    return byId;
+}
+
+// The sums into temp.tv_partner_lines: C, the line figures by their names, the balances R, Pa,
+// PR, PP and the sale bills N.
+void keepPartnerSums(Db& db, const PartnerSumsById& byId)
 {
     const QStringList names = lineFigureNames();
     QStringList columns;
     for (const QString& n : names)
         columns << n + QStringLiteral(" REAL");
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.tv_partner_lines; CREATE TEMP TABLE tv_partner_lines (C TEXT PRIMARY KEY, %1) "
-                           "WITHOUT ROWID;")
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.tv_partner_lines; CREATE TEMP TABLE tv_partner_lines (C TEXT PRIMARY KEY, %1, "
+                           "R REAL, Pa REAL, PR REAL, PP REAL, N INTEGER) WITHOUT ROWID;")
                 .arg(columns.join(QStringLiteral(", "))));
-    QVariantList binds{after, since};
-    QString sql = QStringLiteral("SELECT ClientID, BillType, AccountID, Orientation, SumTo, CASE WHEN Date < ? THEN 1 ELSE 0 END FROM "
-                                 "AAAAAAN WHERE Date >= ? AND ClientID <> '' AND (AccountID IN ('0000100005', '0000200001', "
-                                 "'0000200007', '0000100011') OR Orientation IN (1010, 1011))");
-    sql += companyCondition(QStringLiteral("CompanyID"), company, binds);
     QStringList marks;
-    for (int i = 0; i <= names.size(); ++i)
+    for (int i = 0; i < 1 + names.size() + 5; ++i)
         marks << QStringLiteral("?");
     Db::CachedStatement insert = db.statement(QStringLiteral("INSERT INTO temp.tv_partner_lines VALUES (%1)").arg(marks.join(QLatin1Char(','))));
-    auto flush = [&](const QByteArray& client, const std::array<qint64, 19>& f) {
-        sqlite3_stmt* st = insert.get();
-        sqlite3_bind_text(st, 1, client.constData(), int(client.size()), SQLITE_TRANSIENT);
-        for (int i = 0; i < 19; ++i)
-            sqlite3_bind_double(st, i + 2, double(f[size_t(i)]) / 10000.0);
+    sqlite3_stmt* st = insert.get();
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        const PartnerSums& s = it.value();
+        sqlite3_bind_text(st, 1, it.key().constData(), int(it.key().size()), SQLITE_STATIC);
+        int col = 2;
+        for (qint64 v : s.lines)
+            sqlite3_bind_double(st, col++, double(v) / 10000.0);
+        for (double v : s.balances)
+            sqlite3_bind_double(st, col++, v);
+        sqlite3_bind_int64(st, col, s.saleBills);
         const int rc = insert.step();
         sqlite3_reset(st);
         if (rc != SQLITE_DONE)
             throw DbError(db.lastError().toStdString());
-    };
-    // By partner as bytes, in any order: no sort of the lines.
-    QHash<QByteArray, std::array<qint64, 19>> byPartner;
-    {
-        Db::CachedStatement lines = db.statement(sql, binds);
-        sqlite3_stmt* st = lines.get();
-        int rc;
-        while ((rc = lines.step()) == SQLITE_ROW) {
-            const QByteArray client(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-            auto it = byPartner.find(client);
-            if (it == byPartner.end())
-                it = byPartner.insert(client, std::array<qint64, 19>{});
-            const char* account = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            addLine(*it, sqlite3_column_int(st, 1), account ? account : "", sqlite3_column_int(st, 3),
-                    qint64(std::llround(sqlite3_column_double(st, 4) * 10000.0)), sqlite3_column_int(st, 5) == 1);
-        }
-        if (rc != SQLITE_DONE)
-            throw DbError(db.lastError().toStdString());
     }
-    for (auto it = byPartner.cbegin(); it != byPartner.cend(); ++it)
-        flush(it.key(), it.value());
 }
 
 } // namespace
@@ -215,49 +309,33 @@ bool partnerAnalysis(Db& db, const QString& company, const QString& from, const 
     if (!first.isValid() || !last.isValid())
         return false;
     installRounding(db);
+    // Every source read from one snapshot (and the sums kept in one write of the temp table).
+    const ReadTransaction reading(db);
     const QString since = first.toString(Qt::ISODate), after = last.addDays(1).toString(Qt::ISODate);
-    const QStringList figures = lineFigureNames();
-    QStringList zeros, totals;
-    for (const QString& f : figures) {
-        zeros << QStringLiteral("0 AS %1").arg(f);
-        totals << QStringLiteral("SUM(%1) AS %1").arg(f);
-    }
-    // One grouped pass over four kinds of rows of the same shape, by partner: the partner itself
-    // (its texts and limits), its current balances, its sale bills of the period, and the sums
-    // of its lines from the first day on (enough for the period's business and, taken from the
-    // current balance, for the balances at its start and at its end). The lines are summed in the
-    // order of their partner index, so no large set is sorted or joined.
+    // Every source summed per partner once (its lines from the first day on give the period's
+    // business and, taken from the current balance, the balances at its start and at its end);
+    // then one row per leaf partner with its sums beside it.
+    keepPartnerSums(db, sumPartners(db, company, since, after));
+    QStringList figures;
+    for (const QString& f : lineFigureNames())
+        figures << QStringLiteral("COALESCE(L.%1, 0) AS %1").arg(f);
     QVariantList binds;
     const bool all = meansEveryone(company);
     // The limits are a company's own (what the setup dialog stores); for every company the sums'.
-    QString partners = QStringLiteral("SELECT T.SelfID AS C, 1 AS IsP, T.CodeName AS CodeName, T.LongName AS LongName, T.ShortName AS "
-                                      "ShortName, T.BankACount AS BankAcount, T.Telephone AS Telephone, T.Linkman AS Linkman, "
-                                      "T.Address AS Address, T.Memo AS Memo, %1, 0 AS R, 0 AS Pa, 0 AS PR, 0 AS PP, 0 AS N, %2 FROM "
-                                      "AAAAABY T")
+    QString partners = QStringLiteral("SELECT T.SelfID AS C, T.CodeName AS CodeName, T.LongName AS LongName, T.ShortName AS ShortName, "
+                                      "T.BankACount AS BankAcount, T.Telephone AS Telephone, T.Linkman AS Linkman, T.Address AS Address, "
+                                      "T.Memo AS Memo, %1, COALESCE(L.R, 0) AS R, COALESCE(L.Pa, 0) AS Pa, COALESCE(L.PR, 0) AS PR, "
+                                      "COALESCE(L.PP, 0) AS PP, COALESCE(L.N, 0) AS N, %2 FROM AAAAABY T")
                            .arg(all ? QStringLiteral("T.ReceiveLimit AS RL, T.PayableLimit AS PL")
                                     : QStringLiteral("COALESCE(K.ReceiveLimit, 0) AS RL, COALESCE(K.PayableLimit, 0) AS PL"),
-                                zeros.join(QStringLiteral(", ")));
+                                figures.join(QStringLiteral(", ")));
     if (!all) {
         partners += QStringLiteral(" LEFT JOIN AAAAABW K ON K.ClientID = T.SelfID AND K.CompanyID = ?");
         binds << company.trimmed();
     }
-    partners += QStringLiteral(" WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID <> '00000'");
-    const QString noTexts = QStringLiteral("0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 0, 0");
-    QString balances = QStringLiteral("SELECT ClientID, %1, ReceiveSumTo, PayableSumTo, PreReceiveSumTo, PrePayableSumTo, 0, %2 FROM AAAAABW "
-                                      "WHERE 1")
-                           .arg(noTexts, zeros.join(QStringLiteral(", ")));
-    balances += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    // The sale bills counted per partner here: a row each would be sorted with the rest.
-    QString bills = QStringLiteral("SELECT ClientID, %1, 0, 0, 0, 0, COUNT(*), %2 FROM AAAAABG WHERE Draft = 2 AND OldAbolish <> 'T' AND "
-                                   "Abolish <> 'T' AND BillType IN (%3) AND Date >= ? AND Date < ?")
-                        .arg(noTexts, zeros.join(QStringLiteral(", ")), kSalesOnly);
-    binds << since << after;
-    bills += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    bills += QStringLiteral(" GROUP BY ClientID");
-    const QString lines = QStringLiteral("SELECT C, %1, 0, 0, 0, 0, 0, %2 FROM temp.tv_partner_lines")
-                              .arg(noTexts, figures.join(QStringLiteral(", ")));
-    sumPartnerLines(db, company, since, after);
-    // The few rows per partner group as bytes: the text collation would be asked for every comparison.
+    // Matched by the id's bytes, as the sums were kept.
+    partners += QStringLiteral(" LEFT JOIN temp.tv_partner_lines L ON L.C = T.SelfID WHERE T.NodeSum = 0 AND T.Deleted = 0 AND "
+                               "T.SelfID <> '00000'");
     const QString sql = QStringLiteral(
         "SELECT C AS SelfID, CodeName, LongName, ShortName, BankAcount, Telephone, Linkman, Address, Memo, "
         "tv_round(R - RecSince, 2) AS InitReceiveSumToD, tv_round(Pa - PaySince, 2) AS InitPayableSumToD, "
@@ -268,12 +346,8 @@ bool partnerAnalysis(Db& db, const QString& company, const QString& from, const 
         "tv_round(BuyPrePayable, 2) AS BuyPrePayableSumTo, tv_round(R - RecAfter, 2) AS ReceiveSumTo, "
         "tv_round(Pa - PayAfter, 2) AS PayableSumTo, tv_round(PR - PreRecAfter, 2) AS PreReceiveSumTo, "
         "tv_round(PP - PrePayAfter, 2) AS PrePayableSumTo, tv_round(RL, 2) AS ReceiveLimit, tv_round(PL, 2) AS PayableLimit, "
-        "N AS Sell, tv_round(SaleSum, 2) AS SumTo FROM (SELECT C, MAX(IsP) AS IsP, MAX(CodeName) AS CodeName, MAX(LongName) AS LongName, "
-        "MAX(ShortName) AS ShortName, MAX(BankAcount) AS BankAcount, MAX(Telephone) AS Telephone, MAX(Linkman) AS Linkman, "
-        "MAX(Address) AS Address, MAX(Memo) AS Memo, SUM(RL) AS RL, SUM(PL) AS PL, SUM(R) AS R, SUM(Pa) AS Pa, SUM(PR) AS PR, "
-        "SUM(PP) AS PP, SUM(N) AS N, %1 FROM (%2 UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY C COLLATE BINARY) "
-        "WHERE IsP = 1 ORDER BY SelfID COLLATE BINARY")
-                            .arg(totals.join(QStringLiteral(", ")), partners, balances, bills, lines);
+        "N AS Sell, tv_round(SaleSum, 2) AS SumTo FROM (%1) ORDER BY SelfID COLLATE BINARY")
+                            .arg(partners);
     *packet = db.packet(sql, binds, rows);
     return true;
 }
@@ -351,12 +425,14 @@ QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows)
 QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& binds)
 {
     installRounding(db);
-    QString where = companyCondition(QStringLiteral("G.CompanyID"), f.company, binds);
+    QString where = companyScanCondition(QStringLiteral("G.CompanyID"), f.company, binds);
     where += underCondition(QStringLiteral("G.ClientID"), f.client, binds);
     where += underCondition(QStringLiteral("G.PersonID"), f.staff, binds);
+    QString since;
     if (const QDate d = dayOf(f.from); d.isValid()) {
+        since = d.toString(Qt::ISODate);
         where += QStringLiteral(" AND G.Date >= ?");
-        binds << d.toString(Qt::ISODate);
+        binds << since;
     }
     if (const QDate d = dayOf(f.to); d.isValid()) {
         where += QStringLiteral(" AND G.Date < ?");
@@ -374,7 +450,7 @@ QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& bind
                        "AS GatheringSumTo, tv_round(Y.Sigma * (Y.Total - Y.Paid - Y.SettledAmt - Y.Discount), 2) AS BalanceSumTo, "
                        "0.0 AS ConveySumTo, CASE WHEN ABS(tv_round(Y.Open, 2)) < 0.005 THEN 1 ELSE 0 END AS IsFinished, "
                        "Y.Subs + CASE WHEN ABS(Y.Paid) > 0.000001 THEN 1 ELSE 0 END AS SubCount FROM (%2) Y ORDER BY Y.Date, Y.BillID")
-            .arg(kNames.arg(QStringLiteral("Y")), listBillsSql(where));
+            .arg(kNames.arg(QStringLiteral("Y")), listBillsSql(where, fromFirstBill(db, since)));
     return sql;
 }
 
