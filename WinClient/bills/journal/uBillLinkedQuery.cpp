@@ -234,6 +234,22 @@ void RunBillLinkedQuery(int Tag, int BillType, const QString& WareID, const QStr
     RunLinkedQuery(TLinkedMenu::Ware, Tag, BillType, WareID, Code, Name);
 }
 
+namespace {
+
+// The bill form's designed ware-menu items that stand for a linked query of the ware menu.
+QAction* formsOwnWareItem(TfrmBaseBillForm* Form, int Tag)
+{
+    switch (Tag) {
+    case 14: return Form->pm_Bill_57;   // 商品序列号查询
+    case 30: return Form->pm_Bill_67;   // the bill type's statistics
+    case 37: return Form->pm_Bill_89;   // 库存序列号状况
+    case 38: return Form->pm_Bill_90;   // 序列号跟踪查询
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
 void PrepareLinkedMenus(TfrmBaseBillForm* Form)
 {
     if (!Form || Form->property("linkedMenusReady").toBool())
@@ -251,16 +267,17 @@ void PrepareLinkedMenus(TfrmBaseBillForm* Form)
             // 库存商品分布II stays out of the bill form's ware menu.
             if (kind == TLinkedMenu::Ware && q.Tag == 45)
                 continue;
-            QAction* item = nullptr;
-            if (kind == TLinkedMenu::Ware && q.Tag == 30 && Form->pm_Bill_67) {
-                // The bill statistics item is the form's own, which the menus' set-up captions by
-                // the bill type: it moves here from where the design left it, and runs the query
-                // instead of saying it is not available.
-                item = Form->pm_Bill_67;
+            QAction* item = kind == TLinkedMenu::Ware ? formsOwnWareItem(Form, q.Tag) : nullptr;
+            if (item) {
+                // The form's own item, captioned by the menus' set-up (the bill type's statistics,
+                // the serial queries with the set's serial word): it runs the query instead of
+                // saying it is not available, and no second item of the same caption is added. The
+                // statistics item moves here from the partner's menu, where the design left it.
                 if (Form->PopupMenu_MenuClient)
                     Form->PopupMenu_MenuClient->removeAction(item);
                 QObject::disconnect(item, &QAction::triggered, Form, nullptr);
-                menu->addAction(item);
+                if (!menu->actions().contains(item))
+                    menu->addAction(item);
             } else {
                 item = menu->addAction(q.Caption);
                 item->setObjectName(QStringLiteral("pmLinked_%1_%2").arg(int(kind)).arg(q.Tag));

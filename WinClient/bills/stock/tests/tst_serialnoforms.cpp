@@ -310,6 +310,76 @@ TEST_F(SerialNoForms, WareSerialQueryFromItsMenu)
     seam::takeAsked();
 }
 
+// A bill's ware menu carries each serial query once, under the set's serial word, and each runs
+// its query for the row's ware: the form's designed items are the live ones, with no dead twin
+// saying the function is not available.
+TEST_F(SerialNoForms, ABillsWareMenuRunsEachSerialQueryOnce)
+{
+    seam::queueAnswer(QVariantMap{{QStringLiteral("Confirmed"), true}, {QStringLiteral("SerialNo"), kA1}});
+    menu(QStringLiteral("商品序列号查询"));
+    QPointer<TfrmQueryWareOrderNumber> list = newest<TfrmQueryWareOrderNumber>();
+    ASSERT_TRUE(list);
+    list->MainGrid->SetRow(2);
+    list->MainGrid->OnDblClick();
+    QApplication::processEvents();
+    QPointer<TfrmBaseBillForm> bill = testkit::VisibleBillForm(200);
+    ASSERT_TRUE(bill) << "the sale opens";
+    bill->MainGrid->SetRow(1);
+    emit bill->MainGrid->customContextMenuRequested(QPoint(4, 4));
+    bill->GridPopupMenu->close();
+    seam::takeAsked();
+
+    auto named = [](QMenu* m, const QString& caption) {
+        QList<QAction*> found;
+        for (QAction* a : m->actions())
+            if (a->text().remove(u'&') == caption)
+                found << a;
+        return found;
+    };
+    struct Case
+    {
+        const char* caption;
+        QVariant answer;
+        bool wareList;   // the ware serial query, else the serial status window
+    };
+    const QVariant ofDrug = QVariantMap{{QStringLiteral("Confirmed"), true}, {QStringLiteral("WareID"), QStringLiteral("W1")},
+                                        {QStringLiteral("WareName"), QStringLiteral("监管药")}};
+    const Case cases[] = {
+        {"商品序列号查询", QVariantMap{{QStringLiteral("Confirmed"), true}, {QStringLiteral("SerialNo"), kA2}}, true},
+        {"库存序列号状况", ofDrug, false},
+        {"序列号跟踪查询",
+         QVariantMap{{QStringLiteral("Confirmed"), true}, {QStringLiteral("WareID"), QStringLiteral("W1")},
+                     {QStringLiteral("StartDate"), QStringLiteral("2023-01-01")}, {QStringLiteral("EndDate"), QStringLiteral("2024-12-31")},
+                     {QStringLiteral("WithIn"), 1}, {QStringLiteral("WithOpening"), 1}},
+         false},
+    };
+    for (const Case& c : cases) {
+        const QString caption = QString::fromUtf8(c.caption);
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(named(bill->PopupMenu_MenuWare, caption).size(), 1);
+        const QList<QAction*> inGrid = named(bill->GridPopupMenu, caption);
+        ASSERT_EQ(inGrid.size(), 1);
+        seam::queueAnswer(c.answer);
+        inGrid.first()->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(seam::pendingAnswers(), 0) << "the query asked its conditions";
+        EXPECT_EQ(asked(), QStringList({QStringLiteral("查询条件|")})) << "the conditions alone, nothing saying it is not available";
+        if (c.wareList) {
+            QPointer<TfrmQueryWareOrderNumber> f = newest<TfrmQueryWareOrderNumber>();
+            ASSERT_TRUE(f);
+            EXPECT_GT(f->LoadedRows, 0);
+            f->close();
+        } else {
+            QPointer<TfrmQuerySerialNo> f = newest<TfrmQuerySerialNo>();
+            ASSERT_TRUE(f);
+            EXPECT_GT(f->LoadedRows, 0);
+            f->close();
+        }
+    }
+    bill->close();
+    seam::takeAsked();
+}
+
 TEST_F(SerialNoForms, StockStatusAndTrackingFromTheirMenus)
 {
     // The serials in stock: 40 of the equipment give a grid of 42 rows.
