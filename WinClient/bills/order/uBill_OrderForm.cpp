@@ -680,7 +680,7 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
                 // A row without a quantity shows no price.
                 if (stored.Quantity == 0)
                     MainGrid->SetCellByColID(BillColPrice, row, QString());
-                LoadRowExtras(VchDataSet, row);
+                LoadRowExtras(VchDataSet, row, fields);
                 total += std::abs(stored.TaxSumTo);
                 ++row;
             }
