@@ -25,6 +25,8 @@ public:
     double Real(const char* Name);
     // A whole-number field as it is stored; anything else as QString::toInt reads its text.
     int Int(const char* Name);
+    // The field itself, null when the data set has no such field.
+    const TField* Field(const char* Name) { return field(Name); }
 
 private:
     const TField* field(const char* Name);

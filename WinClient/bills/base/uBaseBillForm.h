@@ -171,6 +171,9 @@ public:
     virtual void ShowBill(int Type, int ID, QChar Mode, QChar Sub);
     virtual void LoadHeadExtras(int ID);
     virtual void LoadRowExtras(TClientDataSet* DataSet, int Row);
+    // The same through the load loop's reader of that data set, so that a long bill looks its
+    // extra fields up once per load instead of once per row.
+    void LoadRowExtras(TClientDataSet* DataSet, int Row, TFieldReader& Fields);
     virtual int LoadGridExtras(TStringExGrid* Grid);
     virtual void SaveHeadExtras(int ID);
     virtual int SaveRowExtras(int ID, int DetailID, TBillRows& BillRows, int Row);

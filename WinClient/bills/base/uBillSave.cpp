@@ -9,6 +9,7 @@
 #include "uBillRows.h"
 #include "uBillSummary.h"
 #include "uDataModule.h"
+#include "uFieldText.h"
 #include "uLocalSettings.h"
 #include "uMathPublic.h"
 #include "uShowMsg.h"
@@ -240,6 +241,12 @@ void TfrmBaseBillForm::LoadHeadExtras(int ID)
 
 void TfrmBaseBillForm::LoadRowExtras(TClientDataSet* DataSet, int Row)
 {
+    TFieldReader fields(DataSet);
+    LoadRowExtras(DataSet, Row, fields);
+}
+
+void TfrmBaseBillForm::LoadRowExtras(TClientDataSet* DataSet, int Row, TFieldReader& Fields)
+{
     if (Row < 1 || Row >= int(Rows.size()))
         return;
     const double q = StrToFloatDef0(MainGrid->GetCellByColID(BillColQuantity, Row));
@@ -247,18 +254,14 @@ void TfrmBaseBillForm::LoadRowExtras(TClientDataSet* DataSet, int Row)
     MainGrid->SetCellByColID(BillColRetailSumTo, Row, RoundToKindStr(3, p * q));
     if (!DataSet)
         return;
-    static const QString memoFields[10] = {
-        QStringLiteral("MemoField1"), QStringLiteral("MemoField2"), QStringLiteral("MemoField3"), QStringLiteral("MemoField4"),
-        QStringLiteral("MemoField5"), QStringLiteral("MemoField6"), QStringLiteral("MemoField7"), QStringLiteral("MemoField8"),
-        QStringLiteral("MemoField9"), QStringLiteral("MemoField10")};
+    // The reader keys on the names' addresses: one array, the same on every row.
+    static const char* const memoFields[10] = {"MemoField1", "MemoField2", "MemoField3", "MemoField4", "MemoField5",
+                                               "MemoField6", "MemoField7", "MemoField8", "MemoField9", "MemoField10"};
     for (int i = 0; i < 10; ++i)
-        if (const TField* f = DataSet->FindField(memoFields[i]))
+        if (const TField* f = Fields.Field(memoFields[i]))
             Rows[size_t(Row)].MemoField[i] = f->AsString();
-    const auto text = [DataSet](const char* name) {
-        const TField* f = DataSet->FindField(QLatin1String(name));
-        return f ? f->AsString() : QString();
-    };
-    SetRowColorSize(MainGrid, Rows, Row, text("ColorID"), text("SizeID"), text("ColorName"), text("SizeName"));
+    SetRowColorSize(MainGrid, Rows, Row, Fields.Text("ColorID"), Fields.Text("SizeID"), Fields.Text("ColorName"),
+                    Fields.Text("SizeName"));
 }
 
 void TfrmBaseBillForm::SaveHeadExtras(int ID)

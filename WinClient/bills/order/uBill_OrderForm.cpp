@@ -639,11 +639,17 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
                 MainGrid->SetCellByColID(BillColArea, row, field("ProducingArea"));
                 MainGrid->SetCellByColID(BillColUnit, row, field("uLongName"));
                 MainGrid->SetCellByColID(BillColMemo, row, field("Memo"));
-                MainGrid->SetCellByColID(BillColProduceDate, row, field("ProduceDate"));
-                MainGrid->SetCellByColID(BillColBlockNumber, row, field("BlockNumber"));
-                MainGrid->SetCellByColID(BillColOverdueDate, row, field("OverdueDate"));
-                MainGrid->SetCellByColID(BillColGermNumber, row, field("GermNumber"));
-                MainGrid->SetCellByColID(BillColInspectNO, row, field("InspectNO"));
+                // The batch fields go to the grid and the row record alike: each read once.
+                const QString produceDate = field("ProduceDate");
+                const QString blockNumber = field("BlockNumber");
+                const QString overdueDate = field("OverdueDate");
+                const QString germNumber = field("GermNumber");
+                const QString inspectNO = field("InspectNO");
+                MainGrid->SetCellByColID(BillColProduceDate, row, produceDate);
+                MainGrid->SetCellByColID(BillColBlockNumber, row, blockNumber);
+                MainGrid->SetCellByColID(BillColOverdueDate, row, overdueDate);
+                MainGrid->SetCellByColID(BillColGermNumber, row, germNumber);
+                MainGrid->SetCellByColID(BillColInspectNO, row, inspectNO);
                 r.WareID = field("WareID");
                 r.BillDetailID = fields.Int("BillDetailID");
                 r.StockID = field("StockID");
@@ -656,11 +662,11 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
                 r.CostPrice = real("COSTPRICE");
                 r.StrictSerial = fields.Int("StrictSerial");
                 r.StrictReferQty = fields.Int("StrictReferQty");
-                r.BlockNumber = field("BlockNumber");
-                r.ProduceDate = field("ProduceDate");
-                r.OverdueDate = field("OverdueDate");
-                r.GermNumber = field("GermNumber");
-                r.InspectNO = field("InspectNO");
+                r.BlockNumber = blockNumber;
+                r.ProduceDate = produceDate;
+                r.OverdueDate = overdueDate;
+                r.GermNumber = germNumber;
+                r.InspectNO = inspectNO;
                 ReadRowLinks(fields, r);
                 TStoredRowFigures stored;
                 stored.Quantity = real("Quantity");
@@ -680,7 +686,7 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
                 // A row without a quantity shows no price.
                 if (stored.Quantity == 0)
                     MainGrid->SetCellByColID(BillColPrice, row, QString());
-                LoadRowExtras(VchDataSet, row);
+                LoadRowExtras(VchDataSet, row, fields);
                 total += std::abs(stored.TaxSumTo);
                 ++row;
             }
