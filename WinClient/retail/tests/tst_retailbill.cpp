@@ -63,6 +63,8 @@
 #include <QProcess>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -2649,6 +2651,11 @@ TEST_F(RetailBill, ASaleBelowTheLowestPriceIsAskedOrRefused)
 // day 4, per unnamed or named buyer 2): each sale in turn, sold or refused with the limit it broke.
 TEST_F(RetailBill, TheSalesLimitsOfAWareAgainstTheDaysKeptSales)
 {
+    // The limits count the day's kept sales, so a run that crossed midnight would start a new
+    // day between two sales: close to midnight, wait until the new day has begun.
+    const int toMidnight = QTime::currentTime().secsTo(QTime(23, 59, 59)) + 1;
+    if (toMidnight < 60)
+        QThread::msleep(static_cast<unsigned long>((toMidnight + 2) * 1000));
     server.sql(QStringLiteral("INSERT INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('E1', '00000', '收银员');"
                               "INSERT INTO tv_sale_limit (WareID, PerBill, PerDay, PerBuyerDay) VALUES ('W1', 3, 4, 2)"));
     setSetting(QStringLiteral("RETAIL_SAVE_OPTION"), QStringLiteral("0"));
