@@ -1,7 +1,8 @@
 // T-SQL layer costs, each beside its raw baseline in the same run: translating a 2 KB statement
 // (first time and repeated), a typical SELECT through tsql::run against the same statement
-// written for SQLite, prepared, encoded into a packet and finalized directly, and exact sums of
-// amounts against SQLite's own SUM.
+// written for SQLite, prepared, encoded into a packet and finalized directly (and, with a
+// session's kept statements, against one statement SQLite prepared once and resets), and exact
+// sums of amounts against SQLite's own SUM.
 #include "BenchTiming.h"
 #include "TSqlLayer.h"
 #include "TSqlTranslator.h"
@@ -133,12 +134,34 @@ int main(int argc, char** argv)
         const QByteArray p = tarvo::encodeRows(st, nullptr);
         sqlite3_finalize(st);
     });
-    if (rowsLayer != 5 || rowsDirect != 5) {
-        std::fprintf(stderr, "unexpected rows: layer %d, direct %d\n", rowsLayer, rowsDirect);
+    // the same text again with a session's kept statements, beside one statement SQLite prepared
+    // once and resets after each run
+    tsql::StatementCache kept;
+    tsql::Context keptCtx;
+    keptCtx.statements = &kept;
+    int rowsKept = 0, rowsReused = 0;
+    const double keptUs = bestUsPerCall(7, 2000, [&](int) {
+        const tsql::Outcome o = tsql::run(db.handle(), tsqlText, keptCtx);
+        rowsKept = o.rowCount;
+    });
+    sqlite3_stmt* reused = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), direct.constData(), int(direct.size()), &reused, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "the baseline did not prepare: %s\n", sqlite3_errmsg(db.handle()));
+        return 1;
+    }
+    const double reusedUs = bestUsPerCall(7, 2000, [&](int) {
+        const QByteArray p = tarvo::encodeRows(reused, &rowsReused);
+        sqlite3_reset(reused);
+    });
+    sqlite3_finalize(reused);
+    if (rowsLayer != 5 || rowsDirect != 5 || rowsKept != 5 || rowsReused != 5) {
+        std::fprintf(stderr, "unexpected rows: layer %d, direct %d, kept %d, reused %d\n", rowsLayer, rowsDirect, rowsKept, rowsReused);
         return 1;
     }
     std::printf("typical SELECT via layer     %8.2f us   direct SQLite %8.2f us   ratio %.2f (aim <= 1.05)\n", layerUs, directUs, layerUs / directUs);
     std::printf("  with a new value each call %8.2f us   direct SQLite %8.2f us   ratio %.2f\n", layerNewUs, directNewUs, layerNewUs / directNewUs);
+    std::printf("  kept statements (%llu prepared) %5.2f us   SQLite reused %8.2f us   ratio %.2f\n",
+                static_cast<unsigned long long>(kept.prepares()), keptUs, reusedUs, keptUs / reusedUs);
 
     // 3. amounts summed exactly (at each value's decimal digits) beside SQLite's floating-point SUM
     const QString sumText = QStringLiteral("SELECT BillID, SUM(SumTo) AS Total, AVG(Quantity) AS Q FROM AAAAABB GROUP BY BillID");

@@ -195,7 +195,13 @@ int stepStatement(sqlite3_stmt* st)
     return sqlite3_step(st);
 }
 
-void StatementFinalizer::operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+void StatementFinalizer::operator()(sqlite3_stmt* st) const
+{
+    if (lender)
+        lender->giveBack(st);
+    else
+        sqlite3_finalize(st);
+}
 
 Db::~Db() { close(); }
 

@@ -157,9 +157,22 @@ private:
     bool m_own = false;
 };
 
-// A prepared statement that is finalized however the scope is left.
+// Takes back the statements it lent (a cache of prepared statements): it resets them for their
+// next use, or finalizes them.
+class StatementLender
+{
+public:
+    virtual void giveBack(sqlite3_stmt* st) = 0;
+
+protected:
+    ~StatementLender() = default;
+};
+
+// A prepared statement that is finalized however the scope is left, or, lent by a cache, given
+// back to it.
 struct StatementFinalizer
 {
+    std::shared_ptr<StatementLender> lender;
     void operator()(sqlite3_stmt* st) const;
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;

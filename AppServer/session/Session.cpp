@@ -250,6 +250,8 @@ void Session::closeDatabase()
         runHook("close", [this] { g_hooks.closing(*this); });
     if (m_db.isOpen() && !m_database.isEmpty())
         accountsets::release(m_database);
+    // So do the kept ones: a statement left would keep the connection, and its file, open.
+    m_statements.reset();
     m_db.close();
     leaveGate();
     m_gate = nullptr;
@@ -281,6 +283,19 @@ int Session::authorize(void* self, int action, const char* a1, const char* a2, c
             return SQLITE_DENY;
     }
     return rc;
+}
+
+tsql::StatementCache* Session::clientStatements()
+{
+    StatementGrounds now{m_access, m_clientText, m_verified, m_operatorId, m_companyId, m_limit.limit};
+    if (!m_statements || !(now == m_statementGrounds)) {
+        if (m_statements)
+            m_statements->clear();
+        else
+            m_statements = std::make_unique<tsql::StatementCache>();
+        m_statementGrounds = std::move(now);
+    }
+    return m_statements.get();
 }
 
 void Session::setPeer(const QString& address, std::function<bool()> gone)

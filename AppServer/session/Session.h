@@ -3,6 +3,7 @@
 // prepared for its providers.
 #include "ClientSqlAuthorizer.h"
 #include "ServerConfig.h"
+#include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "WriteGate.h"
 #include <QByteArray>
@@ -98,6 +99,14 @@ public:
         Session& m_s;
         bool m_prev;
     };
+
+    // The prepared statements of the client's own texts on this session's connection, kept from
+    // call to call (tsql::StatementCache). The authorizer built what the operator may reach into
+    // each of them, so they are forgotten when anything it decides by has changed since they were
+    // prepared (the identity, its rights as last read, the session's access, whether the text is
+    // the client's), and when the connection closes. Asked for each text, inside its
+    // ClientTextScope.
+    tsql::StatementCache* clientStatements();
 
     // The client at the other end: its address, and a check whether it has hung up (a statement
     // of a client that left is interrupted).
@@ -261,6 +270,14 @@ private:
     } m_group;
     std::vector<std::function<void()>> m_afterCommit;
     std::vector<std::function<int()>> m_commitChecks;
+    std::unique_ptr<tsql::StatementCache> m_statements;
+    struct StatementGrounds
+    {
+        Access access = Access::Full;
+        bool clientText = false, verified = false;
+        QString operatorId, companyId, limit;
+        bool operator==(const StatementGrounds&) const = default;
+    } m_statementGrounds;
     Slot m_pending;
     QHash<QString, Slot> m_slots;
     quint64 m_seq = 0;

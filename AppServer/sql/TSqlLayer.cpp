@@ -5,6 +5,8 @@
 #include "TarvoDb.h"
 #include <QHash>
 #include <QReadWriteLock>
+#include <list>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace tsql {
@@ -95,6 +97,13 @@ private:
 
     tarvo::Statement prepare(const Step& s)
     {
+        if (m_ctx.statements) {
+            int rc = SQLITE_OK;
+            tarvo::Statement st = m_ctx.statements->take(m_db, s.utf8, &rc);
+            if (!st)
+                dbFail();
+            return st;
+        }
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, s.utf8.constData(), int(s.utf8.size()), &st, nullptr) != SQLITE_OK || !st) {
             sqlite3_finalize(st);
@@ -274,6 +283,150 @@ bool execSimple(sqlite3* db, const char* sql)
 }
 
 } // namespace
+
+struct StatementCache::Core : tarvo::StatementLender
+{
+    struct Entry
+    {
+        QByteArray sql;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        bool lent = false;
+    };
+    using List = std::list<Entry>;
+
+    std::mutex m;
+    int capacity = kDefaultCapacity;
+    List entries;   // most recently used first
+    QHash<QByteArray, List::iterator> bySql;
+    // The statements lent out or idle; one lent out when the cache was cleared is not here, and
+    // is finalized when given back.
+    QHash<sqlite3_stmt*, List::iterator> byStatement;
+    quint64 hits = 0, prepares = 0;
+
+    void drop(List::iterator it)
+    {
+        bySql.remove(it->sql);
+        byStatement.remove(it->st);
+        entries.erase(it);
+    }
+
+    // The idle statements beyond the capacity, the least recently used first.
+    void trim()
+    {
+        for (auto it = entries.end(); int(entries.size()) > capacity && it != entries.begin();) {
+            const auto e = std::prev(it);
+            if (e->lent) {
+                it = e;
+                continue;
+            }
+            sqlite3_finalize(e->st);
+            drop(e);
+        }
+    }
+
+    void clear()
+    {
+        for (Entry& e : entries)
+            if (!e.lent)
+                sqlite3_finalize(e.st);
+        entries.clear();
+        bySql.clear();
+        byStatement.clear();
+    }
+
+    void giveBack(sqlite3_stmt* st) override
+    {
+        // Reset outside the lock: it may end a read transaction.
+        const int rc = sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        std::lock_guard<std::mutex> l(m);
+        auto it = byStatement.constFind(st);
+        if (it == byStatement.constEnd()) {
+            sqlite3_finalize(st);
+            return;
+        }
+        // A statement whose run failed (an error, an interrupt) is prepared anew next time.
+        if (rc != SQLITE_OK) {
+            List::iterator e = it.value();
+            drop(e);
+            sqlite3_finalize(st);
+            return;
+        }
+        it.value()->lent = false;
+        trim();
+    }
+};
+
+StatementCache::StatementCache(int capacity) : m_core(std::make_shared<Core>())
+{
+    m_core->capacity = qMax(1, capacity);
+}
+
+StatementCache::~StatementCache() { clear(); }
+
+void StatementCache::clear()
+{
+    std::lock_guard<std::mutex> l(m_core->m);
+    m_core->clear();
+}
+
+int StatementCache::size() const
+{
+    std::lock_guard<std::mutex> l(m_core->m);
+    return int(m_core->entries.size());
+}
+
+quint64 StatementCache::hits() const
+{
+    std::lock_guard<std::mutex> l(m_core->m);
+    return m_core->hits;
+}
+
+quint64 StatementCache::prepares() const
+{
+    std::lock_guard<std::mutex> l(m_core->m);
+    return m_core->prepares;
+}
+
+tarvo::Statement StatementCache::take(sqlite3* db, const QByteArray& sql, int* rc)
+{
+    Core& c = *m_core;
+    {
+        std::lock_guard<std::mutex> l(c.m);
+        auto it = c.bySql.constFind(sql);
+        if (it != c.bySql.constEnd()) {
+            Core::List::iterator e = it.value();
+            if (e->db != db && !e->lent) {
+                sqlite3_finalize(e->st);
+                c.drop(e);
+            } else if (!e->lent) {
+                e->lent = true;
+                ++c.hits;
+                c.entries.splice(c.entries.begin(), c.entries, e);
+                return tarvo::Statement(e->st, tarvo::StatementFinalizer{m_core});
+            }
+        }
+    }
+    sqlite3_stmt* st = nullptr;
+    *rc = sqlite3_prepare_v3(db, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (*rc != SQLITE_OK || !st) {
+        sqlite3_finalize(st);
+        if (*rc == SQLITE_OK)
+            *rc = SQLITE_ERROR;
+        return {};
+    }
+    std::lock_guard<std::mutex> l(c.m);
+    ++c.prepares;
+    // The same text lent out already (a nested use): this statement is the caller's alone.
+    if (c.bySql.contains(sql))
+        return tarvo::Statement(st);
+    c.entries.push_front(Core::Entry{sql, db, st, true});
+    c.bySql.insert(sql, c.entries.begin());
+    c.byStatement.insert(st, c.entries.begin());
+    c.trim();
+    return tarvo::Statement(st, tarvo::StatementFinalizer{m_core});
+}
 
 void installFunctions(sqlite3* db)
 {

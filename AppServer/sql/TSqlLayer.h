@@ -1,5 +1,6 @@
 #pragma once
 // The T-SQL layer: runs the client's SQL-Server-dialect texts on an account set's SQLite database.
+#include "TarvoDb.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,8 @@ struct sqlite3;
 namespace tarvo { class RowStream; }
 
 namespace tsql {
+
+class StatementCache;
 
 // Who runs the text; table functions such as AAAAAMT('00001') and the session's
 // operator-scoped views resolve against it.
@@ -32,6 +35,47 @@ struct Context
     // writer's turn, possibly on another thread (see the session's runInWriteTurn). False stops
     // the statement as beforeRun's does; whatever the run throws comes out of the hook.
     std::function<bool(const std::function<void()>&)> inWriteTurn;
+    // When set, the text's statements are taken from this cache and given back to it (reset)
+    // after the run, instead of being prepared and finalized each time (see StatementCache).
+    StatementCache* statements = nullptr;
+};
+
+// The prepared statements of one connection's client texts, kept from call to call, so that a
+// text sent again is neither parsed nor planned again (SQLite prepares a kept statement anew by
+// itself once the schema changed). A statement is keyed by its SQLite text, so a translation that
+// changed with the schema (a temporary table made again with other columns) finds a statement of
+// its own. Preparing asks the connection's authorizer, whose answers (what the operator may read
+// and write) are built into the statement: a cache serves one session's connection, and its owner
+// clears it whenever anything the authorizer decides by changes. What is checked as a statement
+// runs (read-only sessions, the write turn, the row guards, the table functions' operator and
+// company) is checked on every run. A statement whose run failed is not kept. At most `capacity`
+// statements are kept; the one used longest ago goes first.
+class StatementCache
+{
+public:
+    static constexpr int kDefaultCapacity = 64;
+    explicit StatementCache(int capacity = kDefaultCapacity);
+    // Finalizes the statements kept; one still lent out (a stream of rows) is finalized when its
+    // lease ends.
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    // Forgets every statement (as the destructor does). Before the connection closes, and when
+    // the authorizer's grounds change.
+    void clear();
+    // Statements kept, lent out or not.
+    int size() const;
+    // How often a statement was found kept, and how often one was prepared (for tests and benches).
+    quint64 hits() const;
+    quint64 prepares() const;
+    // A statement for `sql` on db: the kept one, reset, or (none kept, or it is lent out) a new
+    // one. Null with SQLite's code in *rc when preparing fails.
+    tarvo::Statement take(sqlite3* db, const QByteArray& sql, int* rc);
+
+    struct Core;
+
+private:
+    std::shared_ptr<Core> m_core;
 };
 
 // What one text (one statement or a batch) produced.

@@ -32,6 +32,7 @@ int runText(MethodCall& c, const QString& text)
         Session::ClientTextScope clientText(c.session);
         tsql::Context ctx = contextOf(c.session);
         ctx.stream = true;
+        ctx.statements = c.session.clientStatements();
         // A text that may write waits its turn among the account set's writers once translated,
         // before it runs; a query never does. A single statement runs in its turn (the thread
         // ahead may run it for this one); a batch holds the gate until the call ends.

@@ -100,19 +100,6 @@ const QString kWare = QStringLiteral("00001");
 
 using testkit::padded;
 
-// A second operator with a password and a rights string, logged in on a connection of its own.
-std::unique_ptr<RawClient> operatorWith(testkit::TestServer& server, RawClient& admin, const QString& person, const QString& limit)
-{
-    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAADG (SelfID, ParentID, LongName) VALUES ('%1', '00000', '职员%1');"
-                              "INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('%1', '%2')")
-                   .arg(person, limit));
-    EXPECT_EQ(admin.result(disp::UserRightOperation, {kAdmin, kAdmin, 2, person, QString(), QStringLiteral("pw") + person, -9}), 0);
-    auto c = std::make_unique<RawClient>(server.port());
-    c->checkSet(server.accountSet());
-    EXPECT_EQ(c->login(person, QStringLiteral("pw") + person), 0);
-    return c;
-}
-
 // SaveWareExtra's 64 values: every price 0 but the retail price.
 QVariantList wareExtra(const QString& op, double retail)
 {
