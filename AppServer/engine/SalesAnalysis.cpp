@@ -5,6 +5,7 @@
 #include "SalesLines.h"
 #include "TSqlFunctions.h"
 #include <QDate>
+#include <algorithm>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -295,11 +296,34 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
                         const QString& entityColumn = QString(), const QStringList& entities = {})
 {
     const int figures = int(names.size());
+    // A leaf's sums (per source, per figure): the few a leaf's lines reach as (slot, sum) pairs,
+    // since a distribution has three per entity and a ware is sold in few of them; all of them
+    // once it reaches many.
     struct Leaf
     {
         QByteArray id;
         bool null = false;
-        std::vector<double> sums;   // per source, per figure
+        std::vector<std::pair<int, double>> few;
+        std::vector<double> all;
+        void add(int slot, double v, int width)
+        {
+            if (!all.empty()) {
+                all[slot] += v;
+                return;
+            }
+            for (auto& [at, sum] : few)
+                if (at == slot) {
+                    sum += v;
+                    return;
+                }
+            few.emplace_back(slot, 0.0 + v);
+            if (few.size() > 32) {
+                all.assign(width, 0.0);
+                for (const auto& [at, sum] : few)
+                    all[at] = sum;
+                few.clear();
+            }
+        }
     };
     std::vector<Leaf> leaves;
     std::unordered_map<std::string, int> byId;
@@ -341,7 +365,7 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
             if (sqlite3_column_type(h, 0) == SQLITE_NULL) {
                 if (nullLeaf < 0) {
                     nullLeaf = int(leaves.size());
-                    leaves.push_back({QByteArray(), true, std::vector<double>(width, 0.0)});
+                    leaves.push_back({QByteArray(), true, {}, {}});
                 }
                 leaf = nullLeaf;
             } else {
@@ -349,16 +373,17 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
                 const int n = sqlite3_column_bytes(h, 0);
                 auto [it, added] = byId.try_emplace(std::string(key, n), int(leaves.size()));
                 if (added)
-                    leaves.push_back({QByteArray(key, n), false, std::vector<double>(width, 0.0)});
+                    leaves.push_back({QByteArray(key, n), false, {}, {}});
                 leaf = it->second;
             }
-            double* sums = leaves[leaf].sums.data() + s * figures;
+            Leaf& sums = leaves[leaf];
+            const int base = s * figures;
             const int type = sqlite3_column_int(h, 1);
             const bool retail = sqlite3_column_int64(h, 2) != 0;
             const double values[4] = {0, sqlite3_column_double(h, 3), sqlite3_column_double(h, 4), sqlite3_column_double(h, 5)};
             const int direction = values[1] < 0 ? -1 : values[1] > 0 ? 1 : 0;
             auto add = [&](int slot, LineTerm::Column column, bool negate) {
-                sums[slot] += negate ? -values[column] : values[column];
+                sums.add(base + slot, negate ? -values[column] : values[column], width);
             };
             const qint64 kind = (qint64(type) << 3) | (retail ? 4 : 0) | (direction + 1);
             auto found = plain.find(kind);
@@ -405,15 +430,23 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
     try {
         Db::CachedStatement ins = db.statement(QStringLiteral("INSERT INTO temp.sa_fig VALUES (%1)").arg(marks.join(QStringLiteral(", "))));
         sqlite3_stmt* h = ins.get();
+        std::vector<double> sums(width);
         for (const Leaf& l : leaves) {
             if (l.null)
                 sqlite3_bind_null(h, 1);
             else
                 sqlite3_bind_text(h, 1, l.id.constData(), int(l.id.size()), SQLITE_STATIC);
+            if (l.all.empty()) {
+                std::fill(sums.begin(), sums.end(), 0.0);
+                for (const auto& [at, sum] : l.few)
+                    sums[at] = sum;
+            } else {
+                sums = l.all;
+            }
             for (int f = 0; f < figures; ++f) {
                 double v = 0;
                 for (int s = 0; s < sources.size(); ++s)
-                    v += l.sums[s * figures + f];
+                    v += sums[s * figures + f];
                 sqlite3_bind_double(h, f + 2, v);
             }
             if (ins.step() != SQLITE_DONE)

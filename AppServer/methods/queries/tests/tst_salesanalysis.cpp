@@ -218,7 +218,8 @@ TEST_F(SalesAnalysis, DetailKindsListTheBillLinesByGroup)
 }
 
 // Many lines of awkward amounts (so the order of additions shows in the last bits), every type of
-// both sides, retail and not, in and out, over both stores: each ware's figures, read from the
+// both sides, retail and not, in and out, over twelve stores (a ware's store triples outnumber its
+// other sums): each ware's figures, read from the
 // whole list of leaves, against the posted lines summed per figure in SQL and rounded as the
 // analysis rounds. The sums may add the same lines in another order: they agree to 1e-9
 // relative.
@@ -228,6 +229,13 @@ TEST_F(SalesAnalysis, TheLeafFiguresAreThePostedLinesSummedPerFigure)
     const QStringList wares{fx.w1, fx.w2, fx.w3, fx.w4, fx.w5, fx.w6};
     const QStringList clients{fx.a, fx.b, fx.p};
     const QList<int> types{115, 116, 166, 152, 121, 120, 226, 227, 112, 122, 113, 163, 156, 119, 224, 225};
+    QStringList stores{fx.store, fx.store2};
+    for (int i = 3; i <= 12; ++i) {
+        stores << QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, CodeName, LongName, IndexID) VALUES ('%1', '00000', 'K%2', '仓库%2', %2)")
+                       .arg(stores.last())
+                       .arg(i));
+    }
     for (int bill = 0; bill < 240; ++bill) {
         QList<testkit::SeededRow> rows;
         for (int r = 0; r < 4; ++r) {
@@ -236,7 +244,7 @@ TEST_F(SalesAnalysis, TheLeafFiguresAreThePostedLinesSummedPerFigure)
         }
         const int type = types.at(int(rng.bounded(types.size())));
         const qint64 id = testkit::seedPostedBill(server, type, QStringLiteral("2025-%1-%2").arg(1 + bill % 12, 2, 10, QLatin1Char('0')).arg(1 + bill % 28, 2, 10, QLatin1Char('0')),
-                                                  clients.at(int(rng.bounded(3))), bill % 3 ? fx.store : fx.store2, bill % 2 ? fx.staff : fx.staff2, rows);
+                                                  clients.at(int(rng.bounded(3))), stores.at(bill % stores.size()), bill % 2 ? fx.staff : fx.staff2, rows);
         if (type == 115 && bill % 4 == 0)
             server.sql(QStringLiteral("UPDATE AAAAABG SET IsRetailBill = 1 WHERE BillID = %1").arg(id));
     }
@@ -276,7 +284,9 @@ TEST_F(SalesAnalysis, TheLeafFiguresAreThePostedLinesSummedPerFigure)
         {"C", "TotalSumTo", "S", nullptr, 2},
         {"C", "Q00002", "CASE WHEN Store = '00002' THEN Q ELSE 0 END", nullptr, 4},
         {"C", "S00001", "CASE WHEN Store = '00001' THEN S ELSE 0 END", nullptr, 2},
+        {"C", "S00012", "CASE WHEN Store = '00012' THEN S ELSE 0 END", nullptr, 2},
         {"H", "S00002", nullptr, "CASE WHEN Store = '00002' THEN S ELSE 0 END", 2},
+        {"H", "Q00011", nullptr, "CASE WHEN Store = '00011' THEN Q ELSE 0 END", 4},
     };
     QMap<QString, Answer> answers;
     for (const char* kind : {"S", "X", "W", "B", "G", "C", "H"}) {
@@ -301,7 +311,8 @@ TEST_F(SalesAnalysis, TheLeafFiguresAreThePostedLinesSummedPerFigure)
             EXPECT_NEAR(num(row, QLatin1String(f.field)), want, 1e-9 * std::max(1.0, std::abs(want))) << f.kind << " " << f.field << " " << w.toStdString();
             nonZero += want != 0;
         }
-    EXPECT_GT(nonZero, 90) << "the lines reach nearly every figure of every ware";
+    EXPECT_GT(nonZero, 100) << "the lines reach nearly every figure of every ware";
+    EXPECT_EQ(answers.value(QStringLiteral("C")).heads.size(), 12 + 3 * 12) << "a triple per store";
 }
 
 TEST_F(SalesAnalysis, DistributionKindsPutATriplePerEntityAfterTwelveFields)
