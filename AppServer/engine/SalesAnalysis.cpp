@@ -3,7 +3,13 @@
 #include "MasterData.h"
 #include "QueryTree.h"
 #include "SalesLines.h"
+#include "TSqlFunctions.h"
 #include <QDate>
+#include <algorithm>
+#include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tarvo::engine {
 
@@ -111,29 +117,46 @@ QString ratio(const QString& part, const QString& base, int decimals)
         .arg(decimals);
 }
 
-QString when(const QList<int>& types, const QString& expr, const QString& extra = QString())
+// What a figure takes from one line of its source: the line's quantity, reference quantity or
+// amount with tax (negated: what went back), when the line is of the figure's types, retail or
+// not, moving in or out and of its column entity as the figure asks; else 0.
+struct LineTerm
 {
-    QStringList t;
-    for (int v : types)
-        t << QString::number(v);
-    return QStringLiteral("CASE WHEN L.BillType IN (%1)%2 THEN %3 ELSE 0 END").arg(t.join(QLatin1Char(',')), extra, expr);
+    enum Column { None, Quantity, ReferQuantity, TaxSumTo };
+    Column column = None;    // None: the source gives the figure nothing
+    bool negate = false;
+    QList<int> types;        // empty: every type the source reads
+    int retail = -1;         // 0: only bills that are not retail; 1: only retail bills; -1: both
+    int direction = 0;       // -1: only lines whose signed quantity is below 0; 1: above 0
+    int entity = -1;         // >= 0: only lines of that column entity (a distribution's triple)
+};
+
+LineTerm term(LineTerm::Column column, const QList<int>& types = {}, bool negate = false, int retail = -1)
+{
+    LineTerm t;
+    t.column = column;
+    t.types = types;
+    t.negate = negate;
+    t.retail = retail;
+    return t;
 }
 
-// One figure of a statistics kind: its name, per source (0 purchase lines, 1 sale lines) its
-// value over a line (empty: 0), or a value worked out from the leaf's sums (expression over X).
+// One figure of a statistics kind: its name, per source (purchase lines, sale lines) what it
+// takes from a line, or a value worked out from the leaf's sums (expression over X).
 struct Figure
 {
     QString name;
     bool quantity = false;
     bool cost = false;
-    QString purchase, sale, expression;
+    LineTerm purchase, sale;
+    QString expression;
 };
 
 struct TypeGroup
 {
     QString prefix;
     QList<int> types;
-    QString extra;   // a further condition on the line (retail or not)
+    int retail = -1;   // the sale's retail condition (LineTerm::retail)
 };
 
 QList<TypeGroup> typeGroups(bool purchase)
@@ -142,8 +165,8 @@ QList<TypeGroup> typeGroups(bool purchase)
         return {{QStringLiteral("R"), {112, 122}, {}},  {QStringLiteral("S"), {156}, {}},    {QStringLiteral("J"), {163}, {}},
                 {QStringLiteral("H"), {119}, {}},       {QStringLiteral("CT"), {113}, {}},   {QStringLiteral("PR"), {224}, {}},
                 {QStringLiteral("PRT"), {225}, {}}};
-    return {{QStringLiteral("S"), {115}, QStringLiteral(" AND L.IsRetailBill = 0")},
-            {QStringLiteral("L"), {115}, QStringLiteral(" AND L.IsRetailBill <> 0")},
+    return {{QStringLiteral("S"), {115}, 0},
+            {QStringLiteral("L"), {115}, 1},
             {QStringLiteral("D"), {152}, {}},
             {QStringLiteral("J"), {166}, {}},
             {QStringLiteral("Z"), {121}, {}},
@@ -184,18 +207,18 @@ void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figu
         const QList<int> back = k.purchase ? QList<int>{113, 225} : QList<int>{116, 227};
         (k.purchase ? buyTypes : saleTypes) = business + back;
         const QString p = k.purchase ? QStringLiteral("B") : QStringLiteral("S");
-        auto add = [&](const QString& name, bool quantity, const QString& value) {
+        auto add = [&](const QString& name, bool quantity, const LineTerm& value) {
             Figure f{name, quantity, !quantity && hide, {}, {}, {}};
             (k.purchase ? f.purchase : f.sale) = value;
             figs << f;
         };
-        add(p + QStringLiteral("Quantity"), true, when(business, QStringLiteral("L.Quantity")));
-        add(p + QStringLiteral("ReferQuantity"), true, when(business, QStringLiteral("L.ReferQuantity")));
-        add(p + QStringLiteral("TaxSumTo"), false, when(business, QStringLiteral("L.TaxSumTo")));
+        add(p + QStringLiteral("Quantity"), true, term(LineTerm::Quantity, business));
+        add(p + QStringLiteral("ReferQuantity"), true, term(LineTerm::ReferQuantity, business));
+        add(p + QStringLiteral("TaxSumTo"), false, term(LineTerm::TaxSumTo, business));
         // Returns count as what went back: positive.
-        add(QStringLiteral("TQuantity"), true, when(back, QStringLiteral("-L.Quantity")));
-        add(QStringLiteral("TReferQuantity"), true, when(back, QStringLiteral("-L.ReferQuantity")));
-        add(QStringLiteral("TTaxSumTo"), false, when(back, QStringLiteral("-L.TaxSumTo")));
+        add(QStringLiteral("TQuantity"), true, term(LineTerm::Quantity, back, true));
+        add(QStringLiteral("TReferQuantity"), true, term(LineTerm::ReferQuantity, back, true));
+        add(QStringLiteral("TTaxSumTo"), false, term(LineTerm::TaxSumTo, back, true));
         figs << Figure{QStringLiteral("CJSumTo"), false, hide, {}, {}, QStringLiteral("X.%1TaxSumTo - X.TTaxSumTo").arg(p)};
         const QString zero = QStringLiteral("0");
         const int d = q.amountDecimals;
@@ -215,15 +238,14 @@ void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figu
                 if (!types.contains(t))
                     types << t;
         (k.purchase ? buyTypes : saleTypes) = types;
-        QList<TypeGroup> groups{{QStringLiteral("TO"), types, {}}};
+        QList<TypeGroup> groups{{QStringLiteral("TO"), types, -1}};
         groups += typeGroups(k.purchase);
         for (const TypeGroup& g : groups) {
-            const QString parts[3][2] = {{QStringLiteral("Quantity"), QStringLiteral("L.Quantity")},
-                                         {QStringLiteral("ReferQuantity"), QStringLiteral("L.ReferQuantity")},
-                                         {QStringLiteral("SumJe"), QStringLiteral("L.TaxSumTo")}};
+            const std::pair<const char*, LineTerm::Column> parts[3] = {
+                {"Quantity", LineTerm::Quantity}, {"ReferQuantity", LineTerm::ReferQuantity}, {"SumJe", LineTerm::TaxSumTo}};
             for (int i = 0; i < 3; ++i) {
-                Figure f{g.prefix + parts[i][0], i < 2, i == 2 && hide, {}, {}, {}};
-                (k.purchase ? f.purchase : f.sale) = when(g.types, parts[i][1], g.extra);
+                Figure f{g.prefix + QLatin1String(parts[i].first), i < 2, i == 2 && hide, {}, {}, {}};
+                (k.purchase ? f.purchase : f.sale) = term(parts[i].second, g.types, false, g.retail);
                 figs << f;
             }
         }
@@ -236,46 +258,210 @@ void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figu
         {
             const char* prefix;
             bool purchase;
-            const char* direction;   // the condition on the signed quantity
-            const char* sign;
-        } sides[] = {{"B", false, "L.Quantity < 0", "-"}, {"C", false, "L.Quantity > 0", ""},
-                     {"D", true, "L.Quantity > 0", ""},   {"E", true, "L.Quantity < 0", "-"}};
-        const char* parts[3][2] = {{"Quantity", "L.Quantity"}, {"ReferQuantity", "L.ReferQuantity"}, {"TaxSumTo", "L.TaxSumTo"}};
+            int direction;   // the sign of the signed quantity the side counts
+        } sides[] = {{"B", false, -1}, {"C", false, 1}, {"D", true, 1}, {"E", true, -1}};
+        const std::pair<const char*, LineTerm::Column> parts[3] = {
+            {"Quantity", LineTerm::Quantity}, {"ReferQuantity", LineTerm::ReferQuantity}, {"TaxSumTo", LineTerm::TaxSumTo}};
         for (const Side& s : sides)
             for (int i = 0; i < 3; ++i) {
-                Figure f{QLatin1String(s.prefix) + QLatin1String(parts[i][0]), i < 2, false, {}, {}, {}};
-                (s.purchase ? f.purchase : f.sale) = QStringLiteral("CASE WHEN %1 THEN %2%3 ELSE 0 END")
-                                                         .arg(QLatin1String(s.direction), QLatin1String(s.sign), QLatin1String(parts[i][1]));
+                Figure f{QLatin1String(s.prefix) + QLatin1String(parts[i].first), i < 2, false, {}, {}, {}};
+                // What came in or went out counts positive.
+                LineTerm t = term(parts[i].second, {}, s.direction < 0);
+                t.direction = s.direction;
+                (s.purchase ? f.purchase : f.sale) = t;
                 figs << f;
             }
         for (const auto& [sum, a, b] : {std::tuple{"BD", "B", "D"}, std::tuple{"CE", "C", "E"}})
             for (int i = 0; i < 3; ++i)
-                figs << Figure{QLatin1String(sum) + QLatin1String(parts[i][0]), i < 2, false, {}, {}, QStringLiteral("X.%1%3 + X.%2%3").arg(QLatin1String(a), QLatin1String(b), QLatin1String(parts[i][0]))};
+                figs << Figure{QLatin1String(sum) + QLatin1String(parts[i].first), i < 2, false, {}, {},
+                               QStringLiteral("X.%1%3 + X.%2%3").arg(QLatin1String(a), QLatin1String(b), QLatin1String(parts[i].first))};
     }
 }
 
-// The leaf figures of the given sources grouped by `id`, kept in temp.sa_fig for the tree.
-void prepareLeafFigures(Db& db, const QList<QPair<SqlText, QStringList>>& sources, const QStringList& names, const QString& id)
+// One source of leaf figures: its lines (SalesLines) and, per figure, what a line gives it.
+struct LeafSource
 {
-    QStringList parts;
-    QVariantList binds;
-    for (const auto& [from, values] : sources) {
-        QStringList cols{QStringLiteral("%1 AS SelfID").arg(id)};
-        for (int i = 0; i < names.size(); ++i)
-            cols << QStringLiteral("SUM(%1) AS %2").arg(values.value(i).isEmpty() ? QStringLiteral("0") : values.at(i), names.at(i));
-        parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), from.text, id);
-        binds += from.binds;
+    SqlText lines;
+    QList<LineTerm> terms;
+};
+
+// The leaf figures of the given sources by leaf id (the lines' column `id`), kept in temp.sa_fig
+// for the tree: per figure, the sum over each source's lines of what the line gives it, and the
+// sources' sums added in their order. The lines are read once and summed here: a SQL sum per
+// figure would evaluate every figure's condition on every line (kind S: 30 per line, a
+// distribution: three per entity). A distribution's lines name their column entity in
+// `entityColumn`; a term's entity is its index in `entities`, equal as the column compares (the
+// collation). Leaf ids are grouped as they are written (byte for byte).
+void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringList& names, const QString& id,
+                        const QString& entityColumn = QString(), const QStringList& entities = {})
+{
+    const int figures = int(names.size());
+    // A leaf's sums (per source, per figure): the few a leaf's lines reach as (slot, sum) pairs,
+    // since a distribution has three per entity and a ware is sold in few of them; all of them
+    // once it reaches many.
+    struct Leaf
+    {
+        QByteArray id;
+        bool null = false;
+        std::vector<std::pair<int, double>> few;
+        std::vector<double> all;
+        void add(int slot, double v, int width)
+        {
+            if (!all.empty()) {
+                all[slot] += v;
+                return;
+            }
+            for (auto& [at, sum] : few)
+                if (at == slot) {
+                    sum += v;
+                    return;
+                }
+            few.emplace_back(slot, 0.0 + v);
+            if (few.size() > 32) {
+                all.assign(width, 0.0);
+                for (const auto& [at, sum] : few)
+                    all[at] = sum;
+                few.clear();
+            }
+        }
+    };
+    std::vector<Leaf> leaves;
+    std::unordered_map<std::string, int> byId;
+    int nullLeaf = -1;
+    const int width = figures * int(sources.size());
+    std::vector<QByteArray> entityTexts;
+    for (const QString& e : entities)
+        entityTexts.push_back(e.toUtf8());
+
+    for (int s = 0; s < sources.size(); ++s) {
+        const LeafSource& src = sources.at(s);
+        // What a line of a type, retail mark and direction adds, worked out once for each of them.
+        struct Add
+        {
+            int slot;
+            LineTerm::Column column;
+            bool negate;
+        };
+        auto applies = [](const LineTerm& t, int type, bool retail, int direction) {
+            return t.column != LineTerm::None && (t.types.isEmpty() || t.types.contains(type))
+                && (t.retail < 0 || (t.retail == 1) == retail) && (t.direction == 0 || t.direction == direction);
+        };
+        std::unordered_map<qint64, std::vector<Add>> plain;
+        std::vector<std::vector<int>> perEntity(entities.size());
+        for (int f = 0; f < figures; ++f) {
+            const LineTerm& t = src.terms.value(f);
+            if (t.entity >= 0 && t.entity < int(entities.size()))
+                perEntity[t.entity].push_back(f);
+        }
+        std::unordered_map<std::string, std::vector<int>> entityOf;   // a line's entity text: the entities it equals
+
+        const QString text = QStringLiteral("SELECT %1, L.BillType, L.IsRetailBill, L.Quantity, L.ReferQuantity, L.TaxSumTo%2 FROM (%3) L")
+                                 .arg(id, entityColumn.isEmpty() ? QString() : QStringLiteral(", ") + entityColumn, src.lines.text);
+        Db::CachedStatement st = db.statement(text, src.lines.binds);
+        sqlite3_stmt* h = st.get();
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            int leaf;
+            if (sqlite3_column_type(h, 0) == SQLITE_NULL) {
+                if (nullLeaf < 0) {
+                    nullLeaf = int(leaves.size());
+                    leaves.push_back({QByteArray(), true, {}, {}});
+                }
+                leaf = nullLeaf;
+            } else {
+                const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 0));
+                const int n = sqlite3_column_bytes(h, 0);
+                auto [it, added] = byId.try_emplace(std::string(key, n), int(leaves.size()));
+                if (added)
+                    leaves.push_back({QByteArray(key, n), false, {}, {}});
+                leaf = it->second;
+            }
+            Leaf& sums = leaves[leaf];
+            const int base = s * figures;
+            const int type = sqlite3_column_int(h, 1);
+            const bool retail = sqlite3_column_int64(h, 2) != 0;
+            const double values[4] = {0, sqlite3_column_double(h, 3), sqlite3_column_double(h, 4), sqlite3_column_double(h, 5)};
+            const int direction = values[1] < 0 ? -1 : values[1] > 0 ? 1 : 0;
+            auto add = [&](int slot, LineTerm::Column column, bool negate) {
+                sums.add(base + slot, negate ? -values[column] : values[column], width);
+            };
+            const qint64 kind = (qint64(type) << 3) | (retail ? 4 : 0) | (direction + 1);
+            auto found = plain.find(kind);
+            if (found == plain.end()) {
+                std::vector<Add> adds;
+                for (int f = 0; f < figures; ++f) {
+                    const LineTerm& t = src.terms.value(f);
+                    if (t.entity < 0 && applies(t, type, retail, direction))
+                        adds.push_back({f, t.column, t.negate});
+                }
+                found = plain.emplace(kind, std::move(adds)).first;
+            }
+            for (const Add& a : found->second)
+                add(a.slot, a.column, a.negate);
+            if (!entityColumn.isEmpty() && sqlite3_column_type(h, 6) != SQLITE_NULL) {
+                const char* e = reinterpret_cast<const char*>(sqlite3_column_text(h, 6));
+                const int n = sqlite3_column_bytes(h, 6);
+                auto [it, added] = entityOf.try_emplace(std::string(e, n));
+                if (added)
+                    for (int i = 0; i < int(entityTexts.size()); ++i)
+                        if (tsql::compareText(e, n, entityTexts[i].constData(), int(entityTexts[i].size())) == 0)
+                            it->second.push_back(i);
+                for (int i : it->second)
+                    for (int f : perEntity[i]) {
+                        const LineTerm& t = src.terms.at(f);
+                        if (applies(t, type, retail, direction))
+                            add(f, t.column, t.negate);
+                    }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
     }
-    QString select = parts.first();
-    if (parts.size() > 1) {
-        QStringList sums;
-        for (const QString& n : names)
-            sums << QStringLiteral("SUM(%1) AS %1").arg(n);
-        select = QStringLiteral("SELECT SelfID, %1 FROM (%2) GROUP BY SelfID COLLATE BINARY")
-                     .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
+
+    QStringList defs{QStringLiteral("SelfID TEXT")}, marks{QStringLiteral("?")};
+    for (const QString& n : names) {
+        defs << n + QStringLiteral(" REAL");
+        marks << QStringLiteral("?");
     }
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sa_fig"));
-    db.run(QStringLiteral("CREATE TEMP TABLE sa_fig AS ") + select, binds);
+    db.exec(QStringLiteral("CREATE TEMP TABLE sa_fig (%1)").arg(defs.join(QStringLiteral(", "))));
+    // One write of the temporary file for every leaf, not one each.
+    db.exec(QStringLiteral("SAVEPOINT sa_fig"));
+    try {
+        Db::CachedStatement ins = db.statement(QStringLiteral("INSERT INTO temp.sa_fig VALUES (%1)").arg(marks.join(QStringLiteral(", "))));
+        sqlite3_stmt* h = ins.get();
+        std::vector<double> sums(width);
+        for (const Leaf& l : leaves) {
+            if (l.null)
+                sqlite3_bind_null(h, 1);
+            else
+                sqlite3_bind_text(h, 1, l.id.constData(), int(l.id.size()), SQLITE_STATIC);
+            if (l.all.empty()) {
+                std::fill(sums.begin(), sums.end(), 0.0);
+                for (const auto& [at, sum] : l.few)
+                    sums[at] = sum;
+            } else {
+                sums = l.all;
+            }
+            for (int f = 0; f < figures; ++f) {
+                double v = 0;
+                for (int s = 0; s < sources.size(); ++s)
+                    v += sums[s * figures + f];
+                sqlite3_bind_double(h, f + 2, v);
+            }
+            if (ins.step() != SQLITE_DONE)
+                throw DbError(db.lastError().toStdString());
+            sqlite3_reset(h);
+        }
+        sqlite3_clear_bindings(h);
+    } catch (...) {
+        db.exec(QStringLiteral("ROLLBACK TO sa_fig; RELEASE sa_fig"));
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE sa_fig"));
+    // The tree's planner reads the leaves' real number: without it, it takes a temporary table for
+    // a large one and first reads every record of the tree's table to filter its look-ups.
+    db.exec(QStringLiteral("ANALYZE temp.sa_fig"));
 }
 
 QueryTreeSpec treeSpec(const SalesAnalysisQuery& q, Dim d)
@@ -295,17 +481,18 @@ std::unique_ptr<RowStream> statistics(Db& db, const KindDef& k, const SalesAnaly
     QStringList columns;
     QList<int> buyTypes, saleTypes;
     statisticsFigures(k, q, figs, columns, buyTypes, saleTypes);
-    QStringList names, buyValues, saleValues;
+    QStringList names;
+    QList<LineTerm> buyTerms, saleTerms;
     for (const Figure& f : figs) {
         names << f.name;
-        buyValues << f.purchase;
-        saleValues << f.sale;
+        buyTerms << f.purchase;
+        saleTerms << f.sale;
     }
-    QList<QPair<SqlText, QStringList>> sources;
+    QList<LeafSource> sources;
     if (!buyTypes.isEmpty())
-        sources << qMakePair(salesLinesSql(scopeOf(q, true, buyTypes, &k.dim)), buyValues);
+        sources << LeafSource{salesLinesSql(scopeOf(q, true, buyTypes, &k.dim)), buyTerms};
     if (!saleTypes.isEmpty())
-        sources << qMakePair(salesLinesSql(scopeOf(q, false, saleTypes, &k.dim)), saleValues);
+        sources << LeafSource{salesLinesSql(scopeOf(q, false, saleTypes, &k.dim)), saleTerms};
     const QString id = lineColumn(k.dim);
     prepareLeafFigures(db, sources, names, id);
 
@@ -337,12 +524,10 @@ QString under(const QString& column, const QString& id, QVariantList& binds)
 
 std::unique_ptr<RowStream> distribution(Db& db, const KindDef& k, const SalesAnalysisQuery& q, const QStringList& entities)
 {
-    QStringList names, values;
-    const QString entity = lineColumn(k.dim);
+    QStringList names;
+    QList<LineTerm> terms;
     const bool hide = k.purchase && !q.seesCost;
     for (int i = 0; i < entities.size(); ++i) {
-        QString id = entities.at(i);
-        const QString is = QStringLiteral("CASE WHEN %1 = '%2' THEN %3 ELSE 0 END").arg(entity, id.replace(QLatin1Char('\''), QStringLiteral("''")));
         // The triple's fields are named after the entity (Q, R, S and its id), so a reader can
         // tell whose they are; an id of other characters than letters and digits goes by number.
         bool plain = !entities.at(i).isEmpty();
@@ -350,12 +535,17 @@ std::unique_ptr<RowStream> distribution(Db& db, const KindDef& k, const SalesAna
             plain = plain && ch.isLetterOrNumber() && ch.unicode() < 128;
         const QString tag = plain ? entities.at(i) : QStringLiteral("E%1").arg(i + 1);
         names << QStringLiteral("Q") + tag << QStringLiteral("R") + tag << QStringLiteral("S") + tag;
-        values << is.arg(QStringLiteral("L.Quantity")) << is.arg(QStringLiteral("L.ReferQuantity")) << is.arg(QStringLiteral("L.TaxSumTo"));
+        for (LineTerm::Column c : {LineTerm::Quantity, LineTerm::ReferQuantity, LineTerm::TaxSumTo}) {
+            LineTerm t = term(c);
+            t.entity = i;
+            terms << t;
+        }
     }
     names << QStringLiteral("TotalQuantity") << QStringLiteral("TotalReferQuantity") << QStringLiteral("TotalSumTo");
-    values << QStringLiteral("L.Quantity") << QStringLiteral("L.ReferQuantity") << QStringLiteral("L.TaxSumTo");
+    terms << term(LineTerm::Quantity) << term(LineTerm::ReferQuantity) << term(LineTerm::TaxSumTo);
     const Dim wares = Dim::Ware;
-    prepareLeafFigures(db, {qMakePair(salesLinesSql(scopeOf(q, k.purchase, {}, &wares)), values)}, names, QStringLiteral("L.WareID"));
+    prepareLeafFigures(db, {LeafSource{salesLinesSql(scopeOf(q, k.purchase, {}, &wares)), terms}}, names, QStringLiteral("L.WareID"),
+                       lineColumn(k.dim), entities);
 
     QueryTreeSpec spec = treeSpec(q, Dim::Ware);
     spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};

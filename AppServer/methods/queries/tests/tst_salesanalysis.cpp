@@ -3,6 +3,7 @@
 // bills; the entity lists of the distribution kinds against the window's own SQL; rights; bad
 // input answered with -1 and nothing to fetch.
 #include "RawClient.h"
+#include "Rounding.h"
 #include "SalesFixture.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
@@ -214,6 +215,104 @@ TEST_F(SalesAnalysis, DetailKindsListTheBillLinesByGroup)
     Call other = k;
     other.cardNo = QStringLiteral("9999");
     EXPECT_EQ(ask(other).rows.size(), 0);
+}
+
+// Many lines of awkward amounts (so the order of additions shows in the last bits), every type of
+// both sides, retail and not, in and out, over twelve stores (a ware's store triples outnumber its
+// other sums): each ware's figures, read from the
+// whole list of leaves, against the posted lines summed per figure in SQL and rounded as the
+// analysis rounds. The sums may add the same lines in another order: they agree to 1e-9
+// relative.
+TEST_F(SalesAnalysis, TheLeafFiguresAreThePostedLinesSummedPerFigure)
+{
+    QRandomGenerator rng(8080);
+    const QStringList wares{fx.w1, fx.w2, fx.w3, fx.w4, fx.w5, fx.w6};
+    const QStringList clients{fx.a, fx.b, fx.p};
+    const QList<int> types{115, 116, 166, 152, 121, 120, 226, 227, 112, 122, 113, 163, 156, 119, 224, 225};
+    QStringList stores{fx.store, fx.store2};
+    for (int i = 3; i <= 12; ++i) {
+        stores << QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        server.sql(QStringLiteral("INSERT INTO AAAAAEO (SelfID, ParentID, CodeName, LongName, IndexID) VALUES ('%1', '00000', 'K%2', '仓库%2', %2)")
+                       .arg(stores.last())
+                       .arg(i));
+    }
+    for (int bill = 0; bill < 240; ++bill) {
+        QList<testkit::SeededRow> rows;
+        for (int r = 0; r < 4; ++r) {
+            const double q = double(int(rng.bounded(9)) + 1) * (rng.bounded(3) == 0 ? 1 : -1) / (rng.bounded(2) ? 1 : 8);
+            rows.append({wares.at(int(rng.bounded(6))), q, double(rng.bounded(1, 2000000)) / 997.0});
+        }
+        const int type = types.at(int(rng.bounded(types.size())));
+        const qint64 id = testkit::seedPostedBill(server, type, QStringLiteral("2025-%1-%2").arg(1 + bill % 12, 2, 10, QLatin1Char('0')).arg(1 + bill % 28, 2, 10, QLatin1Char('0')),
+                                                  clients.at(int(rng.bounded(3))), stores.at(bill % stores.size()), bill % 2 ? fx.staff : fx.staff2, rows);
+        if (type == 115 && bill % 4 == 0)
+            server.sql(QStringLiteral("UPDATE AAAAABG SET IsRetailBill = 1 WHERE BillID = %1").arg(id));
+    }
+    // The posted lines of one side as the analysis counts them (sales signed so a sale counts +).
+    const auto sumOf = [&](bool sale, const QString& value, const QString& ware) {
+        const QString lines = QStringLiteral(
+            "SELECT L.BillType AS T, M.IsRetailBill AS Retail, L.StockID AS Store, %1L.Quantity AS Q, %1L.ReferQuantity AS R, %1L.TaxSumTo AS S "
+            "FROM %2 L JOIN AAAAABG M ON M.BillID = L.BillID WHERE M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID = ? "
+            "AND L.Date >= '2025-01-01' AND L.Date < '2025-12-31~'")
+                                  .arg(sale ? QStringLiteral("-") : QString(), sale ? QStringLiteral("AAAAABB") : QStringLiteral("AAAAAAP"));
+        return server.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM (%2)").arg(value, lines), {ware}).toDouble();
+    };
+    struct Figure
+    {
+        const char* kind;
+        const char* field;
+        const char* sale;       // the value summed over the sale lines (none: 0)
+        const char* purchase;   // and over the purchase lines
+        int decimals;
+    };
+    const Figure figures[] = {
+        {"S", "TOSumJe", "CASE WHEN T IN (115, 116, 166, 152, 121, 120, 226, 227) THEN S ELSE 0 END", nullptr, 2},
+        {"S", "SSumJe", "CASE WHEN T = 115 AND Retail = 0 THEN S ELSE 0 END", nullptr, 2},
+        {"S", "LQuantity", "CASE WHEN T = 115 AND Retail <> 0 THEN Q ELSE 0 END", nullptr, 4},
+        {"S", "XTSumJe", "CASE WHEN T = 116 THEN S ELSE 0 END", nullptr, 2},
+        {"S", "HQuantity", "CASE WHEN T = 120 THEN Q ELSE 0 END", nullptr, 4},
+        {"X", "TOSumJe", nullptr, "CASE WHEN T IN (112, 122, 156, 163, 119, 113, 224, 225) THEN S ELSE 0 END", 2},
+        {"X", "RQuantity", nullptr, "CASE WHEN T IN (112, 122) THEN Q ELSE 0 END", 4},
+        {"X", "PRTSumJe", nullptr, "CASE WHEN T = 225 THEN S ELSE 0 END", 2},
+        {"W", "STaxSumTo", "CASE WHEN T IN (115, 121, 226) THEN S ELSE 0 END", nullptr, 2},
+        {"W", "TQuantity", "CASE WHEN T IN (116, 227) THEN -Q ELSE 0 END", nullptr, 4},
+        {"B", "TTaxSumTo", nullptr, "CASE WHEN T IN (113, 225) THEN -S ELSE 0 END", 2},
+        {"G", "BQuantity", "CASE WHEN T = 120 AND Q < 0 THEN -Q ELSE 0 END", nullptr, 4},
+        {"G", "CTaxSumTo", "CASE WHEN T = 120 AND Q > 0 THEN S ELSE 0 END", nullptr, 2},
+        {"G", "DTaxSumTo", nullptr, "CASE WHEN T = 119 AND Q > 0 THEN S ELSE 0 END", 2},
+        {"G", "EQuantity", nullptr, "CASE WHEN T = 119 AND Q < 0 THEN -Q ELSE 0 END", 4},
+        {"C", "TotalSumTo", "S", nullptr, 2},
+        {"C", "Q00002", "CASE WHEN Store = '00002' THEN Q ELSE 0 END", nullptr, 4},
+        {"C", "S00001", "CASE WHEN Store = '00001' THEN S ELSE 0 END", nullptr, 2},
+        {"C", "S00012", "CASE WHEN Store = '00012' THEN S ELSE 0 END", nullptr, 2},
+        {"H", "S00002", nullptr, "CASE WHEN Store = '00002' THEN S ELSE 0 END", 2},
+        {"H", "Q00011", nullptr, "CASE WHEN Store = '00011' THEN Q ELSE 0 END", 4},
+    };
+    QMap<QString, Answer> answers;
+    for (const char* kind : {"S", "X", "W", "B", "G", "C", "H"}) {
+        answers[QLatin1String(kind)] = ask({QString::fromLatin1(kind), QStringLiteral("ALL_LIST")});
+        ASSERT_EQ(answers[QLatin1String(kind)].result, 0) << kind;
+    }
+    int nonZero = 0;
+    for (const Figure& f : figures)
+        for (const QString& w : wares) {
+            double want = 0;
+            if (f.sale)
+                want += sumOf(true, QLatin1String(f.sale), w);
+            if (f.purchase)
+                want += sumOf(false, QLatin1String(f.purchase), w);
+            want = RoundToDecimals(f.decimals, want);
+            const Answer& got = answers.value(QLatin1String(f.kind));
+            const bool distribution = QByteArray("CH").contains(f.kind);
+            const QVariantMap row = got.of(distribution ? QStringLiteral("WareID1") : QStringLiteral("SelfID"), w);
+            if (want == 0 && row.isEmpty())
+                continue;
+            ASSERT_FALSE(row.isEmpty()) << f.kind << " " << w.toStdString();
+            EXPECT_NEAR(num(row, QLatin1String(f.field)), want, 1e-9 * std::max(1.0, std::abs(want))) << f.kind << " " << f.field << " " << w.toStdString();
+            nonZero += want != 0;
+        }
+    EXPECT_GT(nonZero, 100) << "the lines reach nearly every figure of every ware";
+    EXPECT_EQ(answers.value(QStringLiteral("C")).heads.size(), 12 + 3 * 12) << "a triple per store";
 }
 
 TEST_F(SalesAnalysis, DistributionKindsPutATriplePerEntityAfterTwelveFields)
