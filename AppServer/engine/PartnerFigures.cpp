@@ -376,14 +376,37 @@ std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* r
     spec.figureColumns = {QStringLiteral("ReceiveSumTo"),     QStringLiteral("PayableSumTo"),     QStringLiteral("PreReceiveSumTo"),
                           QStringLiteral("PrePayableSumTo"),  QStringLiteral("InitReceiveSumTo"), QStringLiteral("InitPayableSumTo"),
                           QStringLiteral("InitPreReceiveSumTo"), QStringLiteral("InitPrePayableSumTo")};
-    QVariantList binds;
-    QStringList sums;
-    for (const QString& f : spec.figureColumns)
-        sums << QStringLiteral("SUM(%1) AS %1").arg(f);
-    QString sql = QStringLiteral("SELECT ClientID AS SelfID, %1 FROM AAAAABW WHERE 1").arg(sums.join(QStringLiteral(", ")));
-    sql += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    sql += QStringLiteral(" GROUP BY ClientID");
-    spec.leafFigures = SqlText{sql, binds};
+    // A partner's figures are the sums of its balance rows of the companies in scope. Most partners
+    // have one such row, and a sum of one row is that row: the leaves read their rows by key as
+    // they are joined to their records, with nothing grouped. Only partners with several rows
+    // (several companies) are summed first, by the same SUM in the same key order as ever, and
+    // their first row carries the sums.
+    QVariantList scopeBinds;
+    const QString scope = companyScanCondition(QStringLiteral("W.CompanyID"), company, scopeBinds);
+    const QString several = QStringLiteral("SELECT W.ClientID FROM AAAAABW W WHERE 1%1 GROUP BY W.ClientID HAVING COUNT(*) > 1").arg(scope);
+    QStringList values;
+    QString from = QStringLiteral("AAAAABW W WHERE 1") + scope;
+    if (db.scalar(several + QStringLiteral(" LIMIT 1"), scopeBinds).isValid()) {
+        QStringList defs, sums;
+        for (const QString& f : spec.figureColumns) {
+            defs << QStringLiteral("%1 REAL").arg(f);
+            sums << QStringLiteral("SUM(W.%1)").arg(f);
+            values << QStringLiteral("COALESCE(S.%1, W.%1) AS %1").arg(f);
+        }
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.pf_balances; CREATE TEMP TABLE pf_balances (SelfID TEXT PRIMARY KEY COLLATE TSQL, "
+                               "FirstRow INTEGER, %1) WITHOUT ROWID;")
+                    .arg(defs.join(QStringLiteral(", "))));
+        db.run(QStringLiteral("INSERT INTO temp.pf_balances SELECT W.ClientID, MIN(W.rowid), %1 FROM AAAAABW W WHERE W.ClientID IN (%2)%3 "
+                              "GROUP BY W.ClientID")
+                   .arg(sums.join(QStringLiteral(", ")), several, scope),
+               scopeBinds + scopeBinds);
+        from = QStringLiteral("AAAAABW W LEFT JOIN temp.pf_balances S ON S.SelfID = W.ClientID WHERE (S.SelfID IS NULL OR S.FirstRow = W.rowid)")
+               + scope;
+    } else {
+        for (const QString& f : spec.figureColumns)
+            values << QStringLiteral("W.%1 AS %1").arg(f);
+    }
+    spec.leafFigures = SqlText{QStringLiteral("SELECT W.ClientID AS SelfID, %1 FROM %2").arg(values.join(QStringLiteral(", ")), from), scopeBinds};
     for (int i = 0; i < spec.figureColumns.size(); ++i)
         spec.figureDecimals << 2;
     spec.columns = QStringLiteral("T.Telephone AS Telephone, T.MovePhone AS MovePhone, T.Address AS Address, T.BankACount AS BankACount, "
