@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
+#include <string>
 
 namespace tarvo::engine {
 
@@ -368,6 +369,29 @@ int savePartnerLimits(Db& db, const QString& company, const QString& client, dou
     return 0;
 }
 
+namespace {
+
+// Whether a partner has more than one balance row in scope (the condition over alias W): in the
+// key's order its rows stand side by side, so one pass over the key alone compares each id with
+// the one before, as the key's collation does.
+bool severalRowsOfOnePartner(Db& db, const QString& scope, const QVariantList& binds)
+{
+    Db::CachedStatement st = db.statement(QStringLiteral("SELECT W.ClientID FROM AAAAABW W WHERE 1%1 ORDER BY W.ClientID").arg(scope), binds);
+    std::string before;
+    bool first = true;
+    while (st.step() == SQLITE_ROW) {
+        const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const int n = sqlite3_column_bytes(st.get(), 0);
+        if (!first && tsql::compareText(before.data(), int(before.size()), id, n) == 0)
+            return true;
+        before.assign(id, size_t(n));
+        first = false;
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* rows)
 {
     QueryTreeSpec spec;
@@ -386,7 +410,7 @@ std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* r
     const QString several = QStringLiteral("SELECT W.ClientID FROM AAAAABW W WHERE 1%1 GROUP BY W.ClientID HAVING COUNT(*) > 1").arg(scope);
     QStringList values;
     QString from = QStringLiteral("AAAAABW W WHERE 1") + scope;
-    if (db.scalar(several + QStringLiteral(" LIMIT 1"), scopeBinds).isValid()) {
+    if (severalRowsOfOnePartner(db, scope, scopeBinds)) {
         QStringList defs, sums;
         for (const QString& f : spec.figureColumns) {
             defs << QStringLiteral("%1 REAL").arg(f);
