@@ -1,9 +1,9 @@
-// The balances tree (1110) on random account sets against its definition: every partner's figures
-// are the SUM of its balance rows of the companies in scope, grouped by partner, and every class
-// the rounded sum of the partners under it. The sets mix partners with no row, one row and rows of
-// several companies (a head office, its branch and a second company), deleted partners, a class
-// with a stray row of its own and a row of no partner; each company scope is compared row by row
-// and figure by figure.
+// The balances tree on random account sets against its definition: every partner's figures are the
+// SUM of its balance rows of the companies in scope, grouped by partner, and every class the
+// rounded sum of the partners under it. The sets mix partners with no row, one row and rows of
+// several companies (a head office, its branch and a second company), few or most partners in
+// several, deleted partners, a class with a stray row of its own and a row of no partner; each
+// company scope is compared row by row and figure by figure.
 #include "CompanyScope.h"
 #include "PartnerFigures.h"
 #include "Packet.h"
@@ -59,16 +59,16 @@ protected:
         tsql::installFunctions(db.handle());
     }
 
-    // Classes one to three levels deep with partners under them and at the top; each partner
-    // with rows in none, one or several companies, amounts of up to four decimals (some on a
-    // half cent, some large), a few partners deleted.
-    void buildRandomSet(unsigned seed)
+    // Classes one to three levels deep with partners under them and at the top; every `every`-th
+    // partner with rows of two or three companies, the others with none or one; amounts of up to
+    // four decimals (some on a half cent, some large), a few partners deleted.
+    void buildRandomSet(unsigned seed, int every)
     {
         std::mt19937 gen(seed);
         auto pick = [&gen](int n) { return int(gen() % unsigned(n)); };
         const QStringList companies = {QStringLiteral("00001"), QStringLiteral("0000100001"), QStringLiteral("00002")};
         Transaction t(db);
-        int index = 0;
+        int index = 0, leaves = 0;
         auto partner = [&](const QString& id, const QString& parent, int children, bool deleted) {
             db.run(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, Deleted, CodeName, LongName, IndexID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    {id, parent, children, deleted ? 1 : 0, QStringLiteral("C") + id, QStringLiteral("单位") + id, ++index});
@@ -82,7 +82,7 @@ protected:
             }
         };
         auto balances = [&](const QString& id) {
-            const int rows = pick(4);
+            const int rows = ++leaves % every == 0 ? 2 + pick(2) : pick(2);
             QStringList taken = companies;
             for (int r = 0; r < rows && !taken.isEmpty(); ++r) {
                 QVariantList v{id, taken.takeAt(pick(int(taken.size())))};
@@ -153,15 +153,25 @@ protected:
 
 TEST_F(ClientBalancesTest, EveryPartnerAndClassAsTheGroupedSumsOfItsRowsGiveThem)
 {
-    for (unsigned seed : {7u, 1234u, 99991u}) {
-        SCOPED_TRACE(seed);
+    // Sets where a few partners and where most have rows of several companies.
+    const struct
+    {
+        unsigned seed;
+        int every;
+        bool mostInSeveral;
+    } sets[] = {{7, 10, false}, {1234, 8, false}, {99991, 2, true}, {31337, 1, true}};
+    for (const auto& k : sets) {
+        SCOPED_TRACE(k.seed);
         db.exec(QStringLiteral("DELETE FROM AAAAABW; DELETE FROM AAAAABY WHERE SelfID <> '00000';"));
-        buildRandomSet(seed);
-        // Both kinds of partner are there: several rows in one scope, at most one in another.
-        ASSERT_TRUE(db.scalar(QStringLiteral("SELECT 1 FROM AAAAABW GROUP BY ClientID HAVING COUNT(*) > 1")).isValid());
+        buildRandomSet(k.seed, k.every);
+        // Over all companies the set is what it stands for; one company alone has one row a partner.
+        const QVariantList shares =
+            db.rows(QStringLiteral("SELECT COUNT(*), SUM(N > 1) FROM (SELECT COUNT(*) AS N FROM AAAAABW GROUP BY ClientID)")).value(0);
+        ASSERT_GT(shares.value(1).toInt(), 0);
+        EXPECT_EQ(shares.value(1).toInt() * 4 > shares.value(0).toInt(), k.mostInSeveral) << shares.value(1).toInt() << "/" << shares.value(0).toInt();
         ASSERT_FALSE(db.scalar(QStringLiteral("SELECT 1 FROM AAAAABW WHERE CompanyID = '00002' GROUP BY ClientID HAVING COUNT(*) > 1")).isValid());
         for (const QString& company : {QString(), QStringLiteral("00000"), QStringLiteral("00001"), QStringLiteral("0000100001"),
-                                      QStringLiteral("00002"), QStringLiteral("00003")}) {
+                                       QStringLiteral("00002"), QStringLiteral("00003")}) {
             SCOPED_TRACE(company.toStdString());
             const QList<TreeRow> want = grouped(company);
             int count = -1;
