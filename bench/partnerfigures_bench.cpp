@@ -153,6 +153,18 @@ int main(int argc, char** argv)
                         "ORDER BY T.SelfID"),
          {}, "< 300 ms, <= 2"},
         direct.handle());
+    // The set holds balance rows of one company, so the baseline's join gives each partner what
+    // the call sums over all companies; a class's sum is the call's own.
+    auto figure = [&](const QString& id, const QString& field) {
+        return ds.Locate(QStringLiteral("SelfID"), id) ? ds.FieldValues(field).toString() : QStringLiteral("(no row)");
+    };
+    std::printf("  check: partner 1000100001's receivable %s (expected %s), class 10001's receivable %s, opening %s (expected %s, %s)\n",
+                qPrintable(figure(QStringLiteral("1000100001"), QStringLiteral("ReceiveSumTo"))),
+                qPrintable(direct.scalar(QStringLiteral("SELECT SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID = '1000100001'")).toString()),
+                qPrintable(figure(QStringLiteral("10001"), QStringLiteral("ReceiveSumTo"))),
+                qPrintable(figure(QStringLiteral("10001"), QStringLiteral("InitReceiveSumTo"))),
+                qPrintable(direct.scalar(QStringLiteral("SELECT SUM(ReceiveSumTo) FROM AAAAABW WHERE ClientID LIKE '10001_%'")).toString()),
+                qPrintable(direct.scalar(QStringLiteral("SELECT SUM(InitReceiveSumTo) FROM AAAAABW WHERE ClientID LIKE '10001_%'")).toString()));
 
     run({"1159 settlement list, 20,000 bills",
          [&] {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <sqlite3.h>
+#include <string>
 
 namespace tarvo::engine {
 
@@ -368,6 +369,38 @@ int savePartnerLimits(Db& db, const QString& company, const QString& client, dou
     return 0;
 }
 
+namespace {
+
+// How many partners have balance rows in scope (the condition over alias W), and how many of them
+// more than one: in the key's order a partner's rows stand side by side, so one pass over the key
+// alone compares each id with the one before, as the key's collation does.
+struct BalanceRowCounts
+{
+    int partners = 0, several = 0;
+};
+BalanceRowCounts balanceRowCounts(Db& db, const QString& scope, const QVariantList& binds)
+{
+    Db::CachedStatement st = db.statement(QStringLiteral("SELECT W.ClientID FROM AAAAABW W WHERE 1%1 ORDER BY W.ClientID").arg(scope), binds);
+    BalanceRowCounts c;
+    std::string before;
+    int run = 0;
+    while (st.step() == SQLITE_ROW) {
+        const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const int n = sqlite3_column_bytes(st.get(), 0);
+        if (run > 0 && tsql::compareText(before.data(), int(before.size()), id, n) == 0) {
+            if (++run == 2)
+                ++c.several;
+            continue;
+        }
+        ++c.partners;
+        run = 1;
+        before.assign(id, size_t(n));
+    }
+    return c;
+}
+
+} // namespace
+
 std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* rows)
 {
     QueryTreeSpec spec;
@@ -376,14 +409,45 @@ std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* r
     spec.figureColumns = {QStringLiteral("ReceiveSumTo"),     QStringLiteral("PayableSumTo"),     QStringLiteral("PreReceiveSumTo"),
                           QStringLiteral("PrePayableSumTo"),  QStringLiteral("InitReceiveSumTo"), QStringLiteral("InitPayableSumTo"),
                           QStringLiteral("InitPreReceiveSumTo"), QStringLiteral("InitPrePayableSumTo")};
-    QVariantList binds;
-    QStringList sums;
+    // A partner's figures are the sums of its balance rows of the companies in scope. Most partners
+    // have one such row, and a sum of one row is that row: the leaves read their rows by key as
+    // they are joined to their records, with nothing grouped. Partners with several rows (several
+    // companies) are summed first, by the same SUM in the same key order as ever, and their first
+    // row carries the sums; when they are many, one grouped pass over every row costs less.
+    QVariantList scopeBinds;
+    const QString scope = companyScanCondition(QStringLiteral("W.CompanyID"), company, scopeBinds);
+    const BalanceRowCounts counts = balanceRowCounts(db, scope, scopeBinds);
+    QStringList values, sums;
     for (const QString& f : spec.figureColumns)
-        sums << QStringLiteral("SUM(%1) AS %1").arg(f);
-    QString sql = QStringLiteral("SELECT ClientID AS SelfID, %1 FROM AAAAABW WHERE 1").arg(sums.join(QStringLiteral(", ")));
-    sql += companyCondition(QStringLiteral("CompanyID"), company, binds);
-    sql += QStringLiteral(" GROUP BY ClientID");
-    spec.leafFigures = SqlText{sql, binds};
+        sums << QStringLiteral("SUM(W.%1)").arg(f);
+    QString leaves;
+    if (counts.several * 4 > counts.partners) {
+        for (int i = 0; i < spec.figureColumns.size(); ++i)
+            values << QStringLiteral("%1 AS %2").arg(sums.at(i), spec.figureColumns.at(i));
+        leaves = QStringLiteral("SELECT W.ClientID AS SelfID, %1 FROM AAAAABW W WHERE 1%2 GROUP BY W.ClientID").arg(values.join(QStringLiteral(", ")), scope);
+    } else if (counts.several > 0) {
+        QStringList defs;
+        for (const QString& f : spec.figureColumns) {
+            defs << QStringLiteral("%1 REAL").arg(f);
+            values << QStringLiteral("COALESCE(S.%1, W.%1) AS %1").arg(f);
+        }
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.pf_balances; CREATE TEMP TABLE pf_balances (SelfID TEXT PRIMARY KEY COLLATE TSQL, "
+                               "FirstRow INTEGER, %1) WITHOUT ROWID;")
+                    .arg(defs.join(QStringLiteral(", "))));
+        const QString several = QStringLiteral("SELECT W.ClientID FROM AAAAABW W WHERE 1%1 GROUP BY W.ClientID HAVING COUNT(*) > 1").arg(scope);
+        db.run(QStringLiteral("INSERT INTO temp.pf_balances SELECT W.ClientID, MIN(W.rowid), %1 FROM AAAAABW W WHERE W.ClientID IN (%2)%3 "
+                              "GROUP BY W.ClientID")
+                   .arg(sums.join(QStringLiteral(", ")), several, scope),
+               scopeBinds + scopeBinds);
+        leaves = QStringLiteral("SELECT W.ClientID AS SelfID, %1 FROM AAAAABW W LEFT JOIN temp.pf_balances S ON S.SelfID = W.ClientID "
+                                "WHERE (S.SelfID IS NULL OR S.FirstRow = W.rowid)%2")
+                     .arg(values.join(QStringLiteral(", ")), scope);
+    } else {
+        for (const QString& f : spec.figureColumns)
+            values << QStringLiteral("W.%1 AS %1").arg(f);
+        leaves = QStringLiteral("SELECT W.ClientID AS SelfID, %1 FROM AAAAABW W WHERE 1%2").arg(values.join(QStringLiteral(", ")), scope);
+    }
+    spec.leafFigures = SqlText{leaves, scopeBinds};
     for (int i = 0; i < spec.figureColumns.size(); ++i)
         spec.figureDecimals << 2;
     spec.columns = QStringLiteral("T.Telephone AS Telephone, T.MovePhone AS MovePhone, T.Address AS Address, T.BankACount AS BankACount, "

@@ -187,7 +187,7 @@ bool TfrmEditCustomerPriceModify::CheckInput()
         return false;
     }
     const QString why = CheckReceivableBox(StrToFloatDef0(Edit7->text()), StrToFloatDef0(Edit8->text()), StrToFloatDef0(Edit9->text()),
-                                           StrToFloatDef0(Edit10->text()));
+                                           StrToFloatDef0(Edit10->text()), BothSidesNetted);
     if (why.isEmpty())
         return true;
     refuse(why);
@@ -235,9 +235,10 @@ bool TfrmEditCustomerPriceModify::eventFilter(QObject* Watched, QEvent* Event)
 }
 
 bool ShowCustomerPriceModify(QChar Mode, const QString& WareID, const QString& StoreID, double& V1, double& V2, double& V3,
-                             double& V4, double& V5, bool StrictSerial, QString& SerialList, void*& SizeColor)
+                             double& V4, double& V5, bool StrictSerial, QString& SerialList, void*& SizeColor, bool BothSidesNetted)
 {
     TfrmEditCustomerPriceModify f(Mode);
+    f.BothSidesNetted = BothSidesNetted;
     f.WareID = WareID;
     f.StoreID = StoreID;
     f.StrictSerial = StrictSerial;

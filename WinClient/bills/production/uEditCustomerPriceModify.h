@@ -20,6 +20,8 @@ public:
     QChar Mode;
     QString WareID, StoreID, SerialList;
     bool StrictSerial = false;
+    // Mode 'B' for a caller that nets each pair to one side after the box: both sides may be typed.
+    bool BothSidesNetted = false;
     QFrame *WareInfo_Panel, *RPInfo_Panel;
     QGroupBox *GroupBox1, *GroupBox2;
     QLabel *Label3, *Label6, *Label4, *Label5, *Label7, *Label8, *Label9, *Label10;
@@ -49,5 +51,7 @@ private:
     void show(const openingstock::TStockBoxTexts& t);
 };
 
+// `BothSidesNetted`: see the box's member of that name.
 bool ShowCustomerPriceModify(QChar Mode, const QString& WareID, const QString& StoreID, double& V1, double& V2, double& V3,
-                             double& V4, double& V5, bool StrictSerial, QString& SerialList, void*& SizeColor);
+                             double& V4, double& V5, bool StrictSerial, QString& SerialList, void*& SizeColor,
+                             bool BothSidesNetted = false);

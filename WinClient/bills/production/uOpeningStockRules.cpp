@@ -66,15 +66,15 @@ QString CheckStockBox(double Quantity, double Amount, bool ZeroCostAllowed)
     return {};
 }
 
-QString CheckReceivableBox(double Receivable, double Payable, double AdvanceIn, double AdvanceOut)
+QString CheckReceivableBox(double Receivable, double Payable, double AdvanceIn, double AdvanceOut, bool BothSidesNetted)
 {
     if (Receivable < 0 || Payable < 0)
         return QStringLiteral("[应收款]和[应付款]不能为负数!");
-    if (Receivable > kTolerance && Payable > kTolerance)
+    if (!BothSidesNetted && Receivable > kTolerance && Payable > kTolerance)
         return QStringLiteral("[应收款]和[应付款]不能同时为非零值!");
     if (AdvanceIn < 0 || AdvanceOut < 0)
         return QStringLiteral("[预收款]和[预付款]不能为负数!");
-    if (AdvanceIn > kTolerance && AdvanceOut > kTolerance)
+    if (!BothSidesNetted && AdvanceIn > kTolerance && AdvanceOut > kTolerance)
         return QStringLiteral("[预收款]和[预付款]不能同时为非零值!");
     return {};
 }

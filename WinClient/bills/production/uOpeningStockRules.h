@@ -22,8 +22,10 @@ double BoxAmount(const TStockBoxTexts& t);
 // The stock box's confirmation: empty when accepted, else the refusal. A quantity of 0 with an
 // amount is refused as well: the books could not be opened on it.
 QString CheckStockBox(double Quantity, double Amount, bool ZeroCostAllowed);
-// The receivable box's confirmation (receivable, payable, advance received, advance paid).
-QString CheckReceivableBox(double Receivable, double Payable, double AdvanceIn, double AdvanceOut);
+// The receivable box's confirmation (receivable, payable, advance received, advance paid). A
+// caller that nets each pair to one side itself (`BothSidesNetted`) takes a pair with both sides
+// above 0; negative amounts are refused either way.
+QString CheckReceivableBox(double Receivable, double Payable, double AdvanceIn, double AdvanceOut, bool BothSidesNetted = false);
 // The price tracking box's confirmation ('C'): empty when accepted; discounts lie strictly
 // between 0 and 10, prices are not negative.
 inline const char* const kDiscountOutOfRange = "折扣应该为数字，并且在0—10之间(不包含0和10)！";

@@ -198,8 +198,9 @@ void TfrmQueryClientReceivePay::tbEditClick()
     double spare = 0;
     QString serials;
     void* sizeColor = nullptr;
+    // Both sides of a pair may be typed here: the edit nets them below (500 owed, 200 owing stores 300 owed).
     if (!ShowCustomerPriceModify(QLatin1Char('B'), QString(), QString(), receive, payable, spare, preReceive, prePayable, false, serials,
-                                 sizeColor))
+                                 sizeColor, true))
         return;
     const TNetted r = NetPair(receive, payable), a = NetPair(preReceive, prePayable);
     const double amounts[4] = {r.Plus, r.Minus, a.Plus, a.Minus};

@@ -85,6 +85,16 @@ TEST(OpeningStockRules, ReceivableBoxConfirmation)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckReceivableBox(c.r, c.p, c.in, c.out), QString::fromUtf8(c.want)) << c.r << " " << c.p << " " << c.in << " " << c.out;
+    // For a caller that nets the pairs itself both sides pass; a negative amount never does.
+    const Case netted[] = {
+        {100, 50, 0, 0, ""},
+        {0, 50, 20, 30, ""},
+        {500, 200, 40, 90, ""},
+        {-1, 50, 0, 0, "[应收款]和[应付款]不能为负数!"},
+        {100, 50, 20, -3, "[预收款]和[预付款]不能为负数!"},
+    };
+    for (const Case& c : netted)
+        EXPECT_EQ(CheckReceivableBox(c.r, c.p, c.in, c.out, true), QString::fromUtf8(c.want)) << c.r << " " << c.p << " " << c.in << " " << c.out;
 }
 
 TEST(OpeningStockRules, RowValidityBeforeItIsStored)

@@ -353,6 +353,11 @@ TEST_F(PartnerBalances, TheConditionDialogNarrowsToAPartnerOrAnArea)
 TEST_F(PartnerBalances, AnOpeningEditIsNettedAndStoredAsOne)
 {
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER'"));
+    // A second opening list beside, standing on another partner: the edits act on the list at hand.
+    auto* beside = openFromMenu<TfrmQueryClientReceivePay>(QStringLiteral("menu_qn_80"));
+    ASSERT_TRUE(beside);
+    beside->MainGrid->SetRow(rowOf(beside, QStringLiteral("甲客户")));
+    const double besideOpening = opening(fx.c1, "InitReceiveSumTo");
     auto* f = openFromMenu<TfrmQueryClientReceivePay>(QStringLiteral("menu_qn_80"));
     ASSERT_TRUE(f);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("期初应收应付"));
@@ -367,7 +372,14 @@ TEST_F(PartnerBalances, AnOpeningEditIsNettedAndStoredAsOne)
     {
         double receive, payable, preReceive, prePayable;
         double storedReceive, storedPayable, storedPreReceive, storedPrePayable;
-    } cases[] = {{500, 0, 0, 30, 500, 0, 0, 30}, {0, 80, 20, 0, 0, 80, 20, 0}};
+    } cases[] = {
+        // Both sides typed into the box: each pair is netted to one side before it is stored.
+        {500, 200, 40, 90, 300, 0, 0, 50},
+        {100, 100, 70, 70, 0, 0, 0, 0},
+        {120, 150.5, 0, 0, 0, 30.5, 0, 0},
+        {500, 0, 0, 30, 500, 0, 0, 30},
+        {0, 80, 20, 0, 0, 80, 20, 0},
+    };
     for (const auto& k : cases) {
         const int row = rowOf(f, QStringLiteral("戊客户"));
         ASSERT_GT(row, 0);
@@ -384,6 +396,26 @@ TEST_F(PartnerBalances, AnOpeningEditIsNettedAndStoredAsOne)
         EXPECT_DOUBLE_EQ(opening(QStringLiteral("00006"), "InitPrePayableSumTo"), k.storedPrePayable) << k.receive;
         // The list shows what was stored, on the level it stood on.
         EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(7, rowOf(f, QStringLiteral("戊客户"))).toDouble(), k.storedReceive);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(8, rowOf(f, QStringLiteral("戊客户"))).toDouble(), k.storedPayable);
+        EXPECT_DOUBLE_EQ(f->MainGrid->GetCellByColID(10, rowOf(f, QStringLiteral("戊客户"))).toDouble(), k.storedPrePayable);
+        if (k.receive == 500 && k.payable == 200)
+            shot(QStringLiteral("netted"), f);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(opening(fx.c1, "InitReceiveSumTo"), besideOpening);
+    // A negative amount is still refused by the box: nothing is stored.
+    {
+        const QByteArray before = server.scalar(QStringLiteral("SELECT group_concat(InitReceiveSumTo || '/' || InitPayableSumTo) FROM AAAAABW"))
+                                      .toByteArray();
+        f->MainGrid->SetRow(rowOf(f, QStringLiteral("戊客户")));
+        box[0] = -5, box[1] = 200, box[2] = 0, box[3] = 0;
+        f->MainGrid->OnDblClick();
+        QApplication::processEvents();
+        EXPECT_EQ(messages, QStringList{QStringLiteral("[应收款]和[应付款]不能为负数!")});
+        EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(InitReceiveSumTo || '/' || InitPayableSumTo) FROM AAAAABW")).toByteArray(),
+                  before);
+        messages.clear();
+        box[0] = 0, box[1] = 80, box[2] = 20, box[3] = 0;
     }
     // 应收应付= 0 on the openings: 戊客户, opened with a payable, is not kept; 预收款 <> 0 keeps it alone.
     f->ComboBox1->setCurrentIndex(2);
