@@ -237,7 +237,6 @@ struct QuotedWare
     QByteArray key;   // the ware id as the quotes hold it
     QByteArray code, name, standard, type, area, unit, selfId;
     double ownPrice = 0;
-    std::vector<int> quotes;   // one per supplier met, -1 where none
 };
 
 } // namespace
