@@ -1,8 +1,11 @@
 // The price-inquiry comparison (QueryConsultCompare, 1311) over 5,000 inquiries of 20 rows each
 // (100,000 quote rows) by 40 suppliers on 2,000 wares, each ware bought twice before: the call
-// and its fetch into a client dataset through the client's wire classes beside its two SELECTs
-// (the supplier count and the rows) stepped directly in SQLite in the same run.
-// Aims: < 500 ms and <= 2x its SELECTs. Each figure is the median of seven runs, printed with the
+// and its fetch into a client dataset through the client's wire classes, beside the same answer
+// as SQL (the supplier count, then one SELECT of every row: each supplier's latest quote by a
+// window over the quotes, the column groups by aggregates, the latest purchase by a sub-query per
+// ware) stepped directly in SQLite in the same run. The server reads the quote rows once and
+// keeps the latest quotes as they go by; the SQL's packet must match its answer byte for byte.
+// Aims: < 500 ms and <= 2x the SQL. Each figure is the median of seven runs, printed with the
 // machine's load average.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
@@ -99,21 +102,47 @@ int main(int argc, char** argv)
         directSuppliers = direct.scalar(s.suppliersSql, s.suppliersBinds).toInt();
         directRows = bench::stepEveryCellOf(direct.handle(), s.rows(directSuppliers), s.rowsBinds, &sink);
     };
+    // A floor beside it: only reading what the answer is made of, the qualifying quote rows, the
+    // wares and the purchases, each stepped once in storage order.
+    QString quoteRows = s.suppliersSql;
+    quoteRows.replace(QStringLiteral("SELECT COUNT(DISTINCT M.ClientID COLLATE BINARY) "),
+                      QStringLiteral("SELECT M.BillID, M.ClientID, M.Date, R.BillDetailID, R.WareID, R.TaxPrice, R.Quantity "));
+    int inputRows = 0;
+    auto inputs = [&] {
+        inputRows = bench::stepEveryCellOf(direct.handle(), quoteRows, s.suppliersBinds, &sink);
+        inputRows += bench::stepEveryCell(direct.handle(), QStringLiteral("SELECT SelfID, CodeName, LongName, Standard, WareType, "
+                                                                          "ProducingArea, UnitName0, IntoPrice FROM AAAAAFT"), {}, &sink);
+        inputRows += bench::stepEveryCell(direct.handle(), QStringLiteral("SELECT B.WareID, M.Date, M.BillID, B.BillDetailID, B.TaxPrice, "
+                                                                          "M.ClientID FROM AAAAAAP B JOIN AAAAABG M ON M.BillID = B.BillID"),
+                                          {}, &sink);
+    };
+    // The server's own work alone, without the wire and the client's dataset.
+    QByteArray built;
+    int builtSuppliers = 0;
+    auto engine = [&] { tarvo::engine::consultCompare(direct, q, &built, &builtSuppliers); };
     std::printf("first call %.0f ms, first baseline %.0f ms\n", bench::bestMs(1, [&] { call(); }), bench::bestMs(1, baseline));
-    std::vector<double> calls, directs;
+    std::vector<double> calls, directs, floors, engines;
     int rows = 0;
     for (int i = 0; i < 7; ++i) {
         calls.push_back(medianMs(1, [&] { rows = call(); }));
         directs.push_back(medianMs(1, baseline));
+        floors.push_back(medianMs(1, inputs));
+        engines.push_back(medianMs(1, engine));
     }
-    std::sort(calls.begin(), calls.end());
-    std::sort(directs.begin(), directs.end());
+    for (auto* v : {&calls, &directs, &floors, &engines})
+        std::sort(v->begin(), v->end());
     const double callMs = calls[3], directMs = directs[3];
+    std::printf("reading its inputs alone (%d rows) %.2f ms: call %.2fx; the server's computation without wire and fetch %.2f ms\n",
+                inputRows, floors[3], callMs / std::max(floors[3], 1e-3), engines[3]);
     std::printf("1311 QueryConsultCompare + fetch %5d rows x %d suppliers %8.2f ms   direct SQLite %5d rows %8.2f ms   ratio %.2f "
                 "(aim < 500 ms, <= 2)   load %s\n",
                 rows, suppliers, callMs, directRows, directMs, callMs / std::max(directMs, 1e-3), qPrintable(bench::loadAverage()));
-    // The baseline answers what the call answers: every ware quoted, by every supplier, and the
-    // same largest quantity in total.
+    // The baseline answers what the call answers: the SQL's rows encoded as the server encodes a
+    // statement's rows are the very packet the server built, and the fetched rows hold every ware
+    // quoted with the same largest quantities as a plain SELECT over the quotes gives.
+    engine();
+    int sqlRows = 0;
+    const bool samePacket = builtSuppliers == directSuppliers && built == direct.packet(s.rows(directSuppliers), s.rowsBinds, &sqlRows);
     double fetched = 0;
     for (ds.First(); !ds.Eof(); ds.Next())
         fetched += ds.FieldByName(QStringLiteral("AccordCount"))->AsFloat();
@@ -122,9 +151,12 @@ int main(int argc, char** argv)
                                                        "DESC, R.BillDetailID DESC) n FROM AAAAABJ M JOIN AAAAAAX R ON R.BillID = M.BillID "
                                                        "WHERE M.BillType = 105) WHERE n = 1 GROUP BY WareID)"))
                               .toDouble();
-    const bool ok = rows == kWares && directRows == kWares && suppliers == kSuppliers && directSuppliers == kSuppliers && fetched == served;
-    std::printf("check: %d wares fetched, %d by the SELECT, %d / %d suppliers, largest quantities %.0f fetched, %.0f by hand's SELECT%s\n",
-                rows, directRows, suppliers, directSuppliers, fetched, served, ok ? "" : "   MISMATCH");
+    const bool ok = rows == kWares && directRows == kWares && suppliers == kSuppliers && directSuppliers == kSuppliers && fetched == served
+                    && samePacket;
+    std::printf("check: %d wares fetched, %d by the SELECT, %d / %d suppliers, largest quantities %.0f fetched, %.0f by hand's SELECT, "
+                "packet %s the SQL's (%d rows, %lld bytes)%s\n",
+                rows, directRows, suppliers, directSuppliers, fetched, served, samePacket ? "equal to" : "DIFFERS from", sqlRows,
+                static_cast<long long>(built.size()), ok ? "" : "   MISMATCH");
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
     return ok ? 0 : 1;
 }

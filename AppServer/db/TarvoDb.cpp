@@ -759,6 +759,7 @@ FieldsEntry& fieldsFor(sqlite3_stmt* st, int n, bool haveRow)
 } // namespace
 
 void setPacketLimit(qint64 bytes) { t_packetLimit = bytes; }
+qint64 packetLimit() { return t_packetLimit; }
 
 QByteArray encodeRows(sqlite3_stmt* st, int* rowCount, int stepped)
 {

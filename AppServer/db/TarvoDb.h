@@ -189,6 +189,8 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount = nullptr, int stepped = 0
 // The largest packet encodeRows builds on this thread (0 = no limit): past it the statement
 // stops with a DbError instead of filling the memory. A connection's thread sets it per call.
 void setPacketLimit(qint64 bytes);
+// That limit, for a packet built cell by cell outside encodeRows (0 = no limit).
+qint64 packetLimit();
 
 // A statement's rows encoded a piece at a time: the first rows of a long result go out while the
 // rest is stepped when asked for. Every row stepped stays encoded, so the rows can be handed out

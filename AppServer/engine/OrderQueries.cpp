@@ -1,7 +1,12 @@
 #include "OrderQueries.h"
 #include "OperatorRights.h"
+#include "TSqlFunctions.h"
 #include <QDate>
+#include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
+#include <vector>
 
 namespace tarvo::engine {
 
@@ -91,10 +96,15 @@ QString companyPrefix(const QString& company)
 // Texts are compared as they are (instr, not LIKE, so that % and _ in a number are plain
 // characters). The inquiries are read first and their rows through the bill index (CROSS JOIN
 // keeps that order), so the conditions on the bill are weighed once a bill, not once a row.
-const char* kQuotesFrom = "FROM AAAAABJ M CROSS JOIN AAAAAAX R ON R.BillID = M.BillID WHERE trim(R.WareID) <> '' AND "
-                          "M.BillType = 105 AND M.Draft = 0 AND substr(M.Date, 1, 10) BETWEEN ? AND ? AND "
-                          "substr(COALESCE(M.CompanyID, ''), 1, length(?)) = ? AND trim(M.ClientID) <> '' AND (? = '' OR M.ClientID = ?) "
-                          "AND (? = '' OR R.WareID = ?) AND (? = '' OR instr(M.Number, ?) > 0)";
+#define QUOTE_BILLS "FROM AAAAABJ M CROSS JOIN AAAAAAX R ON R.BillID = M.BillID WHERE "
+#define QUOTE_CONDITIONS                                                                                                                       \
+    "M.BillType = 105 AND M.Draft = 0 AND substr(M.Date, 1, 10) BETWEEN ? AND ? AND substr(COALESCE(M.CompanyID, ''), 1, length(?)) = ? "     \
+    "AND trim(M.ClientID) <> '' AND (? = '' OR M.ClientID = ?) AND (? = '' OR R.WareID = ?) AND (? = '' OR instr(M.Number, ?) > 0)"
+const char* kQuotesFrom = QUOTE_BILLS "trim(R.WareID) <> '' AND " QUOTE_CONDITIONS;
+// The same rows for the comparison's own pass, which skips a blank ware id itself.
+const char* kQuoteRows = "SELECT M.BillID, M.ClientID, M.Date, R.BillDetailID, R.WareID, R.TaxPrice, R.Quantity " QUOTE_BILLS QUOTE_CONDITIONS;
+#undef QUOTE_BILLS
+#undef QUOTE_CONDITIONS
 
 QVariantList quoteBinds(const ConsultQuery& q)
 {
@@ -165,19 +175,292 @@ QString ConsultStatements::rows(int suppliers) const
     return sql;
 }
 
+namespace {
+
+// A text cell of the current row as bytes (a NULL reads as empty).
+QByteArray columnBytes(sqlite3_stmt* st, int c)
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return p ? QByteArray(p, sqlite3_column_bytes(st, c)) : QByteArray();
+}
+
+// What trim(x) <> '' tests: anything but blanks.
+bool isBlank(const char* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i] != ' ')
+            return false;
+    return true;
+}
+
+int collated(const QByteArray& a, const QByteArray& b) { return tsql::compareText(a.constData(), int(a.size()), b.constData(), int(b.size())); }
+
+// The next row of a statement: true with a row, false at its end.
+bool nextRow(Db& db, Db::CachedStatement& st)
+{
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DbError(db.lastError().toStdString());
+    return rc == SQLITE_ROW;
+}
+
+// A look-up by one text key through a statement kept for the whole call; true with a row.
+bool lookUp(Db& db, Db::CachedStatement& st, const QByteArray& key)
+{
+    sqlite3_reset(st.get());
+    sqlite3_bind_text(st.get(), 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+    return nextRow(db, st);
+}
+
+struct QuoteBill
+{
+    qint64 id = 0;
+    QByteArray date;
+    int supplier = 0;   // in the order the suppliers were met
+};
+
+struct Quote
+{
+    int bill = 0;   // into the bills read
+    qint64 detail = 0;
+    double price = 0, quantity = 0;
+};
+
+struct Supplier
+{
+    QByteArray id, code, name;
+    int column = 0;   // 1 … N
+};
+
+struct QuotedWare
+{
+    QByteArray key;   // the ware id as the quotes hold it
+    QByteArray code, name, standard, type, area, unit, selfId;
+    double ownPrice = 0;
+};
+
+} // namespace
+
 int consultCompare(Db& db, const ConsultQuery& q, QByteArray* packet, int* suppliers)
 {
     *suppliers = 0;
     packet->clear();
     if (!isDay(q.from) || !isDay(q.to))
         return -1;
-    const ConsultStatements s = consultStatements(q);
-    const int n = db.scalar(s.suppliersSql, s.suppliersBinds).toInt();
-    if (n <= 0)
+    const ReadTransaction reading(db);
+    // One pass over the qualifying quote rows in the order they are stored (bill by bill): each
+    // supplier's latest quote of each ware (latest bill date, then bill, then row, dates as
+    // stored) is kept as the rows go by, so nothing is sorted and the rows are read once.
+    std::vector<QuoteBill> bills;
+    std::vector<Quote> quotes;
+    std::vector<Supplier> met;
+    std::vector<QuotedWare> wares;
+    QHash<QByteArray, int> supplierOf, wareOf;
+    QHash<quint64, int> quoteOf;   // ware << 32 | supplier
+    {
+        Db::CachedStatement st = db.statement(QLatin1String(kQuoteRows), quoteBinds(q));
+        sqlite3_stmt* s = st.get();
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            const char* wp = reinterpret_cast<const char*>(sqlite3_column_text(s, 4));
+            const int wn = sqlite3_column_bytes(s, 4);
+            if (!wp || isBlank(wp, wn))
+                continue;
+            const qint64 billId = sqlite3_column_int64(s, 0);
+            if (bills.empty() || bills.back().id != billId) {
+                QuoteBill b;
+                b.id = billId;
+                b.date = columnBytes(s, 2);
+                const QByteArray client = columnBytes(s, 1);
+                auto it = supplierOf.constFind(client);
+                if (it == supplierOf.cend()) {
+                    it = supplierOf.insert(client, int(met.size()));
+                    met.push_back(Supplier{client, {}, {}, 0});
+                }
+                b.supplier = *it;
+                bills.push_back(std::move(b));
+            }
+            const int bill = int(bills.size()) - 1;
+            auto w = wareOf.constFind(QByteArray::fromRawData(wp, wn));
+            if (w == wareOf.cend()) {
+                w = wareOf.insert(QByteArray(wp, wn), int(wares.size()));
+                wares.push_back(QuotedWare{});
+                wares.back().key = QByteArray(wp, wn);
+            }
+            Quote quote{bill, sqlite3_column_int64(s, 3), sqlite3_column_double(s, 5), sqlite3_column_double(s, 6)};
+            const quint64 slot = quint64(*w) << 32 | quint64(bills[size_t(bill)].supplier);
+            auto k = quoteOf.find(slot);
+            if (k == quoteOf.end()) {
+                quoteOf.insert(slot, int(quotes.size()));
+                quotes.push_back(quote);
+                continue;
+            }
+            Quote& kept = quotes[size_t(*k)];
+            const QuoteBill &was = bills[size_t(kept.bill)], &now = bills[size_t(bill)];
+            const int byDate = now.date == was.date ? 0 : (now.date < was.date ? -1 : 1);
+            if (byDate > 0 || (byDate == 0 && (now.id > was.id || (now.id == was.id && quote.detail > kept.detail))))
+                kept = quote;
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
+    if (met.empty())
         return 0;
-    int rows = 0;
-    *packet = db.packet(s.rows(n), s.rowsBinds, &rows);
-    *suppliers = rows > 0 ? n : 0;
+
+    // The suppliers as columns 1 … N by code, then id (both as stored); a supplier missing from
+    // the clients keeps an empty code and name.
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT CodeName, LongName FROM AAAAABY WHERE SelfID = ?"));
+        for (Supplier& sp : met)
+            if (lookUp(db, st, sp.id)) {
+                sp.code = columnBytes(st.get(), 0);
+                sp.name = columnBytes(st.get(), 1);
+            }
+        std::vector<int> order(met.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const Supplier &x = met[size_t(a)], &y = met[size_t(b)];
+            return x.code != y.code ? x.code < y.code : x.id < y.id;
+        });
+        for (size_t i = 0; i < order.size(); ++i)
+            met[size_t(order[i])].column = int(i) + 1;
+    }
+    const int n = int(met.size());
+
+    // The wares that still exist, in code order (the set's collation, as the lists sort them).
+    std::vector<int> shown;
+    {
+        Db::CachedStatement st = db.statement(QStringLiteral("SELECT CodeName, LongName, Standard, WareType, ProducingArea, UnitName0, "
+                                                             "IntoPrice, SelfID FROM AAAAAFT WHERE SelfID = ?"));
+        for (size_t i = 0; i < wares.size(); ++i) {
+            QuotedWare& w = wares[i];
+            if (!lookUp(db, st, w.key))
+                continue;
+            sqlite3_stmt* s = st.get();
+            w.code = columnBytes(s, 0);
+            w.name = columnBytes(s, 1);
+            w.standard = columnBytes(s, 2);
+            w.type = columnBytes(s, 3);
+            w.area = columnBytes(s, 4);
+            w.unit = columnBytes(s, 5);
+            w.ownPrice = sqlite3_column_double(s, 6);
+            w.selfId = columnBytes(s, 7);
+            shown.push_back(int(i));
+        }
+        std::sort(shown.begin(), shown.end(), [&](int a, int b) {
+            const QuotedWare &x = wares[size_t(a)], &y = wares[size_t(b)];
+            if (const int c = collated(x.code, y.code))
+                return c < 0;
+            if (const int c = collated(x.selfId, y.selfId))
+                return c < 0;
+            return x.key < y.key;
+        });
+    }
+    if (shown.empty())
+        return 0;
+
+    using wire::FieldType;
+    QList<wire::FieldDef> fields{{QStringLiteral("Checked"), FieldType::String, 0},       {QStringLiteral("CodeName"), FieldType::String, 0},
+                                 {QStringLiteral("WareName"), FieldType::String, 0},      {QStringLiteral("Standard"), FieldType::String, 0},
+                                 {QStringLiteral("WareType"), FieldType::String, 0},      {QStringLiteral("ProducingArea"), FieldType::String, 0},
+                                 {QStringLiteral("UnitName0"), FieldType::String, 0},     {QStringLiteral("AccordCount"), FieldType::Float, 0},
+                                 {QStringLiteral("IntoClient"), FieldType::String, 0},    {QStringLiteral("IntoClientID"), FieldType::String, 0},
+                                 {QStringLiteral("IntoPrice"), FieldType::Float, 0},      {QStringLiteral("SelfID"), FieldType::String, 0}};
+    std::vector<int> byColumn(size_t(n) + 1);
+    for (int i = 0; i < n; ++i)
+        byColumn[size_t(met[size_t(i)].column)] = i;
+    for (int k = 1; k <= n; ++k) {
+        const QString c = QStringLiteral("C%1").arg(k);
+        fields += {{c + QLatin1String("ClientName"), FieldType::String, 0}, {c + QLatin1String("Price"), FieldType::Float, 0},
+                   {c + QLatin1String("ClientID"), FieldType::String, 0}, {c + QLatin1String("Quantity"), FieldType::Float, 0}};
+    }
+    wire::PacketWriter w(fields);
+    const qint64 limit = packetLimit();
+    // The ware's latest posted purchase that was not reversed (latest date in the set's collation,
+    // then bill, then row), chosen here from the purchase rows of the ware: an ORDER BY would build
+    // a sorter for every ware, and so would a list after IN. The unary plus keeps the planner off
+    // the index of every posted bill.
+    Db::CachedStatement bought = db.statement(
+        QStringLiteral("SELECT abs(B.TaxPrice), M.ClientID, M.Date, M.BillID, B.BillDetailID FROM AAAAAAP B JOIN AAAAABG M ON M.BillID = "
+                       "B.BillID WHERE B.WareID = ? AND (+M.BillType = 112 OR +M.BillType = 122 OR +M.BillType = 224) AND +M.Draft = 2 "
+                       "AND COALESCE(M.OldAbolish, 'F') <> 'T' AND substr(COALESCE(M.CompanyID, ''), 1, length(?2)) = ?2"));
+    const QByteArray co = companyPrefix(q.company).toUtf8();
+    sqlite3_bind_text(bought.get(), 2, co.constData(), int(co.size()), SQLITE_TRANSIENT);
+    Db::CachedStatement client = db.statement(QStringLiteral("SELECT LongName FROM AAAAABY WHERE SelfID = ?"));
+    QHash<QByteArray, QByteArray> clientNames;
+    for (const int i : shown) {
+        const QuotedWare& ware = wares[size_t(i)];
+        double intoPrice = ware.ownPrice;
+        QByteArray intoClientId, lastDate;
+        qint64 lastBill = 0, lastRow = 0;
+        bool found = false;
+        for (bool row = lookUp(db, bought, ware.key); row; row = nextRow(db, bought)) {
+            sqlite3_stmt* b = bought.get();
+            const char* dp = reinterpret_cast<const char*>(sqlite3_column_text(b, 2));
+            const int dn = dp ? sqlite3_column_bytes(b, 2) : 0;
+            const int byDate = found ? tsql::compareText(dp ? dp : "", dn, lastDate.constData(), int(lastDate.size())) : 1;
+            const qint64 bill = sqlite3_column_int64(b, 3), detail = sqlite3_column_int64(b, 4);
+            if (byDate > 0 || (byDate == 0 && (bill > lastBill || (bill == lastBill && detail > lastRow)))) {
+                intoPrice = sqlite3_column_double(b, 0);
+                intoClientId = columnBytes(b, 1);
+                lastDate = QByteArray(dp ? dp : "", dn);
+                lastBill = bill;
+                lastRow = detail;
+                found = true;
+            }
+        }
+        QByteArray intoClient;
+        if (found) {
+            auto it = clientNames.constFind(intoClientId);
+            if (it == clientNames.cend())
+                it = clientNames.insert(intoClientId, lookUp(db, client, intoClientId) ? columnBytes(client.get(), 0) : QByteArray());
+            intoClient = *it;
+        }
+        double accord = 0;
+        bool any = false;
+        for (int k = 1; k <= n; ++k) {
+            const auto it = quoteOf.constFind(quint64(i) << 32 | quint64(byColumn[size_t(k)]));
+            if (it == quoteOf.cend())
+                continue;
+            const double qty = quotes[size_t(*it)].quantity;
+            accord = any ? std::max(accord, qty) : qty;
+            any = true;
+        }
+        auto text = [&](const QByteArray& t) { w.textUtf8(t.constData(), t.size()); };
+        w.textUtf8("1", 1);
+        text(ware.code);
+        text(ware.name);
+        text(ware.standard);
+        text(ware.type);
+        text(ware.area);
+        text(ware.unit);
+        w.real(accord);
+        text(intoClient);
+        text(intoClientId);
+        w.real(intoPrice);
+        text(ware.selfId);
+        for (int k = 1; k <= n; ++k) {
+            const int sp = byColumn[size_t(k)];
+            const auto it = quoteOf.constFind(quint64(i) << 32 | quint64(sp));
+            if (it == quoteOf.cend()) {
+                w.textUtf8("", 0);
+                w.real(0);
+                w.textUtf8("", 0);
+                w.real(0);
+                continue;
+            }
+            const Quote& qt = quotes[size_t(*it)];
+            text(met[size_t(sp)].name);
+            w.real(qt.price);
+            text(met[size_t(sp)].id);
+            w.real(qt.quantity);
+        }
+        if (limit > 0 && w.bytes() > limit)
+            throw DbError("the result is larger than one call may prepare");
+    }
+    *packet = w.finish();
+    *suppliers = n;
     return 0;
 }
 

@@ -42,9 +42,9 @@ struct ConsultQuery
     QString company, wareId, supplierId, from, to, number;
 };
 
-// The comparison's two statements, for the method and for whoever measures it: the suppliers of
-// the qualifying quotes in code order (SelfID, LongName), then, for the given suppliers as columns
-// 1 … N, one row per ware.
+// The comparison's answer as SQL, for whoever measures the method against it: the number of
+// suppliers of the qualifying quotes, then, for that many suppliers as columns 1 … N, one row per
+// ware. Its rows, encoded as a statement's rows are, are the packet consultCompare builds.
 struct ConsultStatements
 {
     QString suppliersSql;
@@ -61,7 +61,8 @@ ConsultStatements consultStatements(const ConsultQuery& q);
 // IntoPrice and no supplier; and for each supplier k = 1 … N the latest quote of that supplier for
 // the ware: CkClientName, CkPrice (tax-inclusive, per base unit), CkClientID, CkQuantity (base
 // units), empty where the supplier quoted nothing for it. *suppliers gets N (0: nothing matched;
-// the packet is then empty). -1 for a date that is no day.
+// the packet is then empty). -1 for a date that is no day. The quote rows are read once, in the
+// order they are stored; the latest quotes are kept as they go by.
 int consultCompare(Db& db, const ConsultQuery& q, QByteArray* packet, int* suppliers);
 
 } // namespace tarvo::engine

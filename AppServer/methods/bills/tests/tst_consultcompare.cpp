@@ -176,3 +176,35 @@ TEST_F(ConsultCompareTest, TheMenusRightIsNeededAndAClerkSeesOnlyHisCompany)
     for (const char* other : {"00002", "00000", "0000"})
         EXPECT_EQ(ask(clerk, op, QString::fromLatin1(other), {}, {}, from, to, {}).n, disp::kNoRight) << other;
 }
+
+TEST_F(ConsultCompareTest, TheLatestQuoteAndPurchaseAreTheLatestDayThenBillThenRow)
+{
+    // April: S1 quotes W1 twice on one day (bill 31 after 30), S2 quotes W1 on a later day in a
+    // bill of a lower id (29) and W2 twice in one bill (row 322 after 321); S1 quotes W3 on a day
+    // with a time (33) and on the same day without one in a later bill (34); S3's only row has a
+    // blank ware, so S3 quoted nothing and is no column; S1's quote of W9, a ware no longer there,
+    // makes no row. Purchases on one day go by bill, then row: W2's bill 208 (122) is dated as 203
+    // and holds two rows of W2, so its second row's 6.5 from S1 is the latest; W1's bill 190 is
+    // dated as bill 200 with a midnight time, the same day, and its lower id loses.
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAABJ (BillID, BillType, Draft, Number, Date, ClientID, CompanyID) VALUES "
+        "(29, 105, 0, 'A-29', '2026-04-05', 'S2', '00001'), (30, 105, 0, 'A-30', '2026-04-02', 'S1', '00001'), "
+        "(31, 105, 0, 'A-31', '2026-04-02', 'S1', '00001'), (32, 105, 0, 'A-32', '2026-04-03', 'S2', '00001'), "
+        "(33, 105, 0, 'A-33', '2026-04-02 09:30:00', 'S1', '00001'), (34, 105, 0, 'A-34', '2026-04-02', 'S1', '00001'), "
+        "(35, 105, 0, 'A-35', '2026-04-04', 'S3', '00001'), (36, 105, 0, 'A-36', '2026-04-06', 'S1', '00001');"
+        "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, Quantity, TaxPrice) VALUES "
+        "(291, 29, 105, 'W1', 2, 3.0), (301, 30, 105, 'W1', 7, 9.0), (311, 31, 105, 'W1', 8, 9.5), "
+        "(321, 32, 105, 'W2', 3, 4.0), (322, 32, 105, 'W2', 6, 4.5), (331, 33, 105, 'W3', 1, 1.0), (341, 34, 105, 'W3', 2, 2.0), "
+        "(351, 35, 105, '  ', 9, 9.0), (361, 36, 105, 'W9', 5, 5.0);"
+        "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, CompanyID, OldAbolish, Abolish) VALUES "
+        "(190, 112, 2, '2026-02-10 00:00:00', 'S2', '00001', 'F', 'F'), (208, 122, 2, '2026-01-15', 'S1', '00001', 'F', 'F');"
+        "INSERT INTO AAAAAAP (BillDetailID, BillID, WareID, Quantity, TaxPrice) VALUES (1901, 190, 'W1', 5, 10.5), "
+        "(2081, 208, 'W2', 5, 7.0), (2082, 208, 'W2', 5, 6.5)"));
+    const Answer a = ask(QString(), QString(), QString(), QStringLiteral("2026-04-01"), QStringLiteral("2026-04-30"));
+    ASSERT_EQ(a.n, 2) << "S3's blank row is no quote";
+    EXPECT_EQ(lines(a), QStringList({QStringLiteral("w1|8|S1|11|1:S1 9.5 8|2:S2 3 2"), QStringLiteral("w2|6|S1|6.5|1: 0 0|2:S2 4.5 6"),
+                                     QStringLiteral("w3|1||7.5|1:S1 1 1|2: 0 0")}));
+    // One day, one supplier: the later bill of the two on W1.
+    const Answer day = ask(QStringLiteral("W1"), QStringLiteral("S1"), QString(), QStringLiteral("2026-04-02"), QStringLiteral("2026-04-02"));
+    EXPECT_EQ(lines(day), QStringList({QStringLiteral("w1|8|S1|11|1:S1 9.5 8")}));
+}
