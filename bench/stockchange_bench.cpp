@@ -4,12 +4,15 @@
 //    calls the load rests on from the wire client: OpenBillMaster and OpenBillDetail with their
 //    fetches and the serial SELECT. Aim: at most 3x the calls and under 200 ms.
 // 2. Saving it again (the draft re-saved in its save group: master, 50 rows, end of the group)
-//    from the form, beside the same calls made raw with the values the form sends. Aim: at most
-//    1.5x the raw calls.
+//    from the form, beside the same calls made raw with the values the form sends, the rows sent
+//    without waiting as the form sends them, each raw save after the bill was opened with the bare
+//    calls as the form's follows its open (and, for comparison, one round trip per row, and raw
+//    saves with no open between). Aim: at most 1.5x the raw calls.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
+#include "ServerLink.h"
 #include "TestServer.h"
 #include "uBill_StockChange.h"
 #include "uBillGrid.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -88,7 +92,7 @@ int main(int argc, char** argv)
     QString tag;
     GetBillTableTag(QLatin1Char('B'), 133, tag);
     int fetched = 0, serialCount = 0;
-    const double callsMs = bench::medianMs(kReps, [&] {
+    auto bareOpen = [&] {
         int result = -1;
         DataModule1->Call(disp::OpenBillMaster, QStringLiteral("00000"), QStringLiteral("00000"), id, Var(result));
         ds.Close();
@@ -100,7 +104,8 @@ int main(int argc, char** argv)
         serials.Close();
         services::ExecSQLInto(&serials, BillSerialSQL(id, QLatin1Char('B')));
         serialCount = serials.RecordCount();
-    });
+    };
+    const double callsMs = bench::medianMs(kReps, bareOpen);
     if (rows != kRows || fetched != kRows || serialCount < kSerialRows) {
         std::fprintf(stderr, "loaded %d rows (form), %d rows and %d serials (calls)\n", rows, fetched, serialCount);
         return 1;
@@ -143,24 +148,57 @@ int main(int argc, char** argv)
         rowArgs << stockchange::RowArgs(v);
     }
     TSocketConnection* conn = DataModule1->ComConnect;
-    const double rawMs = bench::medianMs(kReps, [&] {
+    // As the form sends them: the rows one behind the other without waiting, only the new ids
+    // and results read back.
+    auto rawSave = [&] {
         std::optional<QVariant> ret;
         conn->Call(disp::BeginSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), -9}, &ret);
-        const int newId = conn->Call(disp::SaveBillMaster, QString(), master, &ret).last().toInt();
+        const int newId = bench::callReading(*conn, disp::SaveBillMaster, master).last().toInt();
+        QList<QVariantList> sent = rowArgs;
+        for (QVariantList& a : sent)
+            a[2] = newId;
+        if (newId <= 0 || !bench::saveRows(*conn, sent))
+            std::exit(1);
+        conn->Call(disp::EndSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}, &ret);
+    };
+    // The same with one round trip per row, for comparison.
+    auto rawSaveOneByOne = [&] {
+        std::optional<QVariant> ret;
+        conn->Call(disp::BeginSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), -9}, &ret);
+        const int newId = bench::callReading(*conn, disp::SaveBillMaster, master).last().toInt();
         for (QVariantList a : rowArgs) {
             a[2] = newId;
-            if (conn->Call(disp::SaveBillDetail, QString(), a, &ret).last().toInt() < 0)
+            if (bench::callReading(*conn, disp::SaveBillDetail, a, {66}).last().toInt() < 0)
                 std::exit(1);
         }
         conn->Call(disp::EndSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}, &ret);
-    });
+    };
+    // Each save timed after the bill was opened, untimed, with the bare calls: the form's save
+    // follows its open in the same way, and an open ends what the server kept of the last save
+    // (the replaced draft's copy), which the next replace then takes again.
+    auto afterOpen = [&](const std::function<void()>& save) {
+        std::vector<double> t;
+        for (int i = 0; i < kReps; ++i) {
+            bareOpen();
+            const auto t0 = std::chrono::steady_clock::now();
+            save();
+            t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    const double rawMs = afterOpen(rawSave);
+    const double oneByOneMs = afterOpen(rawSaveOneByOne);
+    const double rawRepeatedMs = bench::medianMs(kReps, rawSave);
     const int stored = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(id)).toInt();
     if (stored != kRows) {
         std::fprintf(stderr, "the re-saved draft holds %d rows\n", stored);
         return 1;
     }
     std::printf("re-save of the %d-row draft from the form (save group, master, rows): %.2f ms\n", kRows, saveMs);
-    std::printf("the same calls raw: %.2f ms\n", rawMs);
+    std::printf("the same calls raw after the bare open, rows sent without waiting: %.2f ms\n", rawMs);
+    std::printf("(raw after the bare open with one round trip per row: %.2f ms; raw saves one after the other, no open between: %.2f ms)\n",
+                oneByOneMs, rawRepeatedMs);
     std::printf("ratio form / raw: %.2f (aim <= 1.5)\n", rawMs > 0 ? saveMs / rawMs : 0.0);
     f->LeaveDecided = true;
     delete f;
