@@ -138,6 +138,9 @@ int main(int argc, char** argv)
     std::sort(saves.begin(), saves.end());
     const double saveMs = saves[saves.size() / 2];
     auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+    // The draft as it opens after the form's re-saves.
+    if (!shots.isEmpty())
+        f->grab().save(shots + QStringLiteral("/stockchange_reopened.png"));
     // What the form sends, made raw: the same master and rows in one save group.
     f->StoreGridIntoRows();
     QVariantList master = stockchange::MasterArgs(f->MasterValues(true));

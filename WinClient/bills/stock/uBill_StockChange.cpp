@@ -599,7 +599,7 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
             cell(BillColGermNumber, r.GermNumber);
             cell(BillColInspectNO, r.InspectNO);
             cell(BillColBaseQty, RoundToKindStr(1, std::abs(real("MinQuantity"))));
-            LoadRowExtras(VchDataSet, row);
+            LoadRowExtras(VchDataSet, row, fields);
             ++row;
         }
     }
