@@ -22,6 +22,7 @@
 #include "uStringExGrid.h"
 #include "uSysPublic_BillTypes.h"
 #include <QApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,37 @@ int main(int argc, char** argv)
         delete f;
     });
     std::printf("of which a new empty bill of the type to its first paint: %.2f ms\n", emptyMs);
+    // The same open to the window's own first paint into its backing store, as a shown window
+    // paints once the event loop exposes it (grab above also lays out every hidden popup menu of the window, which a shown one
+    // leaves until it pops up). The grid's paint is counted: a round without it measures nothing.
+    struct TPaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } gridPaints;
+    bool everyRoundPainted = true;
+    const double shownMs = bench::medianMs(kReps, [&] {
+        auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+        gridPaints.paints = 0;
+        f->MainGrid->viewport()->installEventFilter(&gridPaints);
+        // Offscreen, the window is exposed and painted by the event loop, as on a screen.
+        for (int i = 0; i < 50 && gridPaints.paints == 0; ++i)
+            QApplication::processEvents();
+        everyRoundPainted = everyRoundPainted && gridPaints.paints > 0 && f->LastWareRow() == kRows;
+        f->LeaveDecided = true;
+        delete f;
+    });
+    if (!everyRoundPainted) {
+        std::fprintf(stderr, "a shown window was not painted, or not loaded\n");
+        return 1;
+    }
+    std::printf("open to the shown window's first paint (shown, painted by the event loop): %.2f ms; ratio to the bare calls %.2f\n", shownMs,
+                callsMs > 0 ? shownMs / callsMs : 0.0);
 
     // 2. The re-save: the form opened untimed each round, its save timed.
     std::vector<double> saves;
