@@ -1429,7 +1429,7 @@ int TfrmBillStockChange::SaveBill(int Kind)
     if (BillHasNothingToSave(this))
         return 0;
     CommitGridEdit();
-    StoreGridIntoRows();
+    // The grid reaches the row records in CheckBill, which every save runs before it reads them.
     for (;;) {
         m_costlessWare.clear();
         const int r = SaveBillByContract(this, Kind, SaveSteps());
