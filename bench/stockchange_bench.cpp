@@ -4,12 +4,15 @@
 //    calls the load rests on from the wire client: OpenBillMaster and OpenBillDetail with their
 //    fetches and the serial SELECT. Aim: at most 3x the calls and under 200 ms.
 // 2. Saving it again (the draft re-saved in its save group: master, 50 rows, end of the group)
-//    from the form, beside the same calls made raw with the values the form sends. Aim: at most
-//    1.5x the raw calls.
+//    from the form, beside the same calls made raw with the values the form sends, the rows sent
+//    without waiting as the form sends them, each raw save after the bill was opened with the bare
+//    calls as the form's follows its open (and, for comparison, one round trip per row, and raw
+//    saves with no open between). Aim: at most 1.5x the raw calls.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
+#include "ServerLink.h"
 #include "TestServer.h"
 #include "uBill_StockChange.h"
 #include "uBillGrid.h"
@@ -19,10 +22,12 @@
 #include "uStringExGrid.h"
 #include "uSysPublic_BillTypes.h"
 #include <QApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -88,7 +93,7 @@ int main(int argc, char** argv)
     QString tag;
     GetBillTableTag(QLatin1Char('B'), 133, tag);
     int fetched = 0, serialCount = 0;
-    const double callsMs = bench::medianMs(kReps, [&] {
+    auto bareOpen = [&] {
         int result = -1;
         DataModule1->Call(disp::OpenBillMaster, QStringLiteral("00000"), QStringLiteral("00000"), id, Var(result));
         ds.Close();
@@ -100,7 +105,8 @@ int main(int argc, char** argv)
         serials.Close();
         services::ExecSQLInto(&serials, BillSerialSQL(id, QLatin1Char('B')));
         serialCount = serials.RecordCount();
-    });
+    };
+    const double callsMs = bench::medianMs(kReps, bareOpen);
     if (rows != kRows || fetched != kRows || serialCount < kSerialRows) {
         std::fprintf(stderr, "loaded %d rows (form), %d rows and %d serials (calls)\n", rows, fetched, serialCount);
         return 1;
@@ -115,6 +121,37 @@ int main(int argc, char** argv)
         delete f;
     });
     std::printf("of which a new empty bill of the type to its first paint: %.2f ms\n", emptyMs);
+    // The same open to the window's own first paint into its backing store, as a shown window
+    // paints once the event loop exposes it (grab above also lays out every hidden popup menu of the window, which a shown one
+    // leaves until it pops up). The grid's paint is counted: a round without it measures nothing.
+    struct TPaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } gridPaints;
+    bool everyRoundPainted = true;
+    const double shownMs = bench::medianMs(kReps, [&] {
+        auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+        gridPaints.paints = 0;
+        f->MainGrid->viewport()->installEventFilter(&gridPaints);
+        // Offscreen, the window is exposed and painted by the event loop, as on a screen.
+        for (int i = 0; i < 50 && gridPaints.paints == 0; ++i)
+            QApplication::processEvents();
+        everyRoundPainted = everyRoundPainted && gridPaints.paints > 0 && f->LastWareRow() == kRows;
+        f->LeaveDecided = true;
+        delete f;
+    });
+    if (!everyRoundPainted) {
+        std::fprintf(stderr, "a shown window was not painted, or not loaded\n");
+        return 1;
+    }
+    std::printf("open to the shown window's first paint (shown, painted by the event loop): %.2f ms; ratio to the bare calls %.2f\n", shownMs,
+                callsMs > 0 ? shownMs / callsMs : 0.0);
 
     // 2. The re-save: the form opened untimed each round, its save timed.
     std::vector<double> saves;
@@ -133,6 +170,9 @@ int main(int argc, char** argv)
     std::sort(saves.begin(), saves.end());
     const double saveMs = saves[saves.size() / 2];
     auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+    // The draft as it opens after the form's re-saves.
+    if (!shots.isEmpty())
+        f->grab().save(shots + QStringLiteral("/stockchange_reopened.png"));
     // What the form sends, made raw: the same master and rows in one save group.
     f->StoreGridIntoRows();
     QVariantList master = stockchange::MasterArgs(f->MasterValues(true));
@@ -143,24 +183,57 @@ int main(int argc, char** argv)
         rowArgs << stockchange::RowArgs(v);
     }
     TSocketConnection* conn = DataModule1->ComConnect;
-    const double rawMs = bench::medianMs(kReps, [&] {
+    // As the form sends them: the rows one behind the other without waiting, only the new ids
+    // and results read back.
+    auto rawSave = [&] {
         std::optional<QVariant> ret;
         conn->Call(disp::BeginSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), -9}, &ret);
-        const int newId = conn->Call(disp::SaveBillMaster, QString(), master, &ret).last().toInt();
+        const int newId = bench::callReading(*conn, disp::SaveBillMaster, master).last().toInt();
+        QList<QVariantList> sent = rowArgs;
+        for (QVariantList& a : sent)
+            a[2] = newId;
+        if (newId <= 0 || !bench::saveRows(*conn, sent))
+            std::exit(1);
+        conn->Call(disp::EndSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}, &ret);
+    };
+    // The same with one round trip per row, for comparison.
+    auto rawSaveOneByOne = [&] {
+        std::optional<QVariant> ret;
+        conn->Call(disp::BeginSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), -9}, &ret);
+        const int newId = bench::callReading(*conn, disp::SaveBillMaster, master).last().toInt();
         for (QVariantList a : rowArgs) {
             a[2] = newId;
-            if (conn->Call(disp::SaveBillDetail, QString(), a, &ret).last().toInt() < 0)
+            if (bench::callReading(*conn, disp::SaveBillDetail, a, {66}).last().toInt() < 0)
                 std::exit(1);
         }
         conn->Call(disp::EndSaveGroup, QString(), {QStringLiteral("00000"), QStringLiteral("00000"), 1, -9}, &ret);
-    });
+    };
+    // Each save timed after the bill was opened, untimed, with the bare calls: the form's save
+    // follows its open in the same way, and an open ends what the server kept of the last save
+    // (the replaced draft's copy), which the next replace then takes again.
+    auto afterOpen = [&](const std::function<void()>& save) {
+        std::vector<double> t;
+        for (int i = 0; i < kReps; ++i) {
+            bareOpen();
+            const auto t0 = std::chrono::steady_clock::now();
+            save();
+            t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(t.begin(), t.end());
+        return t[t.size() / 2];
+    };
+    const double rawMs = afterOpen(rawSave);
+    const double oneByOneMs = afterOpen(rawSaveOneByOne);
+    const double rawRepeatedMs = bench::medianMs(kReps, rawSave);
     const int stored = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAR WHERE BillID = %1").arg(id)).toInt();
     if (stored != kRows) {
         std::fprintf(stderr, "the re-saved draft holds %d rows\n", stored);
         return 1;
     }
     std::printf("re-save of the %d-row draft from the form (save group, master, rows): %.2f ms\n", kRows, saveMs);
-    std::printf("the same calls raw: %.2f ms\n", rawMs);
+    std::printf("the same calls raw after the bare open, rows sent without waiting: %.2f ms\n", rawMs);
+    std::printf("(raw after the bare open with one round trip per row: %.2f ms; raw saves one after the other, no open between: %.2f ms)\n",
+                oneByOneMs, rawRepeatedMs);
     std::printf("ratio form / raw: %.2f (aim <= 1.5)\n", rawMs > 0 ? saveMs / rawMs : 0.0);
     f->LeaveDecided = true;
     delete f;

@@ -144,6 +144,12 @@ void TcpProxy::run()
                             std::lock_guard lock(m_mutex);
                             m_pattern.clear();
                         }
+                        // What the client sent before the pattern still arrives: calls sent one
+                        // behind the other without waiting share a write, and the ones before the
+                        // cut reach the server as they would on a dropped line.
+                        const qsizetype before = seen.indexOf(pattern) - p.tail.size();
+                        if (before > 0)
+                            sendAll(p.server, buf, ssize_t(before));
                         m_cut = true;
                         alive = false;
                     } else {

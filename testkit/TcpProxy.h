@@ -1,7 +1,8 @@
 #pragma once
 // A loopback TCP proxy between a client under test and a server, running in its own thread, that
 // can cut connections: all of them now, or the one that sends a given byte sequence (the cut
-// comes before those bytes reach the server). Connections made after a cut pass again.
+// comes before those bytes reach the server; what was sent before them arrives). Connections
+// made after a cut pass again.
 #include <QByteArray>
 #include <atomic>
 #include <memory>

@@ -87,7 +87,8 @@ QString rowWareName(TfrmBaseBillForm* f, int Row)
 // Carries the audit marks of the bill that was edited to the stored one.
 void carryAuditMarks(const TfrmBaseBillForm* f, int OldID, int ID)
 {
-    if (OldID <= 0 || !DataModule1)
+    // A draft stored again under its own id keeps its marks: nothing to carry.
+    if (OldID <= 0 || OldID == ID || !DataModule1)
         return;
     QVariant out[6] = {ID, QString(), QString(), QString(), QString(), QString()};
     int result = -1;

@@ -4,6 +4,7 @@
 #include "uMathPublic.h"
 #include "uServiceCalls.h"
 #include "uSysPublic_Lookups.h"
+#include "Dispatch.h"
 #include "uDataModule.h"
 
 namespace {
@@ -132,8 +133,13 @@ void run(const QStringList& statements)
 {
     if (!DataModule1)
         return;
+    // Each statement is one of the tables the bill may be in: they go out in one write, each
+    // run whatever the other's result, as one call after the other would.
+    QList<QVariantList> calls;
     for (const QString& s : statements)
-        services::ExecSQLOnly(s);
+        calls.append(QVariantList{s, 0});
+    std::vector<TSocketConnection::Answer> answers;
+    DataModule1->TryCallEach(disp::ExecSQL, calls, {1}, answers);
 }
 
 } // namespace

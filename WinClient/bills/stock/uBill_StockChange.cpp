@@ -41,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QToolButton>
 #include <cmath>
 
@@ -598,7 +599,7 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
             cell(BillColGermNumber, r.GermNumber);
             cell(BillColInspectNO, r.InspectNO);
             cell(BillColBaseQty, RoundToKindStr(1, std::abs(real("MinQuantity"))));
-            LoadRowExtras(VchDataSet, row);
+            LoadRowExtras(VchDataSet, row, fields);
             ++row;
         }
     }
@@ -1199,6 +1200,24 @@ int TfrmBillStockChange::CheckBill(QChar Mode)
         return refuse(f);
     QList<TRowState> rows;
     const int last = std::min(int(Rows.size()), MainGrid->RowCount()) - 1;
+    // Only a post checks serial numbers: the wares not marked strict on their rows are asked
+    // about in one query, not one each.
+    QSet<QString> strictWares;
+    if (post && BillType != 139 && BillType != 140) {
+        QStringList asked;
+        for (int n = 1; n <= last; ++n) {
+            const TBillDetailRecord& r = Rows[size_t(n)];
+            if (!r.WareID.isEmpty() && r.StrictSerial != 1 && !asked.contains(services::Lit(r.WareID)))
+                asked << services::Lit(r.WareID);
+        }
+        if (!asked.isEmpty()
+            && services::ExecSQLInto(SQLDataSet, QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE StrictSerial = 1 AND SelfID IN (%1)")
+                                                     .arg(asked.join(QLatin1Char(','))))
+                   >= 0)
+            for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next())
+                strictWares.insert(FieldText(SQLDataSet, "SelfID"));
+        SQLDataSet->Close();
+    }
     for (int n = 1; n <= last; ++n) {
         const TBillDetailRecord& r = Rows[size_t(n)];
         TRowState s;
@@ -1207,7 +1226,7 @@ int TfrmBillStockChange::CheckBill(QChar Mode)
         s.SumTo = PriceMasked ? r.SumTo : StrToFloatDef0(MainGrid->GetCellByColID(BillColSumTo, n));
         s.StrictReferQty = r.StrictReferQty;
         s.ReferQuantity = r.ReferQuantity;
-        s.StrictSerial = s.HasWare && (r.StrictSerial == 1 || (BillType != 139 && BillType != 140 && IsStrictSerialWare(r.WareID)));
+        s.StrictSerial = s.HasWare && (r.StrictSerial == 1 || strictWares.contains(r.WareID));
         s.SerialCount = CountSerialNos(r.SerialNumbers);
         s.StockID = r.StockID;
         s.CostingMode = r.CostingMode;
@@ -1382,14 +1401,15 @@ TBillSaveSteps TfrmBillStockChange::SaveSteps()
         NewID = CallBillSaveMethod(disp::SaveBillMaster, MasterArgs(MasterValues(Draft)));
         return NewID;
     };
-    s.StoreRow = [this](int ID, int Row, int& DetailID) {
+    // The rows go out one behind the other without waiting for each answer; a refusal still
+    // names its row's ware and undoes the whole group.
+    s.RowArgs = [this](int ID, int Row, QVariantList& Args) {
         TRowValues v = RowValuesOf(Row, SaveChoice == 2);
         v.BillID = ID;
-        const int r = SaveBillDetailRow(RowArgs(v), DetailID);
-        if (r >= 0)
-            Rows[size_t(Row)].BillDetailID = DetailID;
-        return r;
+        Args = stockchange::RowArgs(v);
+        return true;
     };
+    s.RowStored = [this](int Row, int DetailID) { Rows[size_t(Row)].BillDetailID = DetailID; };
     return s;
 }
 
@@ -1409,7 +1429,7 @@ int TfrmBillStockChange::SaveBill(int Kind)
     if (BillHasNothingToSave(this))
         return 0;
     CommitGridEdit();
-    StoreGridIntoRows();
+    // The grid reaches the row records in CheckBill, which every save runs before it reads them.
     for (;;) {
         m_costlessWare.clear();
         const int r = SaveBillByContract(this, Kind, SaveSteps());

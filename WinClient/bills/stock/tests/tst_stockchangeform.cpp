@@ -445,22 +445,48 @@ TEST_F(StockChangeForm, AConnectionDroppedDuringAReSaveLeavesTheOldDraftAsItWas)
     g->base_edit->setText(QStringLiteral("changed"));
     g->SetRowWare(ware("W4CUT"), 4);
     g->MainGrid->SetCellByColID(BillColQuantity, 4, QStringLiteral("1"));
-    // The connection drops as the fourth row goes out: the three rows before it were sent again.
-    TBillSaveSteps steps = g->SaveSteps();
-    steps.StoreRow = [&proxy, row = steps.StoreRow](int ID, int Row, int& DetailID) {
-        if (Row == 4)
-            proxy.cutAll();
-        return row(ID, Row, DetailID);
-    };
+    // The connection drops as the fourth row goes out, the master and the three rows before it
+    // already sent inside the save group.
     askedTexts();
-    g->StoreGridIntoRows();
-    EXPECT_EQ(SaveBillByContract(g, 1, steps), 0);
+    proxy.cutWhenSent("W4CUT");
+    EXPECT_EQ(g->SaveBill(1), 0);
+    EXPECT_TRUE(proxy.hasCut()) << "the fourth row was on its way";
     EXPECT_FALSE(askedTexts().isEmpty()) << "the failure is shown";
     EXPECT_EQ(dump(draft), before);
     EXPECT_EQ(count(QStringLiteral("1")), 2) << "the start bill and the draft, nothing more";
     DataModule1->ComConnect->Close();
     ServerPort = server.port();
     SessionResumeToken.clear();
+}
+
+TEST_F(StockChangeForm, ARowRefusedInAReSaveIsNamedAndTheOldDraftStaysWhole)
+{
+    TfrmBillStockChange* f = open(133);
+    ASSERT_TRUE(f);
+    head(f, "");
+    for (int r = 1; r <= 5; ++r) {
+        f->SetRowWare(ware(r == 5 ? "W2" : "W1"), r);
+        f->MainGrid->SetCellByColID(BillColQuantity, r, QString::number(r));
+    }
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    const QString before = dump(draft);
+    TfrmBillStockChange* g = open(133, int(draft));
+    ASSERT_TRUE(g);
+    g->base_edit->setText(QStringLiteral("changed"));
+    // The third of five rows names a ware the server does not have; the rows after it were sent
+    // behind it all the same.
+    g->Rows[3].WareID = QStringLiteral("GONE");
+    g->MainGrid->SetCellByColID(BillColName, 3, QStringLiteral("已删商品"));
+    askedTexts();
+    EXPECT_EQ(g->SaveBill(1), 0);
+    const QStringList shown = askedTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("已删商品"))) << shown[0].toStdString();
+    EXPECT_EQ(dump(draft), before);
+    EXPECT_EQ(count(QStringLiteral("1")), 2) << "the start bill and the draft, nothing more";
+    EXPECT_EQ(g->EditMode, QLatin1Char('E'));
+    EXPECT_EQ(g->BillID, int(draft)) << "the form stays on the draft";
 }
 
 TEST_F(StockChangeForm, AnOperatorWithoutRight590Posts)
@@ -527,6 +553,50 @@ TEST_F(StockChangeForm, AStrictSerialWaresQuantityIsNotTyped)
     EXPECT_TRUE(f->MainGrid->GridCols()->Items(pos)->ReadOnly());
     f->MainGrid->OnSelectCell(pos, 2, can);
     EXPECT_FALSE(f->MainGrid->GridCols()->Items(pos)->ReadOnly());
+}
+
+// A ware the master marks strict-serial, on a row that does not say so (typed in, imported): a
+// post counts its serial numbers, a draft and the types that keep no serials do not.
+TEST_F(StockChangeForm, APostChecksTheSerialsOfWaresTheMasterMarksStrict)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET StrictSerial = 1 WHERE SelfID = 'W3'"));
+    struct Case
+    {
+        int type;
+        const char* client;
+        QChar mode;
+        const char* serials;   // a serial number and its memo, each ended by CR
+        bool refused;
+    } const cases[] = {
+        {133, "", QLatin1Char('A'), "", true},
+        {133, "", QLatin1Char('A'), "SN1\r\r", false},
+        {133, "", QLatin1Char('P'), "", false},
+        {139, "C1", QLatin1Char('A'), "", false},
+    };
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 %2 '%3'").arg(c.type).arg(c.mode).arg(QLatin1String(c.serials));
+        TfrmBillStockChange* f = open(c.type);
+        ASSERT_TRUE(f) << what.toStdString();
+        head(f, c.client, "K1", "K2");
+        f->SetRowWare(ware("W1"), 1);
+        f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+        f->SetRowWare(ware("W3"), 2);
+        f->Rows[2].StrictSerial = 0;
+        f->Rows[2].SerialNumbers = QString::fromLatin1(c.serials);
+        f->MainGrid->SetCellByColID(BillColQuantity, 2, QStringLiteral("1"));
+        askedTexts();
+        const int r = f->CheckBill(c.mode);
+        const QStringList shown = askedTexts();
+        EXPECT_EQ(r != 0, c.refused) << what.toStdString() << " " << shown.join(QLatin1Char('|')).toStdString();
+        if (c.refused) {
+            ASSERT_EQ(shown.size(), 1) << what.toStdString();
+            EXPECT_TRUE(shown[0].contains(QStringLiteral("强制"))) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains(QLatin1Char('2'))) << "the row is named: " << shown[0].toStdString();
+        }
+        f->LeaveDecided = true;
+        f->close();
+        QApplication::processEvents();
+    }
 }
 
 // The head: Enter's chain by layout, the shop's store on 222, typing over a chosen name.
