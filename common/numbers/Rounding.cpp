@@ -176,6 +176,10 @@ double roundWithDecimals(int decimals, double x)
 {
     if (!std::isfinite(x))
         return std::isnan(x) ? 0.0 : x;
+    // A whole number below 15 digits is its own rounding at any count of decimals (+ 0.0: a
+    // negative zero comes back as the decimal path gives it, 0).
+    if (decimals >= 0 && std::fabs(x) < 1e15 && x == std::trunc(x))
+        return x + 0.0;
     Dec15 d = dec15(x);
     roundDec(d, decimals);
     return decToDouble(d);

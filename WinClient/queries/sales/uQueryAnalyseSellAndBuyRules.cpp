@@ -460,9 +460,23 @@ QVariant Rows::value(int Row, const QString& Field) const
     return rows.at(Row).value(i);
 }
 
-Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
+namespace {
+
+Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const RowSink* sink)
 {
     Filled out;
+    // With a sink each row goes out once no later step writes it (the rows before the one a step
+    // compares with), and its lists are let go of at once.
+    int emitted = 1;
+    auto emitBelow = [&](int r) {
+        if (!sink)
+            return;
+        for (; emitted < r && emitted < out.cells.size(); ++emitted) {
+            (*sink)(emitted, out.cells[emitted], out.link[emitted]);
+            out.cells[emitted] = QStringList();
+            out.link[emitted] = QStringList();
+        }
+    };
     const KindInfo info = KindOf(k);
     const int nRows = int(in_.rows.size());
     out.rowCount = std::max(28, nRows + 2);
@@ -525,8 +539,11 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
     QList<int> summed;
     if (detail)
         summed = wareGroups ? QList<int>{10, 11, 13, 16, 18} : QList<int>{12, 13, 15, 18, 20};
-    // What the group's rows show in the summed columns, added as the rows are written.
+    // What the group's rows show in the summed columns, added as the rows are written; a group of
+    // one row shows that row's texts again (rounding a shown figure again gives its own text).
     double groupSums[5] = {0, 0, 0, 0, 0};
+    QString rowTexts[5];
+    int groupRows = 0;
     QList<double> grand(summed.size(), 0.0);
     auto closeGroup = [&](int at) {
         // A subtotal row at `at` over the group's rows.
@@ -534,15 +551,19 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
         set(0, at, WholeText(at));
         for (int i = 0; i < summed.size(); ++i) {
             const double s = groupSums[i];
-            groupSums[i] = 0;
             const int kind = i < 2 ? 1 : 3;
-            set(summed[i], at, RoundToKindStr(kind, s));
-            grand[i] += RoundToKind(kind, s);
+            const bool one = groupRows == 1 && !rowTexts[i].isEmpty();
+            set(summed[i], at, one ? rowTexts[i] : RoundToKindStr(kind, s));
+            grand[i] += one ? s : RoundToKind(kind, s);
+            groupSums[i] = 0;
+            rowTexts[i].clear();
         }
+        groupRows = 0;
     };
 
     int n = 1;
     for (int row = 0; row < nRows; ++row) {
+        emitBelow(n - 1);
         set(0, n, WholeText(n));
         const bool classRow = number(read(row, nodeSum)) > 0;
         if (classRow && !ShowClassRows)
@@ -585,12 +606,16 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
                     continue;
                 }
                 double shown = 0;
-                QString t = shownFigure(f.kind, sign * number(v), shown);
-                if (c < ColumnCount)
+                const double x = sign * number(v);
+                QString t = shownFigure(f.kind, x, shown);
+                if (c < ColumnCount) {
                     groupSums[s] += shown;
+                    rowTexts[s] = std::isfinite(x) ? t : QString();
+                }
                 ++s;
                 set(c++, n, std::move(t));
             }
+            ++groupRows;
             if (!wareGroups)
                 for (Field& f : custom)
                     set(c++, n, textOf(read(row, f)));
@@ -680,7 +705,20 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
             set(summed[i], n + 1, RoundToKindStr(i < 2 ? 1 : 3, grand[i]));
     }
     ensure(out.rowCount - 1);
+    emitBelow(out.rowCount);
     return out;
+}
+
+} // namespace
+
+Filled Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount)
+{
+    return fill(Kind, Rows, ShowClassRows, ColumnCount, nullptr);
+}
+
+int Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount, const RowSink& Sink)
+{
+    return fill(Kind, Rows, ShowClassRows, ColumnCount, &Sink).rowCount;
 }
 
 QList<int> MaskedColumns(QChar k, int ColumnCount)
