@@ -545,10 +545,18 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
     QString rowTexts[5];
     int groupRows = 0;
     QList<double> grand(summed.size(), 0.0);
+    // A row's number, spelt once however many steps number the row (the one a step is on is
+    // numbered before it knows what the row becomes).
+    int numbered = 0;
+    auto rowNumber = [&](int r) {
+        if (numbered != r)
+            set(0, r, WholeText(r));
+        numbered = r;
+    };
     auto closeGroup = [&](int at) {
         // A subtotal row at `at` over the group's rows.
         set(2, at, QStringLiteral("小计"));
-        set(0, at, WholeText(at));
+        rowNumber(at);
         for (int i = 0; i < summed.size(); ++i) {
             const double s = groupSums[i];
             const int kind = i < 2 ? 1 : 3;
@@ -564,7 +572,7 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
     int n = 1;
     for (int row = 0; row < nRows; ++row) {
         emitBelow(n - 1);
-        set(0, n, WholeText(n));
+        rowNumber(n);
         const bool classRow = number(read(row, nodeSum)) > 0;
         if (classRow && !ShowClassRows)
             continue;
@@ -579,13 +587,13 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
             if (n > 2 && keyText != out.link.at(n - 1).at(0)) {
                 closeGroup(n);
                 set(2, n + 1, read(row, name).toString());
-                set(0, n + 1, WholeText(n + 1));
+                rowNumber(n + 1);
                 out.link[n][0].clear();
                 n += 2;
                 out.rowCount += 2;
                 link(0, n, keyText);
             }
-            set(0, n, WholeText(n));
+            rowNumber(n);
             link(2, n, WholeText(read(row, billID).toLongLong()));
             link(3, n, WholeText(read(row, billType).toInt()));
             const QString typeName = textOf(read(row, typeField));
