@@ -466,24 +466,38 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
 {
     Filled out;
     // With a sink each row goes out once no later step writes it (the rows before the one a step
-    // compares with), and its lists are let go of at once.
+    // compares with), and its lists, emptied, serve the rows to come.
     int emitted = 1;
+    std::vector<QStringList> spareCells, spareLinks;
+    auto spare = [](std::vector<QStringList>& pool, QStringList& l) {
+        for (QString& t : l)
+            t = QString();
+        pool.push_back(std::move(l));
+        l = QStringList();
+    };
     auto emitBelow = [&](int r) {
         if (!sink)
             return;
         for (; emitted < r && emitted < out.cells.size(); ++emitted) {
             (*sink)(emitted, out.cells[emitted], out.link[emitted]);
-            out.cells[emitted] = QStringList();
-            out.link[emitted] = QStringList();
+            spare(spareCells, out.cells[emitted]);
+            spare(spareLinks, out.link[emitted]);
         }
+    };
+    auto fresh = [](std::vector<QStringList>& pool, int size) {
+        if (pool.empty())
+            return QStringList(size);
+        QStringList l = std::move(pool.back());
+        pool.pop_back();
+        return l;
     };
     const KindInfo info = KindOf(k);
     const int nRows = int(in_.rows.size());
     out.rowCount = std::max(28, nRows + 2);
     auto ensure = [&](int r) {
         while (out.cells.size() <= r) {
-            out.cells << QStringList(ColumnCount);
-            out.link << QStringList(kLinkColumns);
+            out.cells << fresh(spareCells, ColumnCount);
+            out.link << fresh(spareLinks, kLinkColumns);
         }
     };
     auto set = [&](int c, int r, const QString& t) {
