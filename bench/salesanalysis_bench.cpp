@@ -6,8 +6,9 @@
 // (aim < 300 ms, <= 1.5x): the call, its fetch, the fill and the grid written, beside the
 // class's per-ware type sums stepped in SQLite. Then the grid: a 20,000-row detail result (kind M)
 // filled into the analysis grid with its groups and totals beside writing the same cells
-// ungrouped, both written as the form writes, each into an emptied grid. Aims: each within 1.5x of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each
-// figure is the median of five runs, printed beside the machine's load average.
+// ungrouped, both written as the form writes, each into an emptied grid. Aims: each within 1.5x
+// of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each figure is the median of five runs,
+// printed beside the machine's load average.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
