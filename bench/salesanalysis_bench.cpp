@@ -6,8 +6,9 @@
 // (aim < 300 ms, <= 1.5x): the call, its fetch, the fill and the grid written, beside the
 // class's per-ware type sums stepped in SQLite. Then the grid: a 20,000-row detail result (kind M)
 // filled into the analysis grid with its groups and totals beside writing the same cells
-// ungrouped. Aims: each within 1.5x of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each
-// figure is the median of five runs, printed beside the machine's load average.
+// ungrouped, both written as the form writes, each into an emptied grid. Aims: each within 1.5x
+// of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each figure is the median of five runs,
+// printed beside the machine's load average.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -16,6 +17,7 @@
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
+#include "uQueryAnalyseSellAndBuy.h"
 #include "uQueryAnalyseSellAndBuyRules.h"
 #include "uStringExGrid.h"
 #include <QApplication>
@@ -179,33 +181,50 @@ int main(int argc, char** argv)
         }
         TStringExGrid grid;
         grid.InitColumns(19, QStringList(), QStringList(19, QStringLiteral("列")));
-        auto write = [&](const sellbuy::Filled& f) {
+        grid.SetCreateLinkGrid(true);
+        // Both write as the form writes (the grouped fill row by row as it makes them, its ids
+        // into the link grid as well; the baseline's rows whole), each into a grid emptied
+        // beforehand: the form empties its grid before the query, and the release of the rows
+        // shown before is the earlier result's, not this one's.
+        auto write = [&](sellbuy::Filled&& f) {
             grid.BeginUpdate();
-            grid.ClearData();
-            grid.SetRowCount(f.rowCount);
-            for (int row = 1; row < f.cells.size() && row < f.rowCount; ++row)
-                for (int c = 0; c < 19; ++c)
-                    if (!f.cells[row][c].isEmpty())
-                        grid.SetCellByColID(c, row, f.cells[row][c]);
+            WriteFilled(grid, grid.LinkGrid(), std::move(f), 19);
             grid.EndUpdate();
         };
-        // The baseline: each row's cells as the server sent them, no groups, sums or signs.
+        // The baseline: the fields the grid's columns show (date, number, type, the partner's
+        // texts, the nine figures), each as the server sent it, no row numbers, groups, sums or
+        // signs.
+        const char* shown[] = {"SellDATE", "Number", "BillTypeLongName", "ClientLongName", "ClientCodeName", "PersonLongName",
+                               "StockLongName", "BranchLongName", "UnitName", "Quantity", "ReferQuantity", "Price",
+                               "SumTo", "Discount", "DiscountPrice", "DiscountSumTo", "TaxPrice", "TaxSumTo"};
+        std::vector<int> at;
+        for (const char* name : shown)
+            at.push_back(rows.index(QString::fromLatin1(name)));
+        if (std::count(at.begin(), at.end(), -1) > 0)
+            std::printf("the M rows lack a shown field   MISMATCH\n");
         auto plain = [&] {
             sellbuy::Filled f;
             f.rowCount = int(rows.rows.size()) + 2;
+            f.cells.reserve(rows.rows.size() + 1);
             f.cells << QStringList(19);
             for (const QVariantList& v : rows.rows) {
                 QStringList cells(19);
-                for (int c = 0; c < 19 && c < v.size(); ++c)
-                    cells[c] = v.at(c).toString();
+                for (int c = 0; c < int(at.size()); ++c)
+                    cells[c + 1] = v.value(at[size_t(c)]).toString();
                 f.cells << cells;
             }
-            write(f);
+            write(std::move(f));
         };
         const QString load = bench::loadAverage();
         std::vector<double> fills, plains;
         for (int i = 0; i < 5; ++i) {
-            fills.push_back(medianMs(1, [&] { write(sellbuy::Fill(QLatin1Char('M'), rows, true, 19)); }));
+            grid.ClearData();
+            fills.push_back(medianMs(1, [&] {
+                grid.BeginUpdate();
+                FillIntoGrid(grid, grid.LinkGrid(), QLatin1Char('M'), rows, true, 19);
+                grid.EndUpdate();
+            }));
+            grid.ClearData();
             plains.push_back(medianMs(1, plain));
         }
         std::sort(fills.begin(), fills.end());
@@ -241,14 +260,9 @@ int main(int argc, char** argv)
                 rows.rows << v;
                 fetchedSum += ds.FieldByName(QStringLiteral("TOSumJe"))->AsFloat();
             }
-            const sellbuy::Filled f = sellbuy::Fill(QLatin1Char('S'), rows, true, kColumns);
             grid.BeginUpdate();
             grid.ClearData();
-            grid.SetRowCount(f.rowCount);
-            for (int row = 1; row < f.cells.size() && row < f.rowCount; ++row)
-                for (int c = 0; c < kColumns; ++c)
-                    if (!f.cells[row][c].isEmpty())
-                        grid.SetCellByColID(c, row, f.cells[row][c]);
+            WriteFilled(grid, grid.LinkGrid(), sellbuy::Fill(QLatin1Char('S'), rows, true, kColumns), kColumns);
             grid.EndUpdate();
             return int(rows.rows.size());
         };

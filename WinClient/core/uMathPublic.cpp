@@ -276,35 +276,6 @@ QString TwoDigits(int n)
     return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n);
 }
 
-int SpellWhole(qint64 n, char16_t* to)
-{
-    char16_t digits[20];
-    quint64 m = n < 0 ? quint64(0) - quint64(n) : quint64(n);
-    int k = 0;
-    do {
-        digits[k++] = char16_t(u'0' + m % 10);
-        m /= 10;
-    } while (m);
-    int out = 0;
-    if (n < 0)
-        to[out++] = u'-';
-    while (k)
-        to[out++] = digits[--k];
-    return out;
-}
-
-QString WholeText(qint64 n)
-{
-    char16_t digits[21];
-    return QString(reinterpret_cast<const QChar*>(digits), SpellWhole(n, digits));
-}
-
-bool IsWholeText(const QString& text, qint64 n)
-{
-    char16_t digits[21];
-    return QStringView(digits, SpellWhole(n, digits)) == text;
-}
-
 namespace {
 QStringList nonBlankPieces(const QString& text, const QString& delimiter)
 {

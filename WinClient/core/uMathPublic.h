@@ -54,13 +54,6 @@ double NonZeroMin(double a, double b);
 bool IsBlank(const QString& text);
 QString RemoveSpaces(const QString& text);
 QString TwoDigits(int n);
-// A whole number's decimal digits as QString::number spells them, written directly: lists of
-// thousands of rows spell a few numbers a row (row numbers, quantities, ids). SpellWhole writes
-// them into `to` (room for 20) and answers how many.
-int SpellWhole(qint64 n, char16_t* to);
-QString WholeText(qint64 n);
-// Whether the text is exactly n's digits (nothing made).
-bool IsWholeText(const QString& text, qint64 n);
 int CountListItems(const QString& text, const QString& delimiter);
 QString GetListItem(const QString& text, int index, const QString& delimiter);
 QString BoolToText(bool value);

@@ -176,6 +176,10 @@ double roundWithDecimals(int decimals, double x)
 {
     if (!std::isfinite(x))
         return std::isnan(x) ? 0.0 : x;
+    // A whole number below 15 digits is its own rounding at any count of decimals (+ 0.0: a
+    // negative zero comes back as the decimal path gives it, 0).
+    if (decimals >= 0 && std::fabs(x) < 1e15 && x == std::trunc(x))
+        return x + 0.0;
     Dec15 d = dec15(x);
     roundDec(d, decimals);
     return decToDouble(d);
@@ -238,7 +242,7 @@ QString RoundToDecimalsStr(int decimals, double x)
     // A whole number (most quantities and many prices and amounts in a grid) is its own digits
     // at any count of decimals; the decimal rounding below costs a grid cell as much again.
     if (decimals >= 0 && std::fabs(x) < 1e15 && x == std::trunc(x))
-        return QString::number(qint64(x));
+        return WholeText(qint64(x));
     if (!std::isfinite(x))
         return std::isnan(x) ? QStringLiteral("0") : FloatToStr(x);
     Dec15 d = dec15(x);
@@ -278,6 +282,35 @@ qint64 TruncFloat(double x)
     if (std::fabs(v) >= 9.2e18)
         return 0;
     return qint64(std::trunc(v));
+}
+
+int SpellWhole(qint64 n, char16_t* to)
+{
+    char16_t digits[20];
+    quint64 m = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    int k = 0;
+    do {
+        digits[k++] = char16_t(u'0' + m % 10);
+        m /= 10;
+    } while (m);
+    int out = 0;
+    if (n < 0)
+        to[out++] = u'-';
+    while (k)
+        to[out++] = digits[--k];
+    return out;
+}
+
+QString WholeText(qint64 n)
+{
+    char16_t digits[21];
+    return QString(reinterpret_cast<const QChar*>(digits), SpellWhole(n, digits));
+}
+
+bool IsWholeText(const QString& text, qint64 n)
+{
+    char16_t digits[21];
+    return QStringView(digits, SpellWhole(n, digits)) == text;
 }
 
 // ---- FormatFloat / FloatToStr -----------------------------------------------

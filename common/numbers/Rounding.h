@@ -37,6 +37,14 @@ qint64 TruncFloat(double x);
 // then converts the general way, which decides.
 bool ReadPlainNumber(QStringView text, double* value);
 
+// A whole number's decimal digits as QString::number spells them, written directly: lists of
+// thousands of rows spell a few numbers a row (row numbers, quantities, ids). SpellWhole writes
+// them into `to` (room for 20) and answers how many.
+int SpellWhole(qint64 n, char16_t* to);
+QString WholeText(qint64 n);
+// Whether the text is exactly n's digits (nothing made).
+bool IsWholeText(const QString& text, qint64 n);
+
 // Shortest text with 15 significant digits ("1.5", "1E20", "-0.001").
 QString FloatToStr(double value);
 // Delphi-compatible formatting: sections ';', '0' '#' '.' ',' "E+00", quoted literals.

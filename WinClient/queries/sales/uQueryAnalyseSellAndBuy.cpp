@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <optional>
 #include <vector>
 #include <stdexcept>
 
@@ -305,6 +306,72 @@ bool TfrmQueryAnalyseSellAndBuy::LoadData()
     return DataModule1->TryOpen(QueryDataSet);
 }
 
+namespace {
+
+// Writes whole rows into an emptied grid, each row's texts moved at once into their columns'
+// places, with no bookkeeping per cell (the footer counts its totals afresh).
+class RowWriter
+{
+public:
+    RowWriter(TStringExGridCore& Grid, int Columns) : m_grid(Grid), m_pos(static_cast<size_t>(Columns))
+    {
+        int width = 0;
+        for (int c = 0; c < Columns; ++c) {
+            m_pos[size_t(c)] = Grid.IndexOfColID(c);
+            width = std::max(width, m_pos[size_t(c)] + 1);
+        }
+        m_texts.resize(static_cast<size_t>(width));
+    }
+    void write(int Row, QStringList& Cells)
+    {
+        if (Row >= m_grid.RowCount())
+            m_grid.SetRowCount(std::max(Row + 1, 2 * m_grid.RowCount()));
+        // One list of texts serves every row: the grid takes its texts, not the list.
+        for (size_t c = 0; c < m_pos.size(); ++c)
+            if (m_pos[c] >= 0)
+                m_texts[size_t(m_pos[c])] = int(c) < Cells.size() ? std::move(Cells[int(c)]) : QString();
+        m_grid.SetRowTexts(Row, std::move(m_texts));
+    }
+
+private:
+    TStringExGridCore& m_grid;
+    std::vector<int> m_pos;
+    std::vector<QString> m_texts;
+};
+
+} // namespace
+
+void WriteFilled(TStringExGridCore& Grid, TStringExGridCore* Link, sellbuy::Filled&& Filled, int ColumnCount)
+{
+    Grid.SetRowCount(Filled.rowCount);
+    RowWriter cells(Grid, ColumnCount);
+    for (int r = 1; r < Filled.cells.size() && r < Filled.rowCount; ++r)
+        cells.write(r, Filled.cells[r]);
+    if (!Link)
+        return;
+    RowWriter link(*Link, sellbuy::kLinkColumns);
+    for (int r = 1; r < Filled.link.size() && r < Filled.rowCount; ++r)
+        link.write(r, Filled.link[r]);
+}
+
+int FillIntoGrid(TStringExGridCore& Grid, TStringExGridCore* Link, QChar Kind, const sellbuy::Rows& Rows, bool ShowClassRows, int ColumnCount)
+{
+    // A grouped listing has three grid rows for many a bill row: each goes into the grid as soon
+    // as it is final, so the fill never holds them all beside the grid.
+    Grid.SetRowCount(std::max(28, int(Rows.rows.size()) + 2));
+    RowWriter cells(Grid, ColumnCount);
+    std::optional<RowWriter> link;
+    if (Link)
+        link.emplace(*Link, sellbuy::kLinkColumns);
+    const int rowCount = sellbuy::Fill(Kind, Rows, ShowClassRows, ColumnCount, [&](int Row, QStringList& Cells, QStringList& LinkTexts) {
+        cells.write(Row, Cells);
+        if (link)
+            link->write(Row, LinkTexts);
+    });
+    Grid.SetRowCount(rowCount);
+    return rowCount;
+}
+
 bool TfrmQueryAnalyseSellAndBuy::FillGrid()
 {
     const bool wait = QApplication::overrideCursor() == nullptr;
@@ -334,18 +401,7 @@ bool TfrmQueryAnalyseSellAndBuy::FillGrid()
             r << ds->Fields(i)->Value();
         rows.rows << r;
     }
-    const sellbuy::Filled filled = sellbuy::Fill(AnalysisKind, rows, ShowClassRows, ColumnCount);
-    MainGrid->SetRowCount(filled.rowCount);
-    TStringExGridCore* link = MainGrid->LinkGrid();
-    for (int r = 1; r < filled.cells.size() && r < filled.rowCount; ++r) {
-        for (int c = 0; c < ColumnCount; ++c)
-            if (!filled.cells[r][c].isEmpty())
-                MainGrid->SetCellByColID(c, r, filled.cells[r][c]);
-        if (link)
-            for (int c = 0; c < sellbuy::kLinkColumns; ++c)
-                if (!filled.link[r][c].isEmpty())
-                    link->SetCellByColID(c, r, filled.link[r][c]);
-    }
+    FillIntoGrid(*MainGrid, MainGrid->LinkGrid(), AnalysisKind, rows, ShowClassRows, ColumnCount);
     // Purchase amounts are the cost right's.
     if (!CheckRight(529, 1, false))
         for (int c : sellbuy::MaskedColumns(AnalysisKind, ColumnCount))
@@ -365,6 +421,8 @@ bool TfrmQueryAnalyseSellAndBuy::TryApplyFilter()
             MainGrid->ClearData();
         return true;
     } catch (const std::exception& e) {
+        // The grid shows no part of a fill that failed on its way.
+        MainGrid->ClearData();
         // Only the server's answer 2 means too many entities; any other failure says what it is.
         ShowMsg(QStringLiteral("错误"), QString::fromUtf8(e.what()), QStringLiteral("myok"));
         return false;

@@ -7,6 +7,18 @@
 #include "uBaseQueryForm.h"
 
 class QLabel;
+class TStringExGridCore;
+namespace sellbuy {
+struct Filled;
+struct Rows;
+}
+
+// The fill's rows moved into the emptied grid and its link grid (null: none), each row's texts at
+// once in their columns' places.
+void WriteFilled(TStringExGridCore& Grid, TStringExGridCore* Link, sellbuy::Filled&& Filled, int ColumnCount);
+// The kind's fill of the rows written into the emptied grid and its link grid row by row as the
+// fill makes them (as WriteFilled would write the whole fill); answers the grid's row count.
+int FillIntoGrid(TStringExGridCore& Grid, TStringExGridCore* Link, QChar Kind, const sellbuy::Rows& Rows, bool ShowClassRows, int ColumnCount);
 
 class TfrmQueryAnalyseSellAndBuy : public TfrmBaseQueryForm
 {

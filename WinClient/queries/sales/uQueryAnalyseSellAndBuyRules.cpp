@@ -2,7 +2,9 @@
 #include "uMathPublic.h"
 #include "uServiceCalls.h"
 #include <QRegularExpression>
+#include <cmath>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 
 namespace sellbuy {
@@ -177,6 +179,33 @@ Fields statisticsFields(QChar k)
     else if (in(k, "GPQR"))
         groupFields(out, kExchange, false, "TaxSumTo");
     return out;
+}
+
+// A field of the rows as a fill reads it: its position, found at the first read (-1 until then).
+struct Field
+{
+    const char* name;
+    int at = -1;
+};
+
+QString textOf(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+double number(const QVariant& v);
+
+// A figure's text and the value that text reads as: the subtotals add what the rows show.
+QString shownFigure(int kind, double x, double& shown)
+{
+    QString t = RoundToKindStr(kind, x);
+    if (!std::isfinite(x))
+        shown = StrToFloatDef0(t);
+    else if (std::fabs(x) < 1e15 && x == std::trunc(x))
+        shown = x; // a whole number is written as it is
+    else
+        shown = RoundToKind(kind, x);
+    return t;
 }
 
 double number(const QVariant& v)
@@ -431,16 +460,44 @@ QVariant Rows::value(int Row, const QString& Field) const
     return rows.at(Row).value(i);
 }
 
-Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
+namespace {
+
+Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const RowSink* sink)
 {
     Filled out;
+    // With a sink each row goes out once no later step writes it (the rows before the one a step
+    // compares with), and its lists, emptied, serve the rows to come.
+    int emitted = 1;
+    std::vector<QStringList> spareCells, spareLinks;
+    auto spare = [](std::vector<QStringList>& pool, QStringList& l) {
+        for (QString& t : l)
+            t = QString();
+        pool.push_back(std::move(l));
+        l = QStringList();
+    };
+    auto emitBelow = [&](int r) {
+        if (!sink)
+            return;
+        for (; emitted < r && emitted < out.cells.size(); ++emitted) {
+            (*sink)(emitted, out.cells[emitted], out.link[emitted]);
+            spare(spareCells, out.cells[emitted]);
+            spare(spareLinks, out.link[emitted]);
+        }
+    };
+    auto fresh = [](std::vector<QStringList>& pool, int size) {
+        if (pool.empty())
+            return QStringList(size);
+        QStringList l = std::move(pool.back());
+        pool.pop_back();
+        return l;
+    };
     const KindInfo info = KindOf(k);
     const int nRows = int(in_.rows.size());
     out.rowCount = std::max(28, nRows + 2);
     auto ensure = [&](int r) {
         while (out.cells.size() <= r) {
-            out.cells << QStringList(ColumnCount);
-            out.link << QStringList(kLinkColumns);
+            out.cells << fresh(spareCells, ColumnCount);
+            out.link << fresh(spareLinks, kLinkColumns);
         }
     };
     auto set = [&](int c, int r, const QString& t) {
@@ -452,10 +509,17 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
         ensure(r);
         out.link[r][c] = t;
     };
-    auto text = [&](int row, const char* field) {
-        const QVariant v = in_.value(row, QString::fromLatin1(field));
-        return v.isNull() ? QString() : v.toString();
+    static const QVariant kNull;
+    auto read = [&](int row, Field& f) -> const QVariant& {
+        if (f.at < 0) {
+            f.at = in_.index(QString::fromLatin1(f.name));
+            if (f.at < 0)
+                throw std::runtime_error(std::string("the analysis rows have no field ") + f.name);
+        }
+        const QVariantList& v = in_.rows.at(row);
+        return f.at < v.size() ? v.at(f.at) : kNull;
     };
+    auto text = [&](int row, const char* field) { return textOf(in_.value(row, QString::fromLatin1(field))); };
     auto rounded = [&](int row, const QString& field, int kind) {
         const QVariant v = in_.value(row, field);
         return kind == 0 ? (v.isNull() ? QString() : v.toString()) : RoundToKindStr(kind, number(v));
@@ -463,82 +527,120 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
     ensure(0);
 
     const bool detail = info.family == Family::Detail;
-    QString keyField, nameField;
+    // The detail reads some thirty fields a row: each one's position is looked up at its first
+    // read, not by name on every row.
+    const bool wareGroups = in(k, "0M");
+    Field key{!detail ? "" : wareGroups ? "WareID" : in(k, "4N") ? "ClientID" : in(k, "96") ? "PersonID" : in(k, "V7") ? "StockID" : "VipCardID"};
+    Field name{!detail ? "" : wareGroups ? "WareLongName" : in(k, "4N") ? "ClientLongName" : in(k, "96") ? "PersonLongName"
+                                                             : in(k, "V7")   ? "StockLongName"
+                                                                             : "CardName"};
+    Field nodeSum{"NodeSum"}, billID{"BillID"}, billType{"BillType"}, typeField{"BillTypeLongName"}, date{"SellDATE"}, number_{"Number"};
+    // The texts between the type and the figures: the partner's for a ware's groups, the ware's
+    // for the others.
+    Field partnerTexts[] = {{"ClientLongName"}, {"ClientCodeName"}, {"PersonLongName"}, {"StockLongName"}, {"BranchLongName"}, {"UnitName"}};
+    Field wareTexts[] = {{"WareLongName"}, {"WareCodeName"}, {"Standard"}, {"WareType"}, {"PersonLongName"}, {"StockLongName"}, {"BranchLongName"}, {"UnitName"}};
+    Field custom[] = {{"FigureCustom1"}, {"FigureCustom2"}, {"Memo"}};
+    // The figures in the order of their columns: a value kind, and whether it is signed (and so
+    // added into 小计 and 总计) or a price as it stands.
+    struct Figure
+    {
+        Field field;
+        int kind;
+        bool summed;
+    } figures[] = {{{"Quantity"}, 1, true},   {{"ReferQuantity"}, 1, true}, {{"Price"}, 2, false},
+                   {{"SumTo"}, 3, true},      {{"Discount"}, 4, false},     {{"DiscountPrice"}, 2, false},
+                   {{"DiscountSumTo"}, 3, true}, {{"TaxPrice"}, 2, false},  {{"TaxSumTo"}, 3, true}};
     QList<int> summed;
-    if (detail) {
-        if (in(k, "0M")) {
-            keyField = QStringLiteral("WareID"), nameField = QStringLiteral("WareLongName");
-            summed = {10, 11, 13, 16, 18};
-        } else {
-            summed = {12, 13, 15, 18, 20};
-            keyField = in(k, "4N") ? QStringLiteral("ClientID") : in(k, "96") ? QStringLiteral("PersonID") : in(k, "V7") ? QStringLiteral("StockID")
-                                                                                                             : QStringLiteral("VipCardID");
-            nameField = in(k, "4N") ? QStringLiteral("ClientLongName") : in(k, "96") ? QStringLiteral("PersonLongName")
-                      : in(k, "V7") ? QStringLiteral("StockLongName") : QStringLiteral("CardName");
-        }
-    }
+    if (detail)
+        summed = wareGroups ? QList<int>{10, 11, 13, 16, 18} : QList<int>{12, 13, 15, 18, 20};
+    // What the group's rows show in the summed columns, added as the rows are written; a group of
+    // one row shows that row's texts again (rounding a shown figure again gives its own text).
+    double groupSums[5] = {0, 0, 0, 0, 0};
+    QString rowTexts[5];
+    int groupRows = 0;
     QList<double> grand(summed.size(), 0.0);
-    int groupStart = 1;
+    // A row's number, spelt once however many steps number the row (the one a step is on is
+    // numbered before it knows what the row becomes).
+    int numbered = 0;
+    auto rowNumber = [&](int r) {
+        if (numbered != r)
+            set(0, r, WholeText(r));
+        numbered = r;
+    };
     auto closeGroup = [&](int at) {
-        // A subtotal row at `at` over the group's rows [groupStart, at).
+        // A subtotal row at `at` over the group's rows.
         set(2, at, QStringLiteral("小计"));
-        set(0, at, QString::number(at));
+        rowNumber(at);
         for (int i = 0; i < summed.size(); ++i) {
-            double s = 0;
-            for (int r = groupStart; r < at; ++r)
-                s += StrToFloatDef0(out.cells.value(r).value(summed[i]));
+            const double s = groupSums[i];
             const int kind = i < 2 ? 1 : 3;
-            set(summed[i], at, RoundToKindStr(kind, s));
-            grand[i] += RoundToKind(kind, s);
+            const bool one = groupRows == 1 && !rowTexts[i].isEmpty();
+            set(summed[i], at, one ? rowTexts[i] : RoundToKindStr(kind, s));
+            grand[i] += one ? s : RoundToKind(kind, s);
+            groupSums[i] = 0;
+            rowTexts[i].clear();
         }
+        groupRows = 0;
     };
 
     int n = 1;
     for (int row = 0; row < nRows; ++row) {
-        set(0, n, QString::number(n));
-        const bool classRow = number(in_.value(row, QStringLiteral("NodeSum"))) > 0;
+        emitBelow(n - 1);
+        rowNumber(n);
+        const bool classRow = number(read(row, nodeSum)) > 0;
         if (classRow && !ShowClassRows)
             continue;
         if (detail) {
-            const QString key = in_.value(row, keyField).toString();
+            const QString keyText = read(row, key).toString();
             if (n == 1) {
-                set(2, 1, in_.value(row, nameField).toString());
+                set(2, 1, read(row, name).toString());
                 out.rowCount += 1;
                 n = 2;
-                groupStart = 2;
             }
-            link(0, n, key);
-            if (n > 2 && key != out.link.value(n - 1).value(0)) {
+            link(0, n, keyText);
+            if (n > 2 && keyText != out.link.at(n - 1).at(0)) {
                 closeGroup(n);
-                set(2, n + 1, in_.value(row, nameField).toString());
-                set(0, n + 1, QString::number(n + 1));
+                set(2, n + 1, read(row, name).toString());
+                rowNumber(n + 1);
                 out.link[n][0].clear();
                 n += 2;
-                groupStart = n;
                 out.rowCount += 2;
-                link(0, n, key);
+                link(0, n, keyText);
             }
-            set(0, n, QString::number(n));
-            link(2, n, QString::number(in_.value(row, QStringLiteral("BillID")).toLongLong()));
-            link(3, n, QString::number(in_.value(row, QStringLiteral("BillType")).toInt()));
-            const QString typeName = text(row, "BillTypeLongName");
-            const QString typeText = typeName == QStringLiteral("销售出库单") && text(row, "Number").contains(QLatin1String("LS")) ? QStringLiteral("零售") : typeName;
+            rowNumber(n);
+            link(2, n, WholeText(read(row, billID).toLongLong()));
+            link(3, n, WholeText(read(row, billType).toInt()));
+            const QString typeName = textOf(read(row, typeField));
+            const QString typeText =
+                typeName == QStringLiteral("销售出库单") && textOf(read(row, number_)).contains(QLatin1String("LS")) ? QStringLiteral("零售") : typeName;
             const double sign = typeName == QStringLiteral("受托结算单") ? -1 : 1;
-            auto signedKind = [&](const char* field, int kind) { return RoundToKindStr(kind, sign * number(in_.value(row, QString::fromLatin1(field)))); };
-            QStringList cells{text(row, "SellDATE"), text(row, "Number"), typeText};
-            if (in(k, "0M"))
-                cells << text(row, "ClientLongName") << text(row, "ClientCodeName") << text(row, "PersonLongName") << text(row, "StockLongName")
-                      << text(row, "BranchLongName") << text(row, "UnitName");
-            else
-                cells << text(row, "WareLongName") << text(row, "WareCodeName") << text(row, "Standard") << text(row, "WareType")
-                      << text(row, "PersonLongName") << text(row, "StockLongName") << text(row, "BranchLongName") << text(row, "UnitName");
-            cells << signedKind("Quantity", 1) << signedKind("ReferQuantity", 1) << rounded(row, QStringLiteral("Price"), 2)
-                  << signedKind("SumTo", 3) << rounded(row, QStringLiteral("Discount"), 4) << rounded(row, QStringLiteral("DiscountPrice"), 2)
-                  << signedKind("DiscountSumTo", 3) << rounded(row, QStringLiteral("TaxPrice"), 2) << signedKind("TaxSumTo", 3);
-            if (!in(k, "0M"))
-                cells << text(row, "FigureCustom1") << text(row, "FigureCustom2") << text(row, "Memo");
-            for (int c = 0; c < cells.size(); ++c)
-                set(c + 1, n, cells.at(c));
+            int c = 1;
+            set(c++, n, textOf(read(row, date)));
+            set(c++, n, textOf(read(row, number_)));
+            set(c++, n, typeText);
+            for (Field& f : wareGroups ? std::span<Field>(partnerTexts) : std::span<Field>(wareTexts))
+                set(c++, n, textOf(read(row, f)));
+            int s = 0;
+            for (Figure& f : figures) {
+                const QVariant& v = read(row, f.field);
+                if (!f.summed) {
+                    set(c++, n, RoundToKindStr(f.kind, number(v)));
+                    continue;
+                }
+                double shown = 0;
+                const double x = sign * number(v);
+                QString t = shownFigure(f.kind, x, shown);
+                if (c < ColumnCount) {
+                    groupSums[s] += shown;
+                    rowTexts[s] = std::isfinite(x) ? t : QString();
+                }
+                ++s;
+                set(c++, n, std::move(t));
+            }
+            ++groupRows;
+            if (!wareGroups)
+                for (Field& f : custom)
+                    set(c++, n, textOf(read(row, f)));
             ++n;
             continue;
         }
@@ -616,10 +718,7 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
     if (out.link[n][0].isEmpty() && !detail)
         out.cells[n][0].clear();
     if (detail) {
-        if (n == 1) {
-            // No rows: the subtotal and the total alone.
-            groupStart = 1;
-        }
+        // The last group's 小计 and the 总计 (the two alone when there are no rows).
         out.rowCount += 2;
         closeGroup(n);
         set(0, n + 1, QString::number(n + 1));
@@ -628,7 +727,20 @@ Filled Fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount)
             set(summed[i], n + 1, RoundToKindStr(i < 2 ? 1 : 3, grand[i]));
     }
     ensure(out.rowCount - 1);
+    emitBelow(out.rowCount);
     return out;
+}
+
+} // namespace
+
+Filled Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount)
+{
+    return fill(Kind, Rows, ShowClassRows, ColumnCount, nullptr);
+}
+
+int Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount, const RowSink& Sink)
+{
+    return fill(Kind, Rows, ShowClassRows, ColumnCount, &Sink).rowCount;
 }
 
 QList<int> MaskedColumns(QChar k, int ColumnCount)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace sellbuy {
 
@@ -100,6 +101,11 @@ struct Filled
 // Class rows (NodeSum above 0) only when ShowClassRows. Throws std::runtime_error for rows that
 // lack a field the layout reads.
 Filled Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount);
+// The same fill handed to `Sink` a grid row at a time, in order from row 1, each row's cells and
+// link texts once final (the sink may take them); answers the row count the grid gets. A long
+// listing then never holds all its rows twice.
+using RowSink = std::function<void(int Row, QStringList& Cells, QStringList& Link)>;
+int Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount, const RowSink& Sink);
 constexpr int kLinkColumns = 4;
 
 // The columns that a user without (529, 1) sees as "...".

@@ -514,4 +514,72 @@ TEST_F(AnalysisForms, TheFillsEdgeCases)
     EXPECT_EQ(sellbuy::Columns(QLatin1Char('J')).size(), 9);
 }
 
+TEST_F(AnalysisForms, TheGridWrittenAsTheFillGoesHoldsTheWholeFill)
+{
+    // The form writes each grid row as soon as the fill has made it; every cell and link text must
+    // be the one the whole fill ends with (a row let go of too early keeps a text a later step
+    // changes: the key the subtotal row loses, a number the last row drops).
+    using sellbuy::Rows;
+    const QStringList detailFields = QString::fromLatin1(
+        "SellDATE Number BillID BillType BillTypeLongName WareID WareLongName ClientLongName ClientCodeName PersonLongName StockLongName "
+        "BranchLongName UnitName Quantity ReferQuantity Price SumTo Discount DiscountPrice DiscountSumTo TaxPrice TaxSumTo NodeSum").split(u' ');
+    auto line = [](const char* ware, const char* type, const char* number, double qty, double sum) {
+        return QVariantList{QStringLiteral("2025-03-05"), QString::fromLatin1(number), 7, 115, QString::fromUtf8(type), QString::fromLatin1(ware),
+                            QStringLiteral("商品") + QString::fromLatin1(ware), QStringLiteral("甲客户"), QStringLiteral("A"), QStringLiteral("王五"),
+                            QStringLiteral("总仓"), QString(), QStringLiteral("个"), qty, 0, 1.5, sum, 1, 1.5, sum, 1.5, sum, 0};
+    };
+    Rows detail;
+    detail.fields = detailFields;
+    detail.rows = {line("W1", "销售出库单", "XS-1", 2, 2.675), line("W1", "销售出库单", "LS-1", -1, 10), line("W2", "受托结算单", "ST-1", 2.5, 2.675),
+                   line("W3", "销售出库单", "XS-2", 1, 3), line("W3", "销售退货单", "XT-1", -1, -3), line("W4", "销售出库单", "XS-3", 4, 8.125)};
+    Rows tree;
+    tree.fields = QStringList{QStringLiteral("SelfID"), QStringLiteral("NodeSum"), QStringLiteral("CodeName"), QStringLiteral("LongName"),
+                              QStringLiteral("CSumTo"), QStringLiteral("DSumTo"), QStringLiteral("CJSumTo"), QStringLiteral("Proportion")};
+    tree.rows = {{QStringLiteral("00000"), 2, QString(), QString(), 0, 0, 0, 0},
+                 {QStringLiteral("00001"), 0, QStringLiteral("K1"), QStringLiteral("总仓"), 10, 1, 9, 10},
+                 {QStringLiteral("00002"), 3, QStringLiteral("KC"), QStringLiteral("仓类"), 5, 0, 5, 0}};
+    const struct
+    {
+        char kind;
+        const Rows* rows;
+        bool classRows;
+        int columns;
+    } cases[] = {{'M', &detail, true, 19}, {'0', &detail, true, 12}, {'3', &tree, false, 7}, {'3', &tree, true, 7}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(1, k.kind) + (k.classRows ? " with class rows" : ""));
+        const sellbuy::Filled whole = sellbuy::Fill(QLatin1Char(k.kind), *k.rows, k.classRows, k.columns);
+        TStringExGrid grid;
+        grid.InitColumns(k.columns, QStringList(), QStringList(k.columns, QStringLiteral("列")));
+        grid.SetCreateLinkGrid(true);
+        EXPECT_EQ(FillIntoGrid(grid, grid.LinkGrid(), QLatin1Char(k.kind), *k.rows, k.classRows, k.columns), whole.rowCount);
+        ASSERT_EQ(grid.RowCount(), whole.rowCount);
+        for (int r = 1; r < whole.rowCount; ++r) {
+            for (int c = 0; c < k.columns; ++c)
+                EXPECT_EQ(grid.GetCellByColID(c, r), whole.cells.value(r).value(c)) << r << "," << c;
+            for (int c = 0; c < sellbuy::kLinkColumns; ++c)
+                EXPECT_EQ(grid.LinkGrid()->GetCellByColID(c, r), whole.link.value(r).value(c)) << "link " << r << "," << c;
+        }
+    }
+    // The sums add what the rows show: W1's 2.68 and 10, W2's settlement negative and alone in
+    // its group, W3's sale and return to 0.
+    const sellbuy::Filled m = sellbuy::Fill(QLatin1Char('M'), detail, true, 19);
+    const int sum = 13;
+    auto subtotal = [&](int from) {
+        for (int r = from; r < m.cells.size(); ++r)
+            if (m.cells[r][2] == QStringLiteral("小计"))
+                return r;
+        return -1;
+    };
+    const int w1 = subtotal(1), w2 = subtotal(w1 + 1), w3 = subtotal(w2 + 1), w4 = subtotal(w3 + 1);
+    ASSERT_GT(w4, 0);
+    EXPECT_EQ(m.cells[w1][sum], QStringLiteral("12.68"));
+    EXPECT_EQ(m.cells[w2][sum], QStringLiteral("-2.68"));
+    EXPECT_EQ(m.cells[w2][10], QStringLiteral("-2.5"));
+    EXPECT_EQ(m.cells[w3][sum], QStringLiteral("0"));
+    EXPECT_EQ(m.cells[w4][sum], QStringLiteral("8.13"));
+    EXPECT_EQ(m.cells[w4 + 1][2], QStringLiteral("总计"));
+    EXPECT_EQ(m.cells[w4 + 1][sum], QStringLiteral("18.13"));
+    EXPECT_TRUE(m.link[w1][0].isEmpty()) << "a subtotal row opens no ware";
+}
+
 } // namespace
