@@ -4,7 +4,7 @@
 // Timed: LoadBill of the order into an open form (the master and rows calls with their fetches,
 // the head, the grid filled) and the grid painted. Shown beside it for where the time goes: the
 // same two calls from the client's wire classes, and the form opened from nothing to its first
-// paint.
+// paint. The baseline and the load run in turn, a pair at a time.
 #include "BenchTiming.h"
 #include "BillStore.h"
 #include "ClientDataSet.h"
@@ -24,7 +24,9 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QLineEdit>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -77,11 +79,17 @@ int main(int argc, char** argv)
                        "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
                        "INSERT INTO AAAAAAX (BillDetailID, BillID, BillType, WareID, StockID, Quantity, Price, SumTo, Discount, "
                        "DiscountPrice, DiscountSumTo, TaxPrice, TaxSumTo, Orientation, UnitRate, Memo) "
-                       "SELECT 100000 + i, %1, %3, printf('W%02d', 1 + i % 20), 'K1', i, 2.5, 2.5 * i, 1, 2.5, 2.5 * i, 2.5, "
+                       "SELECT 100000 + i, %1, %3, 'W' || substr('0' || (1 + i % 20), -2), 'K1', i, 2.5, 2.5 * i, 1, 2.5, 2.5 * i, 2.5, "
                        "2.5 * i, 1001, 1, 'row ' || i FROM n")
                        .arg(id)
                        .arg(kRows)
                        .arg(kType));
+    }
+    // Every row on one of the wares (a '%' placeholder of arg() must not eat the ware's code).
+    const int onWares = server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAX R JOIN AAAAAFT P ON P.SelfID = R.WareID WHERE R.BillID = ?"), {id}).toInt();
+    if (onWares != kRows) {
+        std::fprintf(stderr, "%d of the %d rows are on a stored ware\n", onWares, kRows);
+        return 1;
     }
     constexpr int kReps = 21;
 
@@ -102,23 +110,33 @@ int main(int argc, char** argv)
         rowRows = bench::stepEveryCellOf(direct.handle(), rowSql, rowBinds, &sink);
     };
     stepped();   // warm
-    const double selectMs = bench::medianMs(kReps, stepped);
     if (masterRows != 1 || rowRows != kRows) {
         std::fprintf(stderr, "the baseline read %d master and %d rows\n", masterRows, rowRows);
         return 1;
     }
 
-    // The form: one window, the order loaded again and again, the grid painted each time.
+    // The form: one window, the order loaded again and again, the grid painted each time. Each
+    // load runs right after a run of the baseline, so that both see the machine alike.
     auto* f = new TfrmBillOrderForm(nullptr);
     f->ShowBill(kType, int(id), QLatin1Char('E'), QLatin1Char('B'));
     f->resize(1000, 700);
     f->grab();
     int loaded = 0;
-    const double loadMs = bench::medianMs(kReps, [&] {
-        f->LoadBill(kType, int(id), QLatin1Char('B'));
-        f->MainGrid->grab();
-        loaded = f->LoadedRows;
-    });
+    std::vector<double> selects, loads, ratios;
+    for (int k = 0; k < kReps; ++k) {
+        selects.push_back(bench::medianMs(1, stepped));
+        loads.push_back(bench::medianMs(1, [&] {
+            f->LoadBill(kType, int(id), QLatin1Char('B'));
+            f->MainGrid->grab();
+            loaded = f->LoadedRows;
+        }));
+        ratios.push_back(selects.back() > 0 ? loads.back() / selects.back() : 0.0);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double selectMs = median(selects), loadMs = median(loads);
     const double loadOnlyMs = bench::medianMs(kReps, [&] { f->LoadBill(kType, int(id), QLatin1Char('B')); });
     if (loaded != kRows) {
         std::fprintf(stderr, "the form loaded %d rows\n", loaded);
@@ -153,7 +171,9 @@ int main(int argc, char** argv)
     });
     std::printf("load a stored %d-row order (1092, 1093, head, grid) and paint the grid: %.2f ms (aim < 150)\n", loaded, loadMs);
     std::printf("the two SELECTs stepped in SQLite: %.2f ms\n", selectMs);
-    std::printf("ratio load / SELECTs: %.2f (aim <= 3)\n", selectMs > 0 ? loadMs / selectMs : 0.0);
+    std::printf("ratio load / SELECTs: %.2f (aim <= 3); pairs run back to back: median %.2f, %.2f to %.2f\n",
+                selectMs > 0 ? loadMs / selectMs : 0.0, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     std::printf("of which the load without the paint: %.2f ms\n", loadOnlyMs);
     std::printf("the same two calls from the wire client (%d rows): %.2f ms\n", fetched, callsMs);
     std::printf("a new window opened on the order to its first paint: %.2f ms\n", openMs);

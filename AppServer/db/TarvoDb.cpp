@@ -235,6 +235,7 @@ void Db::close()
     m_cacheByText.clear();
     ++m_cacheGeneration;
     m_fromSchema.clear();
+    m_functions.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -494,6 +495,18 @@ QString Db::fromSchema(const QString& key, const std::function<QString(Db&)>& bu
         t.version = version;
     }
     return t.text;
+}
+
+void Db::addFunction(const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**))
+{
+    if (!m_db)
+        throw DbError("database not open");
+    const QByteArray key = QByteArray(name) + '/' + QByteArray::number(args);
+    if (m_functions.contains(key))
+        return;
+    if (sqlite3_create_function(m_db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(QStringLiteral("cannot register %1: %2").arg(QLatin1String(name), lastError()).toStdString());
+    m_functions.insert(key);
 }
 
 qint64 Db::run(const QString& sql, const QVariantList& binds)

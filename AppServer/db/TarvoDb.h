@@ -15,6 +15,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace tarvo {
 
@@ -101,6 +103,11 @@ public:
     // `build` and kept on this connection until the schema version changes: reading the schema's
     // table list costs far more than the row save that needs it.
     QString fromSchema(const QString& key, const std::function<QString(Db&)>& build);
+    // Registers a deterministic SQL function (UTF-8, `args` arguments) on this connection the
+    // first time it is asked for. Registering a function again expires every prepared statement
+    // of the connection, so a caller asking on every call would have each kept statement parsed
+    // anew at its next step.
+    void addFunction(const char* name, int args, void (*fn)(sqlite3_context*, int, sqlite3_value**));
     // How many statements the cache holds (lent out or not).
     int cachedStatements() const { return int(m_cache.size()); }
     // The most statements the cache keeps; the least recently used idle one goes first.
@@ -124,6 +131,7 @@ private:
         QString text;
     };
     QHash<QString, SchemaText> m_fromSchema;
+    QSet<QByteArray> m_functions;   // name/argument count of those addFunction registered
 };
 
 // A transaction that rolls back unless committed.

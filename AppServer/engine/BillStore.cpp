@@ -915,61 +915,65 @@ QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList
     QStringList tables = g->goods;
     if (g->lines)
         tables << QStringLiteral("AAAAAAN");
-    const QStringList rowCols = columnNames(db, QStringLiteral("AAAAAAR"));
-    QStringList picked;
-    for (const QString& c : rowCols)
-        picked << QStringLiteral("R.\"%1\"").arg(c);
-    // An order's rows carry what was delivered against them (到货数量), in base units and in
-    // the reference unit.
-    if (key == QLatin1String("BILL_ORDER"))
-        picked << QStringLiteral("R.ToQuantity") << QStringLiteral("R.ToReferQuantity");
-    QStringList memoCols;
-    for (int i = 1; i <= 10; ++i)
-        memoCols << QStringLiteral("COALESCE(N.MemoField%1, '') AS MemoField%1").arg(i);
-    QStringList parts;
-    for (const QString& t : tables) {
-        const QString memo = t == QLatin1String("AAAAAAN") || !*g->memos
-            ? QStringLiteral("LEFT JOIN AAAAAAS N ON 0")
-            : QStringLiteral("LEFT JOIN %1 N ON N.BillDetailID = R.BillDetailID").arg(QLatin1String(g->memos));
-        parts << QStringLiteral(
-                     "SELECT %1, %2, CASE WHEN R.Orientation = 0 THEN 1 ELSE 0 END AS tvGenerated, "
-                     "COALESCE(P.CodeName, '') AS PCodeName, COALESCE(P.LongName, '') AS PLongName, "
-                     "COALESCE(P.BarCode, '') AS PBARCODE, COALESCE(P.Standard, '') AS STANDARD, "
-                     "COALESCE(P.BrandName, '') AS BrandName, COALESCE(P.WareType, '') AS WareType, "
-                     "COALESCE(P.StrictSerial, 0) AS StrictSerial, COALESCE(P.UsefulLifeDay, 0) AS UsefulLifeDay, "
-                     "COALESCE(K.LongName, '') AS KLongName, COALESCE(O.LongName, '') AS PositName, "
-                     "COALESCE((SELECT LongName FROM AAAAAEO WHERE SelfID = R.StockID2 AND R.StockID2 <> ''), '') AS KLongName2, "
-                     "COALESCE((SELECT LongName FROM AAAAADI WHERE SelfID = R.PositionID2 AND R.PositionID2 <> ''), '') "
-                     "AS PositName2, COALESCE(P.ProducingArea, '') AS ProducingArea, "
-                     "COALESCE(P.StrictReferQty, 0) AS StrictReferQty, COALESCE(P.ColorGroupID, '') AS ColorGroupID, "
-                     "COALESCE(P.SizeGroupID, '') AS SizeGroupID, R.Quantity AS MinQuantity, R.Extra60 AS RETAILPRICE, "
-                     "R.OldWareNumber AS PromoteID, "
-                     "CASE WHEN COALESCE(P.ColorGroupID, '') = '' THEN 0 ELSE (SELECT COUNT(*) FROM AAAAACA WHERE GroupID = "
-                     "P.ColorGroupID) END AS MaxColorCount, CASE WHEN COALESCE(P.SizeGroupID, '') = '' THEN 0 ELSE (SELECT "
-                     "COUNT(*) FROM AAAAAEA WHERE GroupID = P.SizeGroupID) END AS MaxSizeCount, "
-                     "CASE WHEN R.WareID = '' THEN '' ELSE tv_unit_qty(R.Quantity, P.UnitName0, U1.UnitRate, U1.UnitName, "
-                     "U2.UnitRate, U2.UnitName, U3.UnitRate, U3.UnitName) END AS UnitQuantity, "
-                     "COALESCE(U.LongName, CASE WHEN R.UnitNo = 0 THEN P.UnitName0 END, '') AS uLongName, "
-                     "COALESCE(A.CodeName, '') AS ACodeName, COALESCE(A.LongName, '') AS ALongName, "
-                     "COALESCE(B.LongName, '') AS BLongName, "
-                     "CASE WHEN R.ColorID = '' THEN '' ELSE COALESCE((SELECT LongName FROM AAAAACC WHERE SelfID = R.ColorID), '') "
-                     "END AS ColorName, "
-                     "CASE WHEN R.SizeID = '' THEN '' ELSE COALESCE((SELECT LongName FROM AAAAAEC WHERE SelfID = R.SizeID), '') "
-                     "END AS SizeName "
-                     "FROM %3 R LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID AND R.WareID <> '' "
-                     "LEFT JOIN AAAAAEO K ON K.SelfID = R.StockID LEFT JOIN AAAAADI O ON O.SelfID = R.PositionID "
-                     "LEFT JOIN AAAAAFN U ON U.SelfID = R.UnitID AND R.UnitID <> '' "
-                     "LEFT JOIN AAAAAFX U1 ON U1.WareID = R.WareID AND U1.UnitRowNumber = 1 AND R.WareID <> '' "
-                     "LEFT JOIN AAAAAFX U2 ON U2.WareID = R.WareID AND U2.UnitRowNumber = 2 AND R.WareID <> '' "
-                     "LEFT JOIN AAAAAFX U3 ON U3.WareID = R.WareID AND U3.UnitRowNumber = 3 AND R.WareID <> '' "
-                     "LEFT JOIN AAAAAAC A ON A.SelfID = R.AccountID LEFT JOIN AAAAABY B ON B.SelfID = R.ClientID %4 "
-                     "WHERE R.BillID = ?")
-                     .arg(picked.join(QStringLiteral(", ")), memoCols.join(QStringLiteral(", ")), t, memo);
-    }
-    for (qsizetype i = 0; i < parts.size(); ++i)
+    for (qsizetype i = 0; i < tables.size(); ++i)
         binds << std::llabs(billId);
-    return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
-           + QStringLiteral(") ORDER BY tvGenerated, BillDetailID");
+    // The text depends on the group and the row table's columns only: made once per schema, so a
+    // load neither reads the column list nor builds the long text again.
+    return db.fromSchema(QStringLiteral("billDetailSelect:") + key, [&](Db&) {
+        const QStringList rowCols = columnNames(db, QStringLiteral("AAAAAAR"));
+        QStringList picked;
+        for (const QString& c : rowCols)
+            picked << QStringLiteral("R.\"%1\"").arg(c);
+        // An order's rows carry what was delivered against them (到货数量), in base units and in
+        // the reference unit.
+        if (key == QLatin1String("BILL_ORDER"))
+            picked << QStringLiteral("R.ToQuantity") << QStringLiteral("R.ToReferQuantity");
+        QStringList memoCols;
+        for (int i = 1; i <= 10; ++i)
+            memoCols << QStringLiteral("COALESCE(N.MemoField%1, '') AS MemoField%1").arg(i);
+        QStringList parts;
+        for (const QString& t : tables) {
+            const QString memo = t == QLatin1String("AAAAAAN") || !*g->memos
+                ? QStringLiteral("LEFT JOIN AAAAAAS N ON 0")
+                : QStringLiteral("LEFT JOIN %1 N ON N.BillDetailID = R.BillDetailID").arg(QLatin1String(g->memos));
+            parts << QStringLiteral(
+                         "SELECT %1, %2, CASE WHEN R.Orientation = 0 THEN 1 ELSE 0 END AS tvGenerated, "
+                         "COALESCE(P.CodeName, '') AS PCodeName, COALESCE(P.LongName, '') AS PLongName, "
+                         "COALESCE(P.BarCode, '') AS PBARCODE, COALESCE(P.Standard, '') AS STANDARD, "
+                         "COALESCE(P.BrandName, '') AS BrandName, COALESCE(P.WareType, '') AS WareType, "
+                         "COALESCE(P.StrictSerial, 0) AS StrictSerial, COALESCE(P.UsefulLifeDay, 0) AS UsefulLifeDay, "
+                         "COALESCE(K.LongName, '') AS KLongName, COALESCE(O.LongName, '') AS PositName, "
+                         "COALESCE((SELECT LongName FROM AAAAAEO WHERE SelfID = R.StockID2 AND R.StockID2 <> ''), '') AS KLongName2, "
+                         "COALESCE((SELECT LongName FROM AAAAADI WHERE SelfID = R.PositionID2 AND R.PositionID2 <> ''), '') "
+                         "AS PositName2, COALESCE(P.ProducingArea, '') AS ProducingArea, "
+                         "COALESCE(P.StrictReferQty, 0) AS StrictReferQty, COALESCE(P.ColorGroupID, '') AS ColorGroupID, "
+                         "COALESCE(P.SizeGroupID, '') AS SizeGroupID, R.Quantity AS MinQuantity, R.Extra60 AS RETAILPRICE, "
+                         "R.OldWareNumber AS PromoteID, "
+                         "CASE WHEN COALESCE(P.ColorGroupID, '') = '' THEN 0 ELSE (SELECT COUNT(*) FROM AAAAACA WHERE GroupID = "
+                         "P.ColorGroupID) END AS MaxColorCount, CASE WHEN COALESCE(P.SizeGroupID, '') = '' THEN 0 ELSE (SELECT "
+                         "COUNT(*) FROM AAAAAEA WHERE GroupID = P.SizeGroupID) END AS MaxSizeCount, "
+                         "CASE WHEN R.WareID = '' THEN '' ELSE tv_unit_qty(R.Quantity, P.UnitName0, U1.UnitRate, U1.UnitName, "
+                         "U2.UnitRate, U2.UnitName, U3.UnitRate, U3.UnitName) END AS UnitQuantity, "
+                         "COALESCE(U.LongName, CASE WHEN R.UnitNo = 0 THEN P.UnitName0 END, '') AS uLongName, "
+                         "COALESCE(A.CodeName, '') AS ACodeName, COALESCE(A.LongName, '') AS ALongName, "
+                         "COALESCE(B.LongName, '') AS BLongName, "
+                         "CASE WHEN R.ColorID = '' THEN '' ELSE COALESCE((SELECT LongName FROM AAAAACC WHERE SelfID = R.ColorID), '') "
+                         "END AS ColorName, "
+                         "CASE WHEN R.SizeID = '' THEN '' ELSE COALESCE((SELECT LongName FROM AAAAAEC WHERE SelfID = R.SizeID), '') "
+                         "END AS SizeName "
+                         "FROM %3 R LEFT JOIN AAAAAFT P ON P.SelfID = R.WareID AND R.WareID <> '' "
+                         "LEFT JOIN AAAAAEO K ON K.SelfID = R.StockID LEFT JOIN AAAAADI O ON O.SelfID = R.PositionID "
+                         "LEFT JOIN AAAAAFN U ON U.SelfID = R.UnitID AND R.UnitID <> '' "
+                         "LEFT JOIN AAAAAFX U1 ON U1.WareID = R.WareID AND U1.UnitRowNumber = 1 AND R.WareID <> '' "
+                         "LEFT JOIN AAAAAFX U2 ON U2.WareID = R.WareID AND U2.UnitRowNumber = 2 AND R.WareID <> '' "
+                         "LEFT JOIN AAAAAFX U3 ON U3.WareID = R.WareID AND U3.UnitRowNumber = 3 AND R.WareID <> '' "
+                         "LEFT JOIN AAAAAAC A ON A.SelfID = R.AccountID LEFT JOIN AAAAABY B ON B.SelfID = R.ClientID %4 "
+                         "WHERE R.BillID = ?")
+                         .arg(picked.join(QStringLiteral(", ")), memoCols.join(QStringLiteral(", ")), t, memo);
+        }
+        return QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL "))
+               + QStringLiteral(") ORDER BY tvGenerated, BillDetailID");
+    });
 }
 
 QByteArray openBillDetail(Db& db, const BillActor& who, const QString& tag, qint64 billId, int* rows)

@@ -29,10 +29,6 @@ void unitQtyFunction(sqlite3_context* ctx, int, sqlite3_value** v)
 
 } // namespace
 
-void installUnitQuantityText(Db& db)
-{
-    sqlite3_create_function(db.handle(), "tv_unit_qty", 8, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, unitQtyFunction, nullptr,
-                            nullptr);
-}
+void installUnitQuantityText(Db& db) { db.addFunction("tv_unit_qty", 8, unitQtyFunction); }
 
 } // namespace tarvo::engine

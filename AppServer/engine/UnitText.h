@@ -14,7 +14,7 @@ namespace engine {
 
 // Installs tv_unit_qty(qty, base name, rate1, name1, rate2, name2, rate3, name3) on the
 // connection: the quantity in the ware's units from the largest down ("1箱2盒3个"); '' when the
-// ware has no further unit.
+// ware has no further unit. Registered once per connection: asking again costs nothing.
 void installUnitQuantityText(Db& db);
 
 } // namespace engine

@@ -408,6 +408,19 @@ bool TClientDataSet::cellText(int record, int col, QString& out, const QString* 
     return wire::cellText(m_packet, size_t(record) * m_fields.size() + size_t(col), out, like);
 }
 
+bool TClientDataSet::cellNumber(int record, int col, wire::CellNumber& out) const
+{
+    if (m_materialized)
+        return false;
+    return wire::cellNumber(m_packet, size_t(record) * m_fields.size() + size_t(col), out);
+}
+
+bool TField::StoredNumber(wire::CellNumber& out) const
+{
+    const int r = m_ds->currentRecord();
+    return r >= 0 && m_ds->cellNumber(r, m_index, out);
+}
+
 QVariant TField::Value() const
 {
     const int r = m_ds->currentRecord();

@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
+namespace wire {
+struct CellNumber;
+}
+
 class TSocketConnection;
 class TClientDataSet;
 
@@ -38,6 +42,9 @@ public:
     // AsString, given as `like` itself (shared) when it is the same text: a list that copies a
     // column row by row passes the row above's text, and a repeating value costs no new text.
     QString AsStringLike(const QString& like) const;
+    // A fetched number cell (integer or float) of the current record without a QVariant between;
+    // false for any other cell, no record, or once the rows are values.
+    bool StoredNumber(wire::CellNumber& out) const;
     double AsFloat() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
@@ -170,6 +177,8 @@ public:
     // A fetched text (or null) cell as text without a QVariant between; false for any other cell
     // and once the rows are values.
     bool cellText(int record, int col, QString& out, const QString* like = nullptr) const;
+    // A fetched number cell the same way.
+    bool cellNumber(int record, int col, wire::CellNumber& out) const;
     void setCell(int record, int col, const QVariant& v)
     {
         materialize();

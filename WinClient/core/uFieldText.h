@@ -3,6 +3,7 @@
 // or the field is null. Forms read optional columns this way, so that an older server's answer
 // without a column reads as blank instead of failing.
 #include <QAnyStringView>
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -37,5 +38,6 @@ private:
         const TField* field;
     };
     std::vector<Entry> m_fields;
+    QHash<const char*, size_t> m_index;   // where each name's entry is
     size_t m_next = 0;
 };

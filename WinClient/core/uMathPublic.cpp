@@ -119,6 +119,9 @@ int StrToIntDef0(const QString& text)
 
 double StrToFloatDef0(const QString& text)
 {
+    // A plain number (most grid cells) is read in place; anything else goes the long way below.
+    if (double v = 0; ReadPlainNumber(text, &v))
+        return std::isfinite(v) ? v : 0.0;
     if (IsBlank(text))
         return 0.0;
     int i = 0;

@@ -24,6 +24,16 @@ int ExecSQLOnly(const QString& sql)
     return result;
 }
 
+TSocketConnection* FetchRowsBehind(TClientDataSet* ds, int disp)
+{
+    TSocketConnection* link = DataModule1 && ds && ds->RemoteServer == DataModule1->ComConnect && !ds->ProviderName.isEmpty()
+        ? ds->RemoteServer
+        : nullptr;
+    if (link)
+        link->FetchBehindNextCall(disp, ds->ProviderName, ds->FirstPacketRows());
+    return link;
+}
+
 void ResetDataSet(TClientDataSet* ds)
 {
     ds->Close();
@@ -35,13 +45,8 @@ void ResetDataSet(TClientDataSet* ds)
 int ExecSQLInto(TClientDataSet* ds, const QString& sql)
 {
     ResetDataSet(ds);
-    // The rows come back right behind the query's answer, without a round trip of their own; a
-    // failed query leaves them untaken.
-    TSocketConnection* link = DataModule1 && ds->RemoteServer == DataModule1->ComConnect && !ds->ProviderName.isEmpty()
-        ? ds->RemoteServer
-        : nullptr;
-    if (link)
-        link->FetchBehindNextCall(disp::ExecSQL, ds->ProviderName, ds->FirstPacketRows());
+    // A failed query leaves the rows fetched behind it untaken.
+    TSocketConnection* link = FetchRowsBehind(ds, disp::ExecSQL);
     const int result = ExecSQLOnly(sql);
     if (result < 0) {
         if (link)

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 class TClientDataSet;
+class TSocketConnection;
 
 namespace services {
 
@@ -17,6 +18,10 @@ void ResetDataSet(TClientDataSet* ds);
 // The same, then runs the text through ExecSQL and,
 // on a result >= 0, opens the dataset on the rows. Returns the result (-2 when the call failed).
 int ExecSQLInto(TClientDataSet* ds, const QString& sql);
+// Has the data set's first rows fetched right behind the next call of `disp`, so that they come
+// with the call's answer instead of a round trip of their own: the session's link asked, or null
+// for a data set on another link. After a failed call, ForgetFetchBehind() on the link.
+TSocketConnection* FetchRowsBehind(TClientDataSet* ds, int disp);
 // Runs a text through ExecSQL without fetching; the result, -2 when the call failed.
 int ExecSQLOnly(const QString& sql);
 // A server setting; def when the server has none or the call fails.

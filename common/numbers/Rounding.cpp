@@ -185,28 +185,48 @@ double roundWithDecimals(int decimals, double x)
     return decToDouble(d);
 }
 
-// The shortest text of a rounded value: no trailing zeros, no exponent.
+// The shortest text of a rounded value: no trailing zeros, no exponent. Written straight into
+// the text: a grid fills hundreds of cells with it per bill.
 QString plainText(const Dec15& d)
 {
-    const DigitText t = toDigits(d);
-    if (t.zero())
+    if (d.m == 0)
         return QStringLiteral("0");
-    std::string s;
-    if (t.neg)
-        s += '-';
-    if (t.point <= 0) {
-        s += "0.";
-        s.append(size_t(-t.point), '0');
-        s += t.digits;
-    } else if (t.point >= int(t.digits.size())) {
-        s += t.digits;
-        s.append(size_t(t.point - int(t.digits.size())), '0');
+    char rev[20];   // the digits, lowest first
+    int n = 0;
+    for (uint64_t m = d.m; m; m /= 10)
+        rev[n++] = char('0' + m % 10);
+    const int point = n + d.exp;   // digits before the decimal point
+    int low = 0;
+    while (rev[low] == '0')
+        ++low;
+    const int len = n - low;   // the digits kept, trailing zeros dropped
+    const int size = (d.neg ? 1 : 0) + (point <= 0 ? 2 - point + len : point >= len ? point : len + 1);
+    QString s(size, Qt::Uninitialized);
+    QChar* o = s.data();
+    auto digits = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            *o++ = QLatin1Char(rev[n - 1 - i]);
+    };
+    auto zeros = [&](int k) {
+        for (int i = 0; i < k; ++i)
+            *o++ = QLatin1Char('0');
+    };
+    if (d.neg)
+        *o++ = QLatin1Char('-');
+    if (point <= 0) {
+        *o++ = QLatin1Char('0');
+        *o++ = QLatin1Char('.');
+        zeros(-point);
+        digits(0, len);
+    } else if (point >= len) {
+        digits(0, len);
+        zeros(point - len);
     } else {
-        s += t.digits.substr(0, size_t(t.point));
-        s += '.';
-        s += t.digits.substr(size_t(t.point));
+        digits(0, point);
+        *o++ = QLatin1Char('.');
+        digits(point, len);
     }
-    return QString::fromLatin1(s.data(), int(s.size()));
+    return s;
 }
 
 } // namespace

@@ -274,6 +274,30 @@ public:
         return major;
     }
 
+    // The float whose head was just read (half, single or double width).
+    bool floatRead(double& d) const
+    {
+        if (m_info == 27) {
+            std::memcpy(&d, &m_floatBits, sizeof d);
+            return true;
+        }
+        if (m_info == 26) {
+            quint32 u = quint32(m_floatBits);
+            float f;
+            std::memcpy(&f, &u, sizeof f);
+            d = double(f);
+            return true;
+        }
+        if (m_info == 25) {
+            const quint16 h = quint16(m_floatBits);
+            qfloat16 f;
+            std::memcpy(&f, &h, sizeof h);
+            d = double(float(f));
+            return true;
+        }
+        return false;
+    }
+
     qint64 integer()
     {
         qint64 a;
@@ -314,32 +338,18 @@ public:
                 return utf8(a);
             return QString::fromUtf8(chunked(3));
         }
-        case 7:
+        case 7: {
             if (m_info == 20)
                 return false;
             if (m_info == 21)
                 return true;
             if (m_info == 22 || m_info == 23)
                 return QVariant();
-            if (m_info == 27) {
-                double d;
-                std::memcpy(&d, &m_floatBits, sizeof d);
+            double d;
+            if (floatRead(d))
                 return d;
-            }
-            if (m_info == 26) {
-                quint32 u = quint32(m_floatBits);
-                float f;
-                std::memcpy(&f, &u, sizeof f);
-                return double(f);
-            }
-            if (m_info == 25)
-            {
-                const quint16 h = quint16(m_floatBits);
-                qfloat16 f;
-                std::memcpy(&f, &h, sizeof h);
-                return double(float(f));
-            }
             fail("unknown simple value");
+        }
         default:
             fail("value of an unknown kind");
         }
@@ -347,6 +357,28 @@ public:
 
     // A null (or undefined) simple value as an empty text, or a text of definite length: true.
     // Anything else (chunked texts too) is left where it is for value(): false.
+    // A number cell (an integer or a float) as value() reads it; anything else is left unread.
+    bool number(CellNumber& out)
+    {
+        const uchar b = peek();
+        const int major = b >> 5;
+        if (major == 0 || major == 1) {
+            qint64 a;
+            head(a);
+            out.whole = true;
+            out.integer = major == 0 ? a : qint64(-1 - a);
+            out.real = double(out.integer);
+            return true;
+        }
+        if (b != 0xf9 && b != 0xfa && b != 0xfb)
+            return false;
+        qint64 a;
+        head(a);
+        out.whole = false;
+        out.integer = 0;
+        return floatRead(out.real);
+    }
+
     bool textOrNull(QString& out, const QString* like = nullptr)
     {
         const uchar b = peek();
@@ -536,18 +568,10 @@ PacketData decodePacketAt(const QByteArray& bytes, qsizetype from)
     return d;
 }
 
-QVariant PacketData::cell(size_t i) const
-{
-    size_t k = 0;
-    if (parts.size() > 1)
-        k = size_t(std::upper_bound(partStarts.begin(), partStarts.end(), i) - partStarts.begin()) - 1;
-    const Part& part = parts.at(k);
-    Cursor c(part.bytes);
-    c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - partStarts[k]));
-    return c.value();
-}
+namespace {
 
-bool cellText(const PacketData& data, size_t i, QString& out, const QString* like)
+// A cursor on cell i, wherever its part lies.
+Cursor cursorAt(const PacketData& data, size_t i)
 {
     size_t k = 0;
     if (data.parts.size() > 1)
@@ -555,7 +579,24 @@ bool cellText(const PacketData& data, size_t i, QString& out, const QString* lik
     const PacketData::Part& part = data.parts.at(k);
     Cursor c(part.bytes);
     c.seek(reinterpret_cast<const uchar*>(part.bytes.constData()) + part.offsets.at(i - data.partStarts[k]));
-    return c.textOrNull(out, like);
+    return c;
+}
+
+} // namespace
+
+QVariant PacketData::cell(size_t i) const
+{
+    return cursorAt(*this, i).value();
+}
+
+bool cellText(const PacketData& data, size_t i, QString& out, const QString* like)
+{
+    return cursorAt(data, i).textOrNull(out, like);
+}
+
+bool cellNumber(const PacketData& data, size_t i, CellNumber& out)
+{
+    return cursorAt(data, i).number(out);
 }
 
 void appendRows(PacketData& into, PacketData&& more)

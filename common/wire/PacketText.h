@@ -12,4 +12,14 @@ namespace wire {
 // made): a column whose value repeats from row to row costs no new text per cell.
 bool cellText(const PacketData& data, size_t i, QString& out, const QString* like = nullptr);
 
+// A number cell as PacketData::cell reads it, without a QVariant between: an integer (whole, and
+// `real` the same value as a double) or a float. Any other cell: false, left to cell().
+struct CellNumber
+{
+    bool whole = false;
+    qint64 integer = 0;
+    double real = 0;
+};
+bool cellNumber(const PacketData& data, size_t i, CellNumber& out);
+
 } // namespace wire

@@ -176,6 +176,36 @@ TEST_F(StatementCache, FindsATextByItsCharactersAndOutlivesAReopen)
     EXPECT_FALSE(anyBusy(db));
 }
 
+namespace {
+void twice(sqlite3_context* ctx, int, sqlite3_value** v) { sqlite3_result_int64(ctx, 2 * sqlite3_value_int64(v[0])); }
+} // namespace
+
+TEST_F(StatementCache, AFunctionAskedForOnEveryCallLeavesTheKeptStatementsPrepared)
+{
+    db.run(QStringLiteral("INSERT INTO T VALUES (21, 'x')"));
+    const QString uses = QStringLiteral("SELECT twice(A) FROM T");
+    const QString other = QStringLiteral("SELECT B FROM T");
+    db.addFunction("twice", 1, twice);
+    EXPECT_EQ(db.scalar(uses).toInt(), 42);
+    EXPECT_EQ(db.scalar(other).toString(), QStringLiteral("x"));
+    sqlite3_stmt* st = db.statement(uses).get();
+    sqlite3_stmt* st2 = db.statement(other).get();
+    for (int call = 0; call < 3; ++call) {
+        db.addFunction("twice", 1, twice);
+        EXPECT_EQ(db.scalar(uses).toInt(), 42);
+        EXPECT_EQ(db.scalar(other).toString(), QStringLiteral("x"));
+    }
+    // Registered again, the function would have sent both back to the parser at their next step.
+    EXPECT_EQ(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0), 0);
+    EXPECT_EQ(sqlite3_stmt_status(st2, SQLITE_STMTSTATUS_REPREPARE, 0), 0);
+    // A connection opened again has none of the last one's functions until it asks.
+    db.close();
+    db.open(dir.filePath(QStringLiteral("c.db")));
+    EXPECT_THROW(db.scalar(uses), DbError);
+    db.addFunction("twice", 1, twice);
+    EXPECT_EQ(db.scalar(uses).toInt(), 42);
+}
+
 TEST_F(StatementCache, PacketsOfAKeptStatementDescribeItsColumnsAsTheyAreNow)
 {
     // One kept statement run again and again: the field list follows what it returns each time.

@@ -42,15 +42,25 @@ struct RowCells
 {
     TStringExGridCore* G;
     int Row;
-    bool has(int c) const { return c >= 0 && c < 99 && G->IndexOfColID(c) >= 0; }
-    QString text(int c) const { return has(c) ? G->GetCellByColID(c, Row) : QString(); }
+    int at(int c) const { return c >= 0 && c < 99 ? G->IndexOfColID(c) : -1; }
+    bool has(int c) const { return at(c) >= 0; }
+    QString text(int c) const
+    {
+        const int i = at(c);
+        return i >= 0 ? G->GetCells(i, Row) : QString();
+    }
     double num(int c) const { return CalcNum(text(c)); }
     void put(int c, const QString& t) const
     {
-        if (has(c))
-            G->SetCellByColID(c, Row, t);
+        if (const int i = at(c); i >= 0)
+            G->SetCells(i, Row, t);
     }
-    void putNum(int c, int kind, double v) const { put(c, RS(kind, v)); }
+    // The figure is spelled only for a column the grid has.
+    void putNum(int c, int kind, double v) const
+    {
+        if (const int i = at(c); i >= 0)
+            G->SetCells(i, Row, RS(kind, v));
+    }
 };
 
 bool isOneOf(int a, std::initializer_list<int> cols)

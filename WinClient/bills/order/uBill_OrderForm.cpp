@@ -537,8 +537,12 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
             person_edit->setEnabled(false);
         int result = -1;
         VchDataSet->Close();
+        // Each call's rows come right behind its answer; a refused call leaves them untaken.
+        TSocketConnection* link = services::FetchRowsBehind(VchDataSet, disp::OpenBillMaster);
         if (!DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), -std::abs(ID), Var(result)) || result < 0
             || !DataModule1->TryOpen(VchDataSet) || VchDataSet->IsEmpty()) {
+            if (link)
+                link->ForgetFetchBehind();
             VchDataSet->Close();
             ShowMsg(QStringLiteral("提示信息"), QStringLiteral("这张单据不存在,可能已经被其他用户删除！"), QStringLiteral("myok"));
             KeepOpen = false;
@@ -599,8 +603,11 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
         QString tag;
         GetBillTableTag(QLatin1Char('D'), Type, tag);
         result = -1;
-        if (DataModule1->TryCall(disp::OpenBillDetail, GetOperatorID(), GetCompanyID(), tag, std::abs(ID), Var(result)) && result >= 0
-            && DataModule1->TryOpen(VchDataSet)) {
+        link = services::FetchRowsBehind(VchDataSet, disp::OpenBillDetail);
+        if (!DataModule1->TryCall(disp::OpenBillDetail, GetOperatorID(), GetCompanyID(), tag, std::abs(ID), Var(result)) || result < 0) {
+            if (link)
+                link->ForgetFetchBehind();
+        } else if (DataModule1->TryOpen(VchDataSet)) {
             int row = 1;
             double total = 0;
             TFieldReader fields(VchDataSet);

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <gtest/gtest.h>
 #include <limits>
@@ -93,6 +94,27 @@ TEST(Parsing, StrToFloatDef0IsLenient)
     EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant(7)), 7);
     EXPECT_EQ(VarToFloatDef0(QVariant(0.1 + 0.2)), 0.3);
     EXPECT_DOUBLE_EQ(VarToFloatDef0(QVariant(true)), 0); // its text is no number
+}
+
+// A plain number is read in place; it must give the very double the C library's conversion of
+// the same text gives, at every length the shortcut takes.
+TEST(Parsing, StrToFloatDef0ReadsPlainNumbersAsTheLibraryDoes)
+{
+    const char* fixed[] = {"0", "-0", "00012", "0.1", "-0.0001", "3.", ".5", "-.5", "123456789012345678",
+                           "99999999999999999999.5", "0.30000000000000004", "1234567890123456789012345678901"};
+    for (const char* t : fixed) {
+        const double got = StrToFloatDef0(QString::fromLatin1(t));
+        EXPECT_EQ(got, std::strtod(t, nullptr)) << t;
+        EXPECT_EQ(std::signbit(got), std::signbit(std::strtod(t, nullptr))) << t;
+    }
+    unsigned seed = 7;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const int decimals = int(seed >> 28) % 9;
+        seed = seed * 1103515245u + 12345u;
+        const QString t = QString::number((double(seed) - 2147483648.0) / 977.0, 'f', decimals);
+        EXPECT_EQ(StrToFloatDef0(t), std::strtod(t.toLatin1().constData(), nullptr)) << qPrintable(t);
+    }
 }
 
 TEST(Parsing, CalcExpression)

@@ -84,6 +84,29 @@ TEST(RoundToKind, AgreesWithTextRoundingOverManyValues)
     }
 }
 
+TEST(RoundToKind, TheTextOfManyValuesIsTheRoundedValueInItsShortestPlainForm)
+{
+    for (int dec = 0; dec <= 8; ++dec) {
+        for (int i = -20000; i <= 20000; i += 13) {
+            for (double base : {0.005, 0.5, 12.345, 1.0 / 3.0, 1e-9, 7.77e12, 3.3e18}) {
+                const double x = i * base + i / 1000.0;
+                const QString t = RoundToDecimalsStr(dec, x);
+                const double want = RoundToDecimals(dec, x);
+                EXPECT_EQ(t.toDouble(), want) << qPrintable(t) << " x=" << x << " dec=" << dec;
+                EXPECT_FALSE(t.contains(QLatin1Char('e')) || t == QLatin1String("-0") || t.startsWith(QLatin1String("00"))
+                             || t.startsWith(QLatin1String("-00")))
+                    << qPrintable(t);
+                const qsizetype dot = t.indexOf(QLatin1Char('.'));
+                if (dot >= 0) {
+                    EXPECT_TRUE(!t.endsWith(QLatin1Char('0')) && !t.endsWith(QLatin1Char('.'))) << qPrintable(t);
+                    EXPECT_LE(t.size() - dot - 1, dec) << qPrintable(t);
+                    EXPECT_TRUE(dot > 0 && t[dot - 1].isDigit()) << qPrintable(t);
+                }
+            }
+        }
+    }
+}
+
 TEST(RoundToKind, DecimalsFromSettings)
 {
     // Each kind takes its own setting; kinds 1 and 6 share the quantity's, others keep four.

@@ -1,11 +1,13 @@
 // Frames, messages and data packets: what goes out comes back the same, and malformed input is
 // refused with ProtocolError rather than read as something else.
 #include "Packet.h"
+#include "PacketText.h"
 #include "Wire.h"
 #include <QCborStreamWriter>
 #include <QDateTime>
 #include <QFloat16>
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -235,6 +237,11 @@ TEST(Wire, AnswerInParts)
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(all.cell(size_t(2 * i)).toInt(), i);
         EXPECT_EQ(all.cell(size_t(2 * i + 1)).toString(), QStringLiteral("名%1").arg(i));
+        // Read in place, each cell is looked for in its own part.
+        CellNumber n;
+        ASSERT_TRUE(cellNumber(all, size_t(2 * i), n));
+        EXPECT_EQ(n.integer, i);
+        EXPECT_FALSE(cellNumber(all, size_t(2 * i + 1), n));
     }
     PacketWriter other({{QStringLiteral("N"), FieldType::Integer, 0}});
     other.integer(1);
@@ -320,4 +327,62 @@ TEST(Wire, MalformedPacketsAreRefused)
     QByteArray wrongCount = good;
     wrongCount[wrongCount.size() - 1] = 5;   // claims five rows
     EXPECT_THROW(decodePacket(wrongCount), ProtocolError);
+}
+
+// A number cell read in place gives what the cell's value gives, whatever its CBOR form; every
+// other cell is left to the value.
+TEST(Wire, NumberCellsReadInPlaceAsTheirValues)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PacketWriter&)> write;
+        bool number, whole;
+    };
+    const Case cases[] = {
+        {"0", [](PacketWriter& w) { w.integer(0); }, true, true},
+        {"23", [](PacketWriter& w) { w.integer(23); }, true, true},
+        {"24 (one byte after the head)", [](PacketWriter& w) { w.integer(24); }, true, true},
+        {"70000", [](PacketWriter& w) { w.integer(70000); }, true, true},
+        {"-1", [](PacketWriter& w) { w.integer(-1); }, true, true},
+        {"-300", [](PacketWriter& w) { w.integer(-300); }, true, true},
+        {"largest", [](PacketWriter& w) { w.integer(std::numeric_limits<qint64>::max()); }, true, true},
+        {"smallest", [](PacketWriter& w) { w.integer(std::numeric_limits<qint64>::min()); }, true, true},
+        {"2.5", [](PacketWriter& w) { w.real(2.5); }, true, false},
+        {"-0.1", [](PacketWriter& w) { w.real(-0.1); }, true, false},
+        {"1e300", [](PacketWriter& w) { w.real(1e300); }, true, false},
+        {"text 12", [](PacketWriter& w) { w.text(QStringLiteral("12")); }, false, false},
+        {"null", [](PacketWriter& w) { w.null(); }, false, false},
+        {"true", [](PacketWriter& w) { w.boolean(true); }, false, false},
+        {"bytes", [](PacketWriter& w) { w.bytes("\x01", 1); }, false, false},
+    };
+    for (const Case& k : cases) {
+        PacketWriter w({{QStringLiteral("V"), FieldType::Float, 0}});
+        k.write(w);
+        const PacketData d = decodePacket(w.finish());
+        CellNumber n;
+        ASSERT_EQ(cellNumber(d, 0, n), k.number) << k.what;
+        if (!k.number)
+            continue;
+        const QVariant v = d.cell(0);
+        EXPECT_EQ(n.whole, k.whole) << k.what;
+        EXPECT_EQ(n.real, v.toDouble()) << k.what;
+        if (k.whole)
+            EXPECT_EQ(n.integer, v.toLongLong()) << k.what;
+    }
+    // Half and single width, as another writer may send them: the double cell's 9 bytes (its
+    // head and 8 bytes, before the list's end and the row count) swapped for the shorter form.
+    for (const auto& [form, value] : {std::pair{QByteArray("\xf9\x3e\x00", 3), 1.5}, std::pair{QByteArray("\xfa\x3e\x80\x00\x00", 5), 0.25}}) {
+        PacketWriter w({{QStringLiteral("V"), FieldType::Float, 0}});
+        w.real(0);
+        QByteArray bytes = w.finish();
+        ASSERT_EQ(uchar(bytes[bytes.size() - 11]), 0xfb);
+        bytes.replace(bytes.size() - 11, 9, form);
+        const PacketData d = decodePacket(bytes);
+        CellNumber n;
+        ASSERT_TRUE(cellNumber(d, 0, n));
+        EXPECT_FALSE(n.whole);
+        EXPECT_EQ(n.real, value);
+        EXPECT_EQ(d.cell(0).toDouble(), value);
+    }
 }

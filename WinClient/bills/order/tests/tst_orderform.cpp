@@ -226,6 +226,41 @@ TEST_F(OrderForm, OrderDeletedElsewhereClosesTheWindow)
     EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")});
 }
 
+// One window loading order after order, a missing one between them: each load shows its own
+// order's rows, never the rows that came behind another call.
+TEST_F(OrderForm, OneWindowLoadsEachOrderWithItsOwnRowsAfterAMissingOne)
+{
+    qint64 ids[2] = {};
+    const char* wares[2] = {"W1", "W2"};
+    for (int k = 0; k < 2; ++k) {
+        TfrmBillOrderForm f;
+        fill(f, 114, {{ware(wares[k]), 2.0 + k, 10}});
+        ASSERT_EQ(f.SaveBill(0), 1);
+        ids[k] = lastOrder();
+    }
+    TfrmBillOrderForm g;
+    g.ShowBill(114, int(ids[0]), QLatin1Char('E'), QLatin1Char('B'));
+    askedTexts();
+    struct Step
+    {
+        qint64 id;
+        const char* ware;
+        int rows;
+    };
+    for (const Step& s : {Step{987, nullptr, 0}, Step{ids[1], "W2", 1}, Step{987, nullptr, 0}, Step{ids[0], "W1", 1}}) {
+        g.LoadBill(114, int(s.id), QLatin1Char('B'));
+        EXPECT_EQ(g.LoadedRows, s.rows) << s.id;
+        if (!s.ware) {
+            EXPECT_EQ(askedTexts(), QStringList{QStringLiteral("这张单据不存在,可能已经被其他用户删除！")}) << s.id;
+            continue;
+        }
+        EXPECT_TRUE(askedTexts().isEmpty()) << s.id;
+        EXPECT_EQ(g.Rows[1].WareID, QLatin1String(s.ware)) << s.id;
+        EXPECT_TRUE(g.Rows[2].WareID.isEmpty()) << s.id;
+        EXPECT_DOUBLE_EQ(g.MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), s.ware[1] == '1' ? 2 : 3) << s.id;
+    }
+}
+
 TEST_F(OrderForm, DeliveredOrderShowsItsDeliveryAndRefusesAReSave)
 {
     TfrmBillOrderForm f;
