@@ -117,9 +117,13 @@ class TreeFigures
 public:
     explicit TreeFigures(int figures) : m_n(figures) {}
 
-    // Steps the leaf rows (the id, then one value per figure) to their end. Throws DbError.
-    void readLeaves(Db::CachedStatement& st)
+    // Steps the leaf rows (the id, then one value per figure) to their end, rounding each value
+    // to its `decimals` (-1: as it is). Throws DbError.
+    void readLeaves(Db::CachedStatement& st, const QList<int>& decimals)
     {
+        std::vector<int> d(size_t(m_n), -1);
+        for (int i = 0; i < m_n; ++i)
+            d[size_t(i)] = decimals.value(i, -1);
         constexpr int kLevels = kDeepestClass / kLevelWidth;
         int lastClass[kLevels];
         std::fill(std::begin(lastClass), std::end(lastClass), -1);
@@ -132,7 +136,8 @@ public:
             const int leaf = addNode(id, bytes, 0);
             for (int i = 0; i < m_n; ++i)
                 if (sqlite3_column_type(row, i + 1) != SQLITE_NULL) {
-                    m_values[size_t(leaf) * m_n + i] = sqlite3_column_double(row, i + 1);
+                    const double v = sqlite3_column_double(row, i + 1);
+                    m_values[size_t(leaf) * m_n + i] = d[size_t(i)] < 0 ? v : roundedTo(v, d[size_t(i)]);
                     m_has[size_t(leaf) * m_n + i] = 1;
                 }
             for (int level = 0; level < kLevels; ++level) {
@@ -424,9 +429,17 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
             // share its id as their prefix.
             // A leaf goes by its record's id: a class's leaves are those its id begins, even where
             // the figures spell an id in another case or with trailing blanks.
-            Db::CachedStatement leaves = db.statement(QStringLiteral("SELECT T.SelfID, %1%2").arg(values.join(QStringLiteral(", ")), from), fromBinds);
+            // A figure read as it is gets rounded here, without a call of the SQL function a leaf.
+            QStringList read;
+            QList<int> roundHere;
+            for (int i = 0; i < figs.size(); ++i) {
+                const bool asItIs = spec.figureExpressions.value(i).isEmpty();
+                read << (asItIs ? terms.at(i) : values.at(i));
+                roundHere << (asItIs ? spec.figureDecimals.value(i, -1) : -1);
+            }
+            Db::CachedStatement leaves = db.statement(QStringLiteral("SELECT T.SelfID, %1%2").arg(read.join(QStringLiteral(", ")), from), fromBinds);
             treeFigures = std::make_unique<TreeFigures>(int(figs.size()));
-            treeFigures->readLeaves(leaves);
+            treeFigures->readLeaves(leaves, roundHere);
             treeFigures->finish(spec.figureDecimals);
             break;
         }
