@@ -1,9 +1,15 @@
 #include "QueryTree.h"
 #include "CompanyScope.h"
 #include "Rounding.h"
+#include "TSqlFunctions.h"
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace tarvo::engine {
 
@@ -31,28 +37,30 @@ QString sumsOf(const QStringList& figures, const QString& fn)
     return out.join(QStringLiteral(", "));
 }
 
-// tv_round(x, decimals): far from a half, the scaled value's nearest integer is the rounding and
-// is found without the decimal text; near one, the shared rule decides.
+// RoundToDecimals(d, x), quicker: far from a half, the scaled value's nearest integer is the
+// rounding and is found without the decimal text; near one, the shared rule decides.
+double roundedTo(double x, int d)
+{
+    static const double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (d >= 0 && d <= 8) {
+        const double scaled = x * p10[d];
+        if (std::fabs(scaled) < 1e9) {
+            const double n = std::nearbyint(scaled);
+            if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-6)
+                return n / p10[d];
+        }
+    }
+    return RoundToDecimals(d, x);
+}
+
+// tv_round(x, decimals)
 void roundFunction(sqlite3_context* ctx, int, sqlite3_value** v)
 {
     if (sqlite3_value_type(v[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    const double x = sqlite3_value_double(v[0]);
-    const int d = sqlite3_value_int(v[1]);
-    static const double p10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (d >= 0 && d <= 8) {
-        const double scaled = x * p10[d];
-        if (std::fabs(scaled) < 1e9) {
-            const double n = std::nearbyint(scaled);
-            if (std::fabs(std::fabs(scaled - std::trunc(scaled)) - 0.5) > 1e-6) {
-                sqlite3_result_double(ctx, n / p10[d]);
-                return;
-            }
-        }
-    }
-    sqlite3_result_double(ctx, RoundToDecimals(d, x));
+    sqlite3_result_double(ctx, roundedTo(sqlite3_value_double(v[0]), sqlite3_value_int(v[1])));
 }
 
 // The figure's value as it is kept: rounded to its decimals when it has any.
@@ -80,6 +88,252 @@ bool hasRowid(Db& db, const QString& table)
     const QString sql = db.scalar(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE"), {table})
                             .toString();
     return !sql.isEmpty() && !sql.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
+}
+
+// Where the first `chars` characters of a UTF-8 text end, as SQL's substr counts them; -1 when
+// the text has no more than that many (SQL's length() is not above `chars`).
+int prefixBytes(const char* s, int n, int chars)
+{
+    int seen = 0;
+    for (int i = 0; i < n; ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen == chars)
+            return i;
+        ++seen;
+    }
+    return -1;
+}
+
+// A whole tree's figures worked out in memory in one pass over the leaf rows: each leaf's values
+// as its row shows them and, on every class above it (the leading five, ten, fifteen and twenty
+// characters of its id), their sums, rounded as the row shows them. The ids are then ordered by
+// the text collation, so the tree's rows, written in that order, find theirs without a search.
+// A class's sums stand in for a leaf whose id equals the class's, and of two ids the collation
+// takes as one, the longer level's and then the later one by its bytes: what a table of the
+// figures keyed by the collated id kept.
+class TreeFigures
+{
+public:
+    explicit TreeFigures(int figures) : m_n(figures) {}
+
+    // Steps the leaf rows (the id, then one value per figure) to their end, rounding each value
+    // to its `decimals` (-1: as it is). Throws DbError.
+    void readLeaves(Db::CachedStatement& st, const QList<int>& decimals)
+    {
+        std::vector<int> d(size_t(m_n), -1);
+        for (int i = 0; i < m_n; ++i)
+            d[size_t(i)] = decimals.value(i, -1);
+        constexpr int kLevels = kDeepestClass / kLevelWidth;
+        int lastClass[kLevels];
+        std::fill(std::begin(lastClass), std::end(lastClass), -1);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            sqlite3_stmt* row = st.get();
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+            const char* id = text ? text : "";
+            const int bytes = text ? sqlite3_column_bytes(row, 0) : 0;
+            const int leaf = addNode(id, bytes, 0);
+            for (int i = 0; i < m_n; ++i)
+                if (sqlite3_column_type(row, i + 1) != SQLITE_NULL) {
+                    const double v = sqlite3_column_double(row, i + 1);
+                    m_values[size_t(leaf) * m_n + i] = d[size_t(i)] < 0 ? v : roundedTo(v, d[size_t(i)]);
+                    m_has[size_t(leaf) * m_n + i] = 1;
+                }
+            for (int level = 0; level < kLevels; ++level) {
+                const int cut = prefixBytes(id, bytes, (level + 1) * kLevelWidth);
+                if (cut < 0)
+                    break;
+                // Leaves come mostly in their classes' order: the class of the leaf before is
+                // this one's as a rule.
+                int node = lastClass[level];
+                if (node < 0 || m_nodes[size_t(node)].bytes != cut || std::memcmp(m_ids.data() + m_nodes[size_t(node)].at, id, size_t(cut)) != 0) {
+                    const auto it = m_classes.try_emplace(std::string(id, size_t(cut)), -1).first;
+                    if (it->second < 0)
+                        it->second = addNode(id, cut, level + 1);
+                    node = lastClass[level] = it->second;
+                }
+                for (int i = 0; i < m_n; ++i)
+                    if (m_has[size_t(leaf) * m_n + i]) {
+                        m_values[size_t(node) * m_n + i] += m_values[size_t(leaf) * m_n + i];
+                        m_has[size_t(node) * m_n + i] = 1;
+                    }
+            }
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.get()))).toStdString());
+    }
+
+    // Rounds the class sums to their figures' decimals and orders the ids. Throws DbError when
+    // the leaf rows gave one leaf twice.
+    void finish(const QList<int>& decimals)
+    {
+        for (size_t k = 0; k < m_nodes.size(); ++k)
+            if (m_nodes[k].level > 0)
+                for (int i = 0; i < m_n; ++i) {
+                    const int d = decimals.value(i, -1);
+                    if (m_has[k * m_n + i] && d >= 0)
+                        m_values[k * m_n + i] = roundedTo(m_values[k * m_n + i], d);
+                }
+        auto before = [&](int a, int b) {
+            const int c = compare(a, b);
+            if (c != 0)
+                return c < 0;
+            const Node &x = m_nodes[size_t(a)], &y = m_nodes[size_t(b)];
+            if (x.level != y.level)
+                return x.level < y.level;
+            const int m = std::memcmp(m_ids.data() + x.at, m_ids.data() + y.at, size_t(std::min(x.bytes, y.bytes)));
+            return m != 0 ? m < 0 : x.bytes < y.bytes;
+        };
+        // The leaves most often come in the collation's order already; the classes are few.
+        std::vector<int> leaves, classes;
+        for (int k = 0; k < int(m_nodes.size()); ++k)
+            (m_nodes[size_t(k)].level == 0 ? leaves : classes).push_back(k);
+        if (!std::is_sorted(leaves.begin(), leaves.end(), before))
+            std::sort(leaves.begin(), leaves.end(), before);
+        std::sort(classes.begin(), classes.end(), before);
+        std::vector<int> all(m_nodes.size());
+        std::merge(leaves.begin(), leaves.end(), classes.begin(), classes.end(), all.begin(), before);
+        m_order.clear();
+        for (size_t k = 0; k < all.size(); ++k) {
+            const bool sameAsNext = k + 1 < all.size() && compare(all[k], all[k + 1]) == 0;
+            if (sameAsNext && m_nodes[size_t(all[k + 1])].level == 0)
+                throw DbError("the leaf figures give one leaf twice: " + std::string(m_ids.data() + m_nodes[size_t(all[k])].at,
+                                                                                     size_t(m_nodes[size_t(all[k])].bytes)));
+            if (!sameAsNext)
+                m_order.push_back(all[k]);
+        }
+        m_next = 0;
+    }
+
+    // The values of the id and whether each is set (nullptr: the id has none). Quick when asked
+    // in the collation's order.
+    const double* find(const char* id, int bytes, const unsigned char** has)
+    {
+        const size_t n = m_order.size();
+        auto cmp = [&](size_t k) {
+            const Node& x = m_nodes[size_t(m_order[k])];
+            return tsql::compareText(m_ids.data() + x.at, x.bytes, id, bytes);
+        };
+        size_t lo = 0, hi = n;
+        if (m_next < n) {
+            const int c = cmp(m_next);
+            if (c == 0)
+                return hit(m_next, has);
+            if (c > 0 && (m_next == 0 || cmp(m_next - 1) < 0))
+                return nullptr;
+            if (c > 0)
+                hi = m_next;
+            else
+                lo = m_next + 1;
+        } else if (n > 0 && cmp(n - 1) < 0) {
+            return nullptr;
+        }
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (cmp(mid) < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        m_next = lo;
+        if (lo < n && cmp(lo) == 0)
+            return hit(lo, has);
+        return nullptr;
+    }
+
+private:
+    struct Node
+    {
+        qsizetype at;   // where the id lies in m_ids
+        int bytes;
+        int level;      // 0 a leaf; 1-4 a class of 5-20 characters
+    };
+
+    int addNode(const char* id, int bytes, int level)
+    {
+        const int k = int(m_nodes.size());
+        m_nodes.push_back({qsizetype(m_ids.size()), bytes, level});
+        m_ids.append(id, size_t(bytes));
+        m_values.resize(m_values.size() + size_t(m_n), 0.0);
+        m_has.resize(m_has.size() + size_t(m_n), 0);
+        return k;
+    }
+
+    int compare(int a, int b) const
+    {
+        const Node &x = m_nodes[size_t(a)], &y = m_nodes[size_t(b)];
+        return tsql::compareText(m_ids.data() + x.at, x.bytes, m_ids.data() + y.at, y.bytes);
+    }
+
+    const double* hit(size_t k, const unsigned char** has)
+    {
+        m_next = k + 1;
+        *has = &m_has[size_t(m_order[k]) * m_n];
+        return &m_values[size_t(m_order[k]) * m_n];
+    }
+
+    int m_n;
+    std::string m_ids;
+    std::vector<Node> m_nodes;
+    std::vector<double> m_values;
+    std::vector<unsigned char> m_has;
+    std::unordered_map<std::string, int> m_classes;
+    std::vector<int> m_order;   // the nodes by their ids in the collation's order, one per id
+    size_t m_next = 0;          // where the next look-up starts
+};
+
+// Numbers the rows of `rows` (the keys of qt_order, in their order) into qt_order with their
+// figures from `tree`; with `figuredOnly`, only the rows with a figure other than 0. Returns the
+// number written. Throws DbError.
+qint64 writeTreeRows(Db& db, const QString& rows, const QVariantList& binds, const QString& keyList, const QStringList& figs,
+                     bool figuredOnly, TreeFigures& tree)
+{
+    QString marks;
+    const int keys = int(keyList.count(QLatin1Char(',')) + 1), n = int(figs.size());
+    for (int i = 0; i < keys + n; ++i)
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    // One save point over the rows: each insert is not a transaction of its own.
+    db.exec(QStringLiteral("SAVEPOINT qt_rows"));
+    qint64 written = 0;
+    try {
+        Db::CachedStatement read = db.statement(rows, binds);
+        Db::CachedStatement ins =
+            db.statement(QStringLiteral("INSERT INTO temp.qt_order (%1, %2) VALUES (%3)").arg(keyList, figs.join(QStringLiteral(", ")), marks));
+        sqlite3_stmt* r = read.get();
+        sqlite3_stmt* w = ins.get();
+        int rc;
+        while ((rc = read.step()) == SQLITE_ROW) {
+            const unsigned char* has = nullptr;
+            const double* values = tree.find(reinterpret_cast<const char*>(sqlite3_column_text(r, 0)), sqlite3_column_bytes(r, 0), &has);
+            if (figuredOnly) {
+                bool any = false;
+                for (int i = 0; values && i < n && !any; ++i)
+                    any = has[i] && values[i] != 0;
+                if (!any)
+                    continue;
+            }
+            for (int i = 0; i < keys; ++i)
+                sqlite3_bind_value(w, i + 1, sqlite3_column_value(r, i));
+            for (int i = 0; i < n; ++i)
+                if (values && has[i])
+                    sqlite3_bind_double(w, keys + i + 1, values[i]);
+                else
+                    sqlite3_bind_null(w, keys + i + 1);
+            if (ins.step() != SQLITE_DONE)
+                throw DbError(db.lastError().toStdString());
+            sqlite3_reset(w);
+            ++written;
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    } catch (...) {
+        // Not through exec(): the fault hook must not leave the save point open behind a failure.
+        sqlite3_exec(db.handle(), "ROLLBACK TO qt_rows; RELEASE qt_rows", nullptr, nullptr, nullptr);
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE qt_rows"));
+    return written;
 }
 
 } // namespace
@@ -128,9 +382,11 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     }
 
     const QStringList& figs = spec.figureColumns;
+    std::unique_ptr<TreeFigures> treeFigures;   // the whole tree's figures, kept in memory
     QStringList values;   // a leaf's values as its row shows them, over its figures X and record T
     if (!figs.isEmpty()) {
-        db.exec(QStringLiteral("CREATE TEMP TABLE qt_leaf (%1); CREATE TEMP TABLE qt_node (%1);").arg(figureDefs(figs)));
+        if (spec.rows == TreeRows::Children)
+            db.exec(QStringLiteral("CREATE TEMP TABLE qt_node (%1);").arg(figureDefs(figs)));
         // Every value a row shows is rounded to its figure's decimals. A leaf's value as a class
         // sums it: a worked-out value at its decimals; one read from the leaf figures as it is,
         // its sum is rounded.
@@ -145,7 +401,7 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                            .arg(spec.leafFigures.text, t, visible);
         QVariantList fromBinds = spec.leafFigures.binds + visibleBinds;
         if (hasMatches)
-            from += QStringLiteral(" AND X.SelfID IN (SELECT SelfID FROM temp.qt_match)");
+            from += QStringLiteral(" AND T.SelfID IN (SELECT SelfID FROM temp.qt_match)");
         if (spec.rows != TreeRows::Subtree && node != kRoot) {
             from += QStringLiteral(" AND substr(X.SelfID, 1, length(?)) = ?");
             fromBinds << node << node;
@@ -168,20 +424,25 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
         case TreeRows::AllLeaves:
             // Every row is a leaf: its figures are worked out as the rows are numbered, below.
             break;
-        case TreeRows::Subtree:
-            db.run(QStringLiteral("INSERT INTO temp.qt_leaf (SelfID, %1) SELECT X.SelfID, %2%3")
-                       .arg(sumsOf(figs, QString()), values.join(QStringLiteral(", ")), from),
-                   fromBinds);
-            db.run(QStringLiteral("INSERT INTO temp.qt_node SELECT * FROM temp.qt_leaf"));
-            // Each class level at once: the leaves under a class share its id as their prefix.
-            QStringList leafSums;
-            for (int i = 0; i < figs.size(); ++i)
-                leafSums << rounded(QStringLiteral("SUM(%1)").arg(figs.at(i)), spec.figureDecimals.value(i, -1));
-            for (int len = kLevelWidth; len <= kDeepestClass; len += kLevelWidth)
-                db.run(QStringLiteral("INSERT OR REPLACE INTO temp.qt_node SELECT substr(SelfID, 1, %1), %2 FROM temp.qt_leaf "
-                                      "WHERE length(SelfID) > %1 GROUP BY substr(SelfID, 1, %1)")
-                           .arg(QString::number(len), leafSums.join(QStringLiteral(", "))));
+        case TreeRows::Subtree: {
+            // Every class level in one pass over the leaves, in memory: the leaves under a class
+            // share its id as their prefix.
+            // A leaf goes by its record's id: a class's leaves are those its id begins, even where
+            // the figures spell an id in another case or with trailing blanks.
+            // A figure read as it is gets rounded here, without a call of the SQL function a leaf.
+            QStringList read;
+            QList<int> roundHere;
+            for (int i = 0; i < figs.size(); ++i) {
+                const bool asItIs = spec.figureExpressions.value(i).isEmpty();
+                read << (asItIs ? terms.at(i) : values.at(i));
+                roundHere << (asItIs ? spec.figureDecimals.value(i, -1) : -1);
+            }
+            Db::CachedStatement leaves = db.statement(QStringLiteral("SELECT T.SelfID, %1%2").arg(read.join(QStringLiteral(", ")), from), fromBinds);
+            treeFigures = std::make_unique<TreeFigures>(int(figs.size()));
+            treeFigures->readLeaves(leaves, roundHere);
+            treeFigures->finish(spec.figureDecimals);
             break;
+        }
         }
     }
 
@@ -204,7 +465,7 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     }
     if (hasMatches)
         where += QStringLiteral(" AND T.SelfID IN (SELECT SelfID FROM temp.qt_match)");
-    if (spec.figuredRowsOnly && !figs.isEmpty()) {
+    if (spec.figuredRowsOnly && !figs.isEmpty() && !treeFigures) {
         QStringList any;
         for (const QString& f : figs)
             any << QStringLiteral("COALESCE(%1.%2, 0) <> 0").arg(spec.rows == TreeRows::AllLeaves ? QStringLiteral("X") : QStringLiteral("N"), f);
@@ -247,16 +508,18 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
             db.run(QStringLiteral("INSERT INTO temp.qt_x SELECT * FROM (%1)").arg(spec.leafFigures.text), spec.leafFigures.binds);
             figureValues = QStringLiteral(", ") + values.join(QStringLiteral(", "));
             figureFrom = QStringLiteral(" LEFT JOIN temp.qt_x X ON X.SelfID COLLATE TSQL = T.SelfID");
-        } else {
+        } else if (!treeFigures) {
             for (const QString& f : figs)
                 figureValues += QStringLiteral(", N.") + f;
             figureFrom = QStringLiteral(" LEFT JOIN temp.qt_node N ON N.SelfID = T.SelfID");
         }
     }
-    const qint64 written = db.run(QStringLiteral("INSERT INTO temp.qt_order (%1%2) SELECT %3%4 FROM %5 T%6 WHERE %7 "
-                                                 "ORDER BY T.SelfID")
-                                      .arg(keyList, figureList, keyValues, figureValues, t, figureFrom, where),
-                                  binds);
+    const qint64 written = treeFigures ? writeTreeRows(db, QStringLiteral("SELECT %1 FROM %2 T WHERE %3 ORDER BY T.SelfID").arg(keyValues, t, where),
+                                                       binds, keyList, figs, spec.figuredRowsOnly, *treeFigures)
+                                       : db.run(QStringLiteral("INSERT INTO temp.qt_order (%1%2) SELECT %3%4 FROM %5 T%6 WHERE %7 "
+                                                               "ORDER BY T.SelfID")
+                                                    .arg(keyList, figureList, keyValues, figureValues, t, figureFrom, where),
+                                                binds);
     if (count)
         *count = int(written);
     // The parents' own ids are few: their index ids are looked up in a table of them alone.

@@ -1,12 +1,12 @@
 #pragma once
 // The rows of a class tree as the queries show them: classes and leaves of one master-data table
 // (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
-// the sums of the figures of the leaves under it. Set-based: the figures go into TEMP tables of the
-// connection (one level: one grouped insert by the children's ids; the whole tree: one GROUP BY
-// per tree level; a list of leaves: the leaf figures kept by id), the rows' ids are numbered in
-// their order with their figures in one pass, and the rows are one SELECT over those numbers that
-// a session streams. Rows come depth-first: ascending SelfID puts every class right before its
-// descendants.
+// the sums of the figures of the leaves under it. One level: one grouped insert into a TEMP table
+// of the connection by the children's ids; a list of leaves: the leaf figures kept by id there;
+// the whole tree: every class level summed in memory in one pass over the leaf rows. The rows' ids
+// are numbered in their order with their figures into a TEMP table in one pass, and the rows are
+// one SELECT over those numbers that a session streams. Rows come depth-first: ascending SelfID
+// puts every class right before its descendants.
 #include "MasterData.h"
 #include "TarvoDb.h"
 #include <QString>

@@ -1,13 +1,19 @@
 // The tree rows called directly on a fresh account set, over a class whose children are a class
 // and leaves side by side: a class shows the rounded sum of its leaves, a leaf its own rounded
 // figures (a worked-out one too), a leaf without figures none, a deleted leaf is no row, and the
-// rows with only zero figures go when asked.
+// rows with only zero figures go when asked; and on random trees, every row against the sums the
+// tree means, worked out row by row.
 #include "QueryTree.h"
 #include "Packet.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace tarvo;
 using namespace tarvo::engine;
@@ -109,4 +115,214 @@ TEST_F(QueryTreeTest, AClassAndLeavesSideBySide)
             EXPECT_DOUBLE_EQ(got[i].b, k.expected[i].b) << got[i].id.toStdString();
         }
     }
+}
+
+namespace {
+
+// A random tree of four class levels on a fresh account set: classes holding sub-classes beside
+// leaves, deleted classes and leaves, leaves without figures or with only some, figures of ids
+// not in the tree, of a class, and of leaves spelt in another case or with a trailing blank.
+class RandomTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.open(server.databaseFile(), false);
+        tsql::installFunctions(db.handle());
+        installRounding(db);
+    }
+
+    void build(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+        const char alphabet[] = "0123456789AbC";
+        auto part = [&] {
+            QString s;
+            for (int i = 0; i < 5; ++i)
+                s += QLatin1Char(alphabet[rng() % (sizeof alphabet - 1)]);
+            return s;
+        };
+        db.exec(QStringLiteral("DELETE FROM AAAAAFT WHERE SelfID <> '00000'; DROP TABLE IF EXISTS temp.rt_fig; "
+                               "CREATE TEMP TABLE rt_fig (SelfID TEXT, A REAL, C REAL, D REAL);"));
+        QSet<QString> taken;
+        std::function<void(const QString&, int)> grow = [&](const QString& parent, int depth) {
+            const int children = 1 + int(rng() % 6);
+            for (int k = 0; k < children; ++k) {
+                const QString id = (parent == QLatin1String("00000") ? QString() : parent) + part();
+                if (taken.contains(id.toUpper()))
+                    continue;
+                taken.insert(id.toUpper());
+                const bool klass = depth < 4 && chance(35);
+                db.run(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, Deleted, CodeName, LongName) VALUES (?, ?, ?, ?, ?, ?)"),
+                       {id, parent, klass ? 1 : 0, chance(10) ? 1 : 0, id, id});
+                if (klass) {
+                    grow(id, depth + 1);
+                    if (chance(10))
+                        db.run(QStringLiteral("INSERT INTO temp.rt_fig VALUES (?, 7, 7, 7)"), {id});
+                    continue;
+                }
+                if (chance(20))
+                    continue;   // no figures
+                QString spelt = id;
+                if (chance(10))
+                    spelt = id.toLower();
+                else if (chance(5))
+                    spelt += QLatin1Char(' ');
+                // Amounts of three decimals put halves in the way of the rounding.
+                const double a = double(int(rng() % 2000001) - 1000000) / 1000.0, c = double(rng()) / 7.0 - 3e8;
+                db.run(QStringLiteral("INSERT INTO temp.rt_fig VALUES (?, ?, ?, ?)"),
+                       {spelt, a, c, chance(50) ? QVariant() : QVariant(double(int(rng() % 1000)) / 8.0)});
+            }
+        };
+        grow(QStringLiteral("00000"), 1);
+        for (int k = 0; k < 5; ++k)
+            db.run(QStringLiteral("INSERT INTO temp.rt_fig VALUES (?, 1, 1, 1)"), {QStringLiteral("99999") + part()});
+    }
+
+    // A figure of each kind: read as it is and rounded, worked out and rounded, unrounded, and one
+    // that many leaves lack.
+    QueryTreeSpec spec(const QString& node, bool figuredOnly, bool matched) const
+    {
+        QueryTreeSpec s;
+        s.table = QStringLiteral("AAAAAFT");
+        s.rows = TreeRows::Subtree;
+        s.node = node;
+        s.leafFigures = {QStringLiteral("SELECT SelfID, A, C, D FROM temp.rt_fig"), {}};
+        s.figureColumns = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+        s.figureExpressions = {QString(), QStringLiteral("X.A * 3 / 7"), QString(), QString()};
+        s.figureDecimals = {2, 2, -1, 1};
+        s.figuredRowsOnly = figuredOnly;
+        if (matched)
+            s.matches = {QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE NodeSum = 0 AND rowid % 3 = 0"), {}};
+        // The figures as the further columns see them: none is NULL, not 0.
+        s.columns = QStringLiteral("N.D AS RawD");
+        return s;
+    }
+
+    // The rows as a class tree means them, worked out row by row: a leaf's own figures, a class the
+    // rounded sums of the visible leaves its id begins.
+    QList<QVariantList> expected(const QueryTreeSpec& s)
+    {
+        const bool matched = !s.matches.text.isEmpty();
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.rt_leaf; DROP TABLE IF EXISTS temp.rt_match;"));
+        db.exec(QStringLiteral("CREATE TEMP TABLE rt_match AS %1").arg(matched ? s.matches.text : QStringLiteral("SELECT SelfID FROM AAAAAFT")));
+        db.exec(QStringLiteral("CREATE TEMP TABLE rt_leaf AS SELECT T.SelfID AS SelfID, tv_round(X.A, 2) AS A, tv_round(X.A * 3 / 7, 2) AS B, "
+                               "X.C AS C, tv_round(X.D, 1) AS D FROM temp.rt_fig X JOIN AAAAAFT T ON T.SelfID = X.SelfID "
+                               "WHERE T.NodeSum = 0 AND T.Deleted = 0 AND T.SelfID IN (SELECT SelfID FROM temp.rt_match)"));
+        const QString under = QStringLiteral("FROM temp.rt_leaf L WHERE length(L.SelfID) > length(T.SelfID) "
+                                             "AND substr(L.SelfID, 1, length(T.SelfID)) = T.SelfID");
+        QString where = QStringLiteral("T.SelfID <> '00000' AND T.Deleted = 0");
+        QVariantList binds;
+        if (s.node != QLatin1String("00000")) {
+            where += QStringLiteral(" AND length(T.SelfID) > length(?) AND substr(T.SelfID, 1, length(?)) = ?");
+            binds << s.node << s.node << s.node;
+        }
+        if (matched)
+            where += QStringLiteral(" AND EXISTS (SELECT 1 FROM temp.rt_match M JOIN AAAAAFT W ON W.SelfID = M.SelfID WHERE W.NodeSum = 0 "
+                                    "AND W.Deleted = 0 AND substr(W.SelfID, 1, length(T.SelfID)) = T.SelfID)");
+        QString sql = QStringLiteral(
+                          "SELECT * FROM (SELECT T.SelfID, T.ParentID, "
+                          "CASE WHEN T.NodeSum = 0 THEN (SELECT A FROM temp.rt_leaf WHERE SelfID = T.SelfID) ELSE (SELECT tv_round(SUM(A), 2) %1) END AS A, "
+                          "CASE WHEN T.NodeSum = 0 THEN (SELECT B FROM temp.rt_leaf WHERE SelfID = T.SelfID) ELSE (SELECT tv_round(SUM(B), 2) %1) END AS B, "
+                          "CASE WHEN T.NodeSum = 0 THEN (SELECT C FROM temp.rt_leaf WHERE SelfID = T.SelfID) ELSE (SELECT SUM(C) %1) END AS C, "
+                          "CASE WHEN T.NodeSum = 0 THEN (SELECT D FROM temp.rt_leaf WHERE SelfID = T.SelfID) ELSE (SELECT tv_round(SUM(D), 1) %1) END AS D "
+                          "FROM AAAAAFT T WHERE %2 ORDER BY T.SelfID)")
+                          .arg(under, where);
+        if (s.figuredRowsOnly)
+            sql += QStringLiteral(" WHERE COALESCE(A, 0) <> 0 OR COALESCE(B, 0) <> 0 OR COALESCE(C, 0) <> 0 OR COALESCE(D, 0) <> 0");
+        return db.rows(sql, binds);
+    }
+
+    testkit::TestServer server;
+    Db db;
+};
+
+// Equal to the last bits that the order of adding them may change.
+bool near(const QVariant& got, const QVariant& want)
+{
+    if (got.isNull() || want.isNull())
+        return got.isNull() == want.isNull() || (got.isNull() ? want : got).toDouble() == 0;
+    const double g = got.toDouble(), w = want.toDouble();
+    return std::fabs(g - w) <= 1e-9 * std::max(1.0, std::fabs(w));
+}
+
+} // namespace
+
+TEST_F(RandomTreeTest, EveryClassIsTheSumOfTheLeavesUnderIt)
+{
+    const struct
+    {
+        const char* name;
+        bool top;           // the rows under the first top class only
+        bool figuredOnly;
+        bool matched;
+    } cases[] = {
+        {"the whole tree", false, false, false},
+        {"under a class", true, false, false},
+        {"figured rows", false, true, false},
+        {"matched leaves and their classes", false, false, true},
+        {"matched under a class, figured rows", true, true, true},
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        build(seed);
+        const QString top = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE ParentID = '00000' AND NodeSum = 1")).toString();
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", seed " << seed);
+            const QueryTreeSpec s = spec(k.top && !top.isEmpty() ? top : QStringLiteral("00000"), k.figuredOnly, k.matched);
+            const QList<QVariantList> want = expected(s);
+            int count = -1;
+            auto stream = streamQueryTree(db, s, &count);
+            stream->stepTo(-1);
+            ASSERT_EQ(count, stream->rows());
+            const wire::PacketData p = wire::decodePacket(stream->packet(0, stream->rows()));
+            QHash<QString, int> col;
+            for (int c = 0; c < int(p.fields.size()); ++c)
+                col.insert(p.fields[c].name, c);
+            const size_t cols = p.fields.size();
+            ASSERT_EQ(p.rowCount, want.size());
+            for (int r = 0; r < p.rowCount; ++r) {
+                auto cell = [&](const char* name) { return p.cell(size_t(r) * cols + size_t(col.value(QString::fromLatin1(name)))); };
+                const QVariantList& w = want[r];
+                ASSERT_EQ(cell("SelfID").toString(), w[0].toString()) << "row " << r;
+                EXPECT_EQ(cell("ParentID").toString(), w[1].toString());
+                EXPECT_EQ(cell("RecNo").toInt(), r + 1);
+                const char* figs[] = {"A", "B", "C", "D"};
+                for (int f = 0; f < 4; ++f)
+                    EXPECT_TRUE(near(cell(figs[f]), w[2 + f])) << w[0].toString().toStdString() << " " << figs[f] << ": "
+                                                               << cell(figs[f]).toDouble() << " against " << w[2 + f].toDouble();
+                EXPECT_EQ(cell("RawD").isNull(), w[5].isNull()) << w[0].toString().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(RandomTreeTest, NoLeafFiguresOrNoRows)
+{
+    build(5);
+    QueryTreeSpec s = spec(QStringLiteral("00000"), false, false);
+    s.leafFigures = {QStringLiteral("SELECT SelfID, A, C, D FROM temp.rt_fig WHERE 0"), {}};
+    int count = -1;
+    auto stream = streamQueryTree(db, s, &count);
+    stream->stepTo(-1);
+    EXPECT_EQ(count, db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAFT WHERE SelfID <> '00000' AND Deleted = 0")).toInt());
+    s.figuredRowsOnly = true;
+    stream = streamQueryTree(db, s, &count);
+    stream->stepTo(-1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(stream->rows(), 0);
+    db.exec(QStringLiteral("DELETE FROM AAAAAFT WHERE SelfID <> '00000'"));
+    s.figuredRowsOnly = false;
+    stream = streamQueryTree(db, s, &count);
+    stream->stepTo(-1);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(stream->rows(), 0);
+}
+
+TEST_F(RandomTreeTest, ALeafGivenTwiceIsRefused)
+{
+    build(3);
+    const QString leaf = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE NodeSum = 0 AND Deleted = 0")).toString();
+    db.run(QStringLiteral("INSERT INTO temp.rt_fig VALUES (?, 1, 1, 1), (?, 2, 2, 2)"), {leaf, leaf.toLower()});
+    EXPECT_THROW(streamQueryTree(db, spec(QStringLiteral("00000"), false, false)), DbError);
 }
