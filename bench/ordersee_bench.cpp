@@ -16,6 +16,7 @@
 #include "TestServer.h"
 #include "uQueryOrderSeeRules.h"
 #include <QCoreApplication>
+#include <sqlite3.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -133,6 +134,24 @@ int main(int argc, char** argv)
     std::printf("refresh (3 x QueryOrderState + list + fetch) %6d rows %8.2f ms   direct SQLite %6d rows %8.2f ms   ratio %.2f "
                 "(aim < 300 ms, <= 2)   load %s\n",
                 rows, callMs, directRows, directMs, callMs / std::max(directMs, 1e-3), qPrintable(bench::loadAverage()));
+    // Each SELECT on its own, with the plan SQLite chose for it, to show where the time goes.
+    const char* names[] = {"111 recompute", "111 finished", "114 recompute", "114 finished", "221 recompute", "221 finished", "list"};
+    for (int i = 0; i < selects.size(); ++i) {
+        const auto& [sql, binds] = selects[i];
+        int n = 0;
+        const double ms = medianMs(7, [&] { n = bench::stepEveryCellOf(direct.handle(), sql, binds, &sink); });
+        std::printf("  %-14s %6d rows %8.2f ms\n", names[i], n, ms);
+        if (qEnvironmentVariableIsSet("ORDERSEE_PLANS")) {
+            sqlite3_stmt* st = bench::prepareOrExit(direct.handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData());
+            for (int b = 0; b < binds.size(); ++b) {
+                const QByteArray t = binds[b].toString().toUtf8();
+                sqlite3_bind_text(st, b + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                std::printf("      %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+            sqlite3_finalize(st);
+        }
+    }
     // The baseline answers what the calls answer: every order listed, and the open orders' rows
     // delivered as the posted purchases say.
     const int open = direct.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABJ WHERE OrderOver = 0")).toInt();

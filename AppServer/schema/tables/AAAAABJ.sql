@@ -8,3 +8,6 @@ CREATE TABLE IF NOT EXISTS AAAAABJ (
   LoseBillTag  INTEGER NOT NULL DEFAULT 0,
   SpillBillTag INTEGER NOT NULL DEFAULT 0
 );
+-- The open orders of a type, for the order tracking's recompute: they are a few of many orders,
+-- and the rest are never read.
+CREATE INDEX IF NOT EXISTS AAAAABJ_Open ON AAAAABJ (BillType) WHERE Draft = 0 AND COALESCE(OrderOver, 0) = 0;
