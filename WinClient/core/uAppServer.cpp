@@ -74,8 +74,8 @@ bool TSocketConnection::PeerClosed() const
 
 void TSocketConnection::Close()
 {
-    m_behind.reset();
-    m_fetchedBehind.reset();
+    ForgetFetchBehind();
+    m_answeredAhead.clear();
     ForgetSessionCaches();
     if (m_socket)
         m_socket->close();
@@ -117,8 +117,8 @@ std::vector<TSocketConnection::Answer> TSocketConnection::CallEach(int disp, con
             ForgetSessionCaches();
             break;
         }
-    m_fetchedBehind.reset();
-    m_behind.reset();
+    ForgetFetchBehind();
+    m_answeredAhead.clear();
     std::vector<QByteArray> frames;
     frames.reserve(size_t(calls.size()));
     const qint64 firstId = m_nextId;
@@ -216,6 +216,28 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
     std::optional<BehindFetch> behind = std::exchange(m_behind, std::nullopt);
     if (behind && (behind->disp != disp || disp == 0))
         behind.reset();
+    // The call answered ahead, when it is the one asked now with the fetch it was asked with.
+    if (!m_answeredAhead.empty()) {
+        AnsweredAhead& a = m_answeredAhead.front();
+        const bool same = name.isEmpty() && a.call.disp == disp && a.call.args == args && a.call.refs == (refs ? *refs : QList<int>())
+            && (!behind || (behind->provider == a.call.fetch.provider && behind->maxRows == a.call.fetch.maxRows));
+        if (same) {
+            AnsweredAhead taken = std::move(a);
+            m_answeredAhead.pop_front();
+            m_ahead.clear();
+            if (!taken.fault.isEmpty())
+                throw EServerError(taken.fault, false);
+            if (behind)
+                m_fetchedBehind = std::move(taken.rows);
+            if (ret)
+                *ret = taken.ret;
+            return taken.args;
+        }
+        m_answeredAhead.clear();
+    }
+    std::vector<AheadCall> ahead = std::exchange(m_ahead, {});
+    if (m_aheadDisp != disp || disp == 0)
+        ahead.clear();
     wire::Call c;
     c.id = m_nextId++;
     c.disp = disp;
@@ -230,10 +252,33 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
         throw EServerError(QString::fromUtf8(e.what()), false);
     }
     std::optional<wire::Fetch> fetch;
-    send(frame);
-    if (behind) {
-        fetch = fetchOf(behind->provider, behind->maxRows, false);
-        send(wire::encode(*fetch));
+    // The calls asked ahead, each followed by its fetch, go in the same write.
+    std::vector<std::pair<wire::Call, wire::Fetch>> aheadFrames;
+    if (behind || !ahead.empty()) {
+        std::vector<QByteArray> frames{frame};
+        if (behind) {
+            fetch = fetchOf(behind->provider, behind->maxRows, false);
+            frames.push_back(wire::encode(*fetch));
+        }
+        for (const AheadCall& a : ahead) {
+            wire::Call ac;
+            ac.id = m_nextId++;
+            ac.disp = a.disp;
+            ac.args = a.args;
+            ac.refs = a.refs;
+            const wire::Fetch af = fetchOf(a.fetch.provider, a.fetch.maxRows, false);
+            try {
+                QByteArray callFrame = wire::encode(ac);
+                frames.push_back(std::move(callFrame));
+            } catch (const wire::ProtocolError&) {
+                break;
+            }
+            frames.push_back(wire::encode(af));
+            aheadFrames.emplace_back(std::move(ac), af);
+        }
+        sendEach(frames.data(), qsizetype(frames.size()));
+    } else {
+        send(frame);
     }
     QByteArray body;
     const wire::Message m = readMessage(body);
@@ -253,6 +298,33 @@ QVariantList TSocketConnection::Call(int disp, const QString& name, const QVaria
         if (m.kind != wire::Kind::Fault)
             m_fetchedBehind = std::move(kept);
     }
+    // Every call sent ahead is answered, fault or not, before anything else is asked.
+    for (size_t k = 0; k < aheadFrames.size(); ++k) {
+        const auto& [ac, af] = aheadFrames[k];
+        AnsweredAhead a;
+        a.call = ahead[k];
+        QByteArray aheadBody;
+        const wire::Message am = readMessage(aheadBody);
+        if (am.kind == wire::Kind::Fault) {
+            a.fault = am.fault.text.isEmpty() ? QStringLiteral("the server refused the call") : am.fault.text;
+        } else if (am.kind != wire::Kind::Answer || am.answer.id != ac.id || am.answer.args.size() != ac.args.size()) {
+            Close();
+            throw EServerError(QStringLiteral("the server's answer does not match the call"), true);
+        } else {
+            a.args = am.answer.args;
+            a.ret = am.answer.ret;
+        }
+        a.rows.provider = af.provider;
+        a.rows.maxRows = a.call.fetch.maxRows;
+        try {
+            a.rows.rows = readFetchAnswer(af, &a.rows.more);
+        } catch (const EServerError& e) {
+            if (e.Transport)
+                throw;
+            a.rows.fault = e.Text;
+        }
+        m_answeredAhead.push_back(std::move(a));
+    }
     if (m.kind == wire::Kind::Fault)
         throw EServerError(m.fault.text, false);
     if (m.kind != wire::Kind::Answer || m.answer.id != c.id || m.answer.args.size() != args.size()) {
@@ -269,10 +341,23 @@ void TSocketConnection::FetchBehindNextCall(int disp, const QString& provider, i
     m_behind = BehindFetch{disp, provider, maxRows};
 }
 
+void TSocketConnection::CallAheadBehindNextCall(int disp, int aheadDisp, const QVariantList& args, const QList<int>& refs,
+                                                 const QString& provider, int maxRows)
+{
+    // A call that changes what the session holds is never sent before the caller asks for it.
+    if (disp == 0 || aheadDisp == 0 || changesSessionCaches(aheadDisp, args))
+        return;
+    if (!m_ahead.empty() && m_aheadDisp != disp)
+        m_ahead.clear();
+    m_aheadDisp = disp;
+    m_ahead.push_back(AheadCall{aheadDisp, args, refs, BehindFetch{aheadDisp, provider, maxRows}});
+}
+
 void TSocketConnection::ForgetFetchBehind()
 {
     m_behind.reset();
     m_fetchedBehind.reset();
+    m_ahead.clear();
 }
 
 wire::Fetch TSocketConnection::fetchOf(const QString& provider, int maxRows, bool next)
@@ -287,6 +372,7 @@ wire::Fetch TSocketConnection::fetchOf(const QString& provider, int maxRows, boo
 wire::PacketData TSocketConnection::FetchPacket(const QString& provider, int maxRows, bool next, bool* more)
 {
     m_behind.reset();
+    m_ahead.clear();
     if (std::optional<FetchedBehind> kept = std::exchange(m_fetchedBehind, std::nullopt);
         kept && !next && kept->provider == provider && kept->maxRows == maxRows) {
         if (!kept->fault.isEmpty())
@@ -295,6 +381,8 @@ wire::PacketData TSocketConnection::FetchPacket(const QString& provider, int max
             *more = kept->more;
         return std::move(kept->rows);
     }
+    // Any other fetch breaks the order the calls answered ahead were asked in.
+    m_answeredAhead.clear();
     const wire::Fetch f = fetchOf(provider, maxRows, next);
     send(wire::encode(f));
     return readFetchAnswer(f, more);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -73,7 +74,17 @@ public:
     // or fault); any other call or fetch, or a close, throws them away. Nothing on the wire
     // changes but the order in which the two frames are sent.
     void FetchBehindNextCall(int disp, const QString& provider, int maxRows);
-    // Drops a request not yet sent and rows fetched behind a call and not taken.
+    // A read-only call (method aheadDisp, its arguments, refs as Call's) sent right behind the
+    // next call when that is one of method disp (and behind that call's own fetch), with the fetch
+    // of provider's rows behind it: the server answers them all in turn, so a look-up the caller
+    // will make anyway costs no round trip of its own. The same call made later takes the answer
+    // and the rows as they came, provided only the fetch behind the first call (or an earlier
+    // call answered ahead) was asked between; any other call or fetch throws the answers away,
+    // and the call is then asked again. Several may be asked; they are taken in the order asked.
+    void CallAheadBehindNextCall(int disp, int aheadDisp, const QVariantList& args, const QList<int>& refs, const QString& provider,
+                                 int maxRows);
+    // Drops requests not yet sent and rows fetched behind a call and not taken. Calls already
+    // answered ahead stay: they are taken only by the same call, asked in their turn.
     void ForgetFetchBehind();
 
 private:
@@ -103,8 +114,26 @@ private:
     void readAnswer(QByteArray& body, qsizetype keep);
     std::unique_ptr<wire::Socket> m_socket;
     qint64 m_nextId = 1;
+    struct AheadCall
+    {
+        int disp = 0;
+        QVariantList args;
+        QList<int> refs;
+        BehindFetch fetch;
+    };
+    struct AnsweredAhead
+    {
+        AheadCall call;
+        QVariantList args;
+        std::optional<QVariant> ret;
+        QString fault;
+        FetchedBehind rows;
+    };
     std::optional<BehindFetch> m_behind;
     std::optional<FetchedBehind> m_fetchedBehind;
+    int m_aheadDisp = 0;
+    std::vector<AheadCall> m_ahead;
+    std::deque<AnsweredAhead> m_answeredAhead;
 };
 
 // By-reference arguments of a late-bound call: Intf.Invoke(disp::ExecSQL, sql, Var(result)).

@@ -24,14 +24,27 @@ int ExecSQLOnly(const QString& sql)
     return result;
 }
 
+namespace {
+TSocketConnection* sessionLinkOf(TClientDataSet* ds)
+{
+    return DataModule1 && ds && ds->RemoteServer == DataModule1->ComConnect && !ds->ProviderName.isEmpty() ? ds->RemoteServer
+                                                                                                          : nullptr;
+}
+} // namespace
+
 TSocketConnection* FetchRowsBehind(TClientDataSet* ds, int disp)
 {
-    TSocketConnection* link = DataModule1 && ds && ds->RemoteServer == DataModule1->ComConnect && !ds->ProviderName.isEmpty()
-        ? ds->RemoteServer
-        : nullptr;
+    TSocketConnection* link = sessionLinkOf(ds);
     if (link)
         link->FetchBehindNextCall(disp, ds->ProviderName, ds->FirstPacketRows());
     return link;
+}
+
+void ExecSQLAheadOf(int disp, TClientDataSet* ds, const QString& sql)
+{
+    // The arguments as ExecSQLOnly sends them: the text and the result it reads back.
+    if (TSocketConnection* link = sessionLinkOf(ds))
+        link->CallAheadBehindNextCall(disp, disp::ExecSQL, QVariantList{sql, -2}, QList<int>{1}, ds->ProviderName, ds->FirstPacketRows());
 }
 
 void ResetDataSet(TClientDataSet* ds)

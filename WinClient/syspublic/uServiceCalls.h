@@ -22,6 +22,11 @@ int ExecSQLInto(TClientDataSet* ds, const QString& sql);
 // with the call's answer instead of a round trip of their own: the session's link asked, or null
 // for a data set on another link. After a failed call, ForgetFetchBehind() on the link.
 TSocketConnection* FetchRowsBehind(TClientDataSet* ds, int disp);
+// Has the query (as ExecSQLInto(ds, sql) makes it) sent right behind the next call of `disp`,
+// with the data set's first rows behind it, so that ExecSQLInto made after that call (with only
+// that call's own rows fetched between) takes the answer without a round trip of its own. Only
+// for a read: the server runs it before the caller asks for it.
+void ExecSQLAheadOf(int disp, TClientDataSet* ds, const QString& sql);
 // Runs a text through ExecSQL without fetching; the result, -2 when the call failed.
 int ExecSQLOnly(const QString& sql);
 // A server setting; def when the server has none or the call fails.

@@ -357,7 +357,7 @@ void GetMultiUnitQtyText(const QString& wareId, int unitRowNumber, QString& text
         text = value;
 }
 
-bool GetClientBalance(const QString& clientId, double& receivable, double& preReceivable)
+QString ClientBalanceSQL(const QString& clientId)
 {
     QString sql = QStringLiteral("SELECT SUM(ReceiveSumTo - PayableSumTo) ReceiveSumTo, SUM(PreReceiveSumTo - PrePayableSumTo) "
                                  "PreReceiveSumTo FROM AAAAABW WHERE ClientID = ")
@@ -365,6 +365,12 @@ bool GetClientBalance(const QString& clientId, double& receivable, double& preRe
     const QString company = services::CompanyID();
     if (company != QLatin1String("00000"))
         sql += QStringLiteral(" AND CompanyID LIKE ") + Lit(company + QLatin1Char('%'));
+    return sql;
+}
+
+bool GetClientBalance(const QString& clientId, double& receivable, double& preReceivable)
+{
+    const QString sql = ClientBalanceSQL(clientId);
     TClientDataSet* ds = DataModule1->QueryDataSet2;
     if (services::ExecSQLInto(ds, sql) < 0)
         return false;

@@ -40,6 +40,8 @@ bool GetWareStockQty(const QString& wareId, const QString& storeId, const QStrin
 bool IsWareUnitUsed(const QString& wareId, const QString& unitId);
 void GetWareUnitChain(const QString& wareId, QString& text);
 void GetMultiUnitQtyText(const QString& wareId, int unitRowNumber, QString& text, double qty);
+// The query GetClientBalance runs on DataModule1->QueryDataSet2.
+QString ClientBalanceSQL(const QString& clientId);
 bool GetClientBalance(const QString& clientId, double& receivable, double& preReceivable);
 // The salesman of a party as its bills take it for their handler: the party's employee and that
 // employee's name, read with the party's balance row in the session's company. False when the party

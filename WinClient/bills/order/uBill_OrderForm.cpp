@@ -604,6 +604,11 @@ void TfrmBillOrderForm::LoadBill(int Type, int ID, QChar Sub)
         GetBillTableTag(QLatin1Char('D'), Type, tag);
         result = -1;
         link = services::FetchRowsBehind(VchDataSet, disp::OpenBillDetail);
+        // The two look-ups the load makes after the rows (the rows' serials, the client's balance)
+        // are read-only and known now: sent behind the rows' call, they cost no round trip.
+        services::ExecSQLAheadOf(disp::OpenBillDetail, DataModule1->QueryDataSet, BillSerialSQL(std::abs(ID), QLatin1Char('O')));
+        if (!ClientID.isEmpty())
+            services::ExecSQLAheadOf(disp::OpenBillDetail, DataModule1->QueryDataSet2, ClientBalanceSQL(ClientID));
         if (!DataModule1->TryCall(disp::OpenBillDetail, GetOperatorID(), GetCompanyID(), tag, std::abs(ID), Var(result)) || result < 0) {
             if (link)
                 link->ForgetFetchBehind();

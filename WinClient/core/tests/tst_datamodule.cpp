@@ -228,6 +228,85 @@ TEST_F(DataModuleTest, AFetchSentBehindAQueryBringsItsRowsWithTheAnswer)
     EXPECT_EQ(names(), QStringList{QStringLiteral("总仓")});
 }
 
+// Read-only queries sent behind a call, each with its rows behind it. Asked after that call in
+// the order they were sent, they take the answers that came with it: a row the server gained
+// since is not in them, so no round trip was made. A call or a fetch between, a query asked out
+// of turn, or a request for another method leaves them to be asked again, so that they show what
+// changed; a refused query is refused when asked, and the connection stays in step.
+TEST_F(DataModuleTest, QueriesSentAheadAreTakenInTurnOrAskedAgain)
+{
+    connectAndLogin();
+    TSocketConnection* link = dm->ComConnect;
+    TClientDataSet* ds = dm->QueryDataSet;
+    TClientDataSet* ds2 = dm->QueryDataSet2;
+    ds->RemoteServer = ds2->RemoteServer = link;
+    const QString wares = QStringLiteral("SELECT LongName FROM Ware ORDER BY SelfID");
+    const QString stores = QStringLiteral("SELECT LongName FROM Store ORDER BY SelfID");
+    const QString tyre = QStringLiteral("SELECT LongName FROM Ware WHERE SelfID = '00002'");
+    const QString refused = QStringLiteral("SELECT FROM nowhere");
+    auto query = [&](TClientDataSet* d, const QString& sql) {
+        d->Close();
+        link->FetchBehindNextCall(disp::ExecSQL, d->ProviderName, d->FirstPacketRows());
+        if (execSQL(sql) < 0) {
+            link->ForgetFetchBehind();
+            return QStringList{QStringLiteral("refused")};
+        }
+        d->Open();
+        QStringList out;
+        for (d->First(); !d->Eof(); d->Next())
+            out << d->FieldByName(QStringLiteral("LongName"))->AsString();
+        d->Close();
+        return out;
+    };
+    const QStringList one{QStringLiteral("总仓")}, two{QStringLiteral("总仓"), QStringLiteral("分仓")};
+    struct Case
+    {
+        const char* name;
+        int aheadOf;                            // the method the queries are sent behind
+        std::function<void()> between;          // after the first call, before the queries are asked
+        bool storesFirst;                       // asked in the order sent
+        QStringList stores;                     // what the Store query shows
+    };
+    const Case cases[] = {
+        {"in turn", int(disp::ExecSQL), nullptr, true, one},
+        {"a call between", int(disp::ExecSQL), [&] { execSQL(QStringLiteral("SELECT 1")); }, true, two},
+        {"a fetch between", int(disp::ExecSQL), [&] {
+             try {
+                 link->FetchPacket(ds->ProviderName);
+             } catch (const EServerError&) {
+             }
+         }, true, two},
+        {"out of turn", int(disp::ExecSQL), nullptr, false, two},
+        {"behind another method", int(disp::GetClassPath), nullptr, true, two},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.sql(QStringLiteral("DELETE FROM Store WHERE SelfID = '00002'"));
+        for (auto [d, sql] : {std::pair{ds, stores}, std::pair{ds2, tyre}})
+            link->CallAheadBehindNextCall(c.aheadOf, disp::ExecSQL, {sql, -999}, {1}, d->ProviderName, d->FirstPacketRows());
+        EXPECT_EQ(query(ds, wares).size(), 3);
+        // Written past the connection: only a query asked after this sees it.
+        server.sql(QStringLiteral("INSERT INTO Store VALUES ('00002','分仓')"));
+        if (c.between)
+            c.between();
+        if (c.storesFirst) {
+            EXPECT_EQ(query(ds, stores), c.stores);
+            EXPECT_EQ(query(ds2, tyre), QStringList{QStringLiteral("轮胎")});
+        } else {
+            EXPECT_EQ(query(ds2, tyre), QStringList{QStringLiteral("轮胎")});
+            EXPECT_EQ(query(ds, stores), c.stores);
+        }
+        EXPECT_EQ(query(ds, stores), two) << "asked again";
+    }
+
+    // A refused query ahead: refused when asked, the next query's rows its own.
+    link->CallAheadBehindNextCall(disp::ExecSQL, disp::ExecSQL, {refused, -999}, {1}, ds->ProviderName, ds->FirstPacketRows());
+    EXPECT_EQ(query(ds, wares).size(), 3);
+    EXPECT_EQ(query(ds, refused), QStringList{QStringLiteral("refused")});
+    EXPECT_TRUE(link->Connected());
+    EXPECT_EQ(query(ds, stores), two);
+}
+
 // Calls of one method sent without waiting between them are answered each in its place: more
 // calls than may be unanswered at once, a refused statement and a fault among them answering
 // their own call alone, the connection in step afterwards; a run with a call of the wrong

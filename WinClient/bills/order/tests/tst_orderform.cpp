@@ -261,6 +261,54 @@ TEST_F(OrderForm, OneWindowLoadsEachOrderWithItsOwnRowsAfterAMissingOne)
     }
 }
 
+// The look-ups a load makes after the rows (the rows' serials, the client's balance) come with the
+// rows' answer: each order shown in one window gets its own serials on its own row and its own
+// client's balance, and a balance changed between two loads shows the new figure.
+TEST_F(OrderForm, EachLoadShowsItsOwnSerialsAndItsClientsBalance)
+{
+    struct Order
+    {
+        const char* client;
+        const char* serial;
+        qint64 id = 0;
+    };
+    Order orders[] = {{"C1", "SN-C1"}, {"S1", nullptr}};
+    for (Order& o : orders) {
+        TfrmBillOrderForm f;
+        fill(f, 114, {{ware("W1"), 1, 10}, {ware("W2"), 2, 10}});
+        f.ClientID = QLatin1String(o.client);
+        ASSERT_EQ(f.SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+        o.id = lastOrder();
+        if (o.serial)
+            server.sql(QStringLiteral("INSERT INTO AAAAABO (BillID, LineNumber, SerialNo, Memo, Tag) SELECT BillID, BillDetailID, '%1', '', 0 "
+                                      "FROM AAAAAAX WHERE BillID = %2 AND WareID = 'W2'")
+                           .arg(QLatin1String(o.serial))
+                           .arg(o.id));
+    }
+    server.sql(QStringLiteral("DELETE FROM AAAAABW; INSERT INTO AAAAABW (ClientID, CompanyID, ReceiveSumTo, PayableSumTo, PreReceiveSumTo, "
+                              "PrePayableSumTo) VALUES ('C1', '00000', 100, 0, 0, 0), ('S1', '00000', 7, 0, 0, 0)"));
+    TfrmBillOrderForm g;
+    g.ShowBill(114, int(orders[1].id), QLatin1Char('E'), QLatin1Char('B'));
+    struct Step
+    {
+        int order;
+        double balance;
+    };
+    for (const Step& s : {Step{0, 100}, Step{1, 7}, Step{0, 100}, Step{0, 55}}) {
+        if (s.balance == 55)
+            server.sql(QStringLiteral("UPDATE AAAAABW SET ReceiveSumTo = 55 WHERE ClientID = 'C1'"));
+        const Order& o = orders[s.order];
+        SCOPED_TRACE(o.client);
+        g.LoadBill(114, int(o.id), QLatin1Char('B'));
+        ASSERT_EQ(g.LoadedRows, 2);
+        EXPECT_EQ(g.ClientID, QLatin1String(o.client));
+        EXPECT_DOUBLE_EQ(std::abs(g.edtReceive->text().toDouble()), s.balance) << g.edtReceive->text().toStdString();
+        EXPECT_FALSE(g.MainGrid->GetCellByColID(BillColSerial, 1).contains(QStringLiteral("SN-")));
+        EXPECT_EQ(g.MainGrid->GetCellByColID(BillColSerial, 2).contains(QStringLiteral("SN-C1")), o.serial != nullptr);
+        EXPECT_EQ(g.Rows[2].SerialNumbers.contains(QStringLiteral("SN-C1")), o.serial != nullptr);
+    }
+}
+
 TEST_F(OrderForm, DeliveredOrderShowsItsDeliveryAndRefusesAReSave)
 {
     TfrmBillOrderForm f;
