@@ -340,7 +340,8 @@ qint64 writeTreeRows(Db& db, const QString& rows, const QVariantList& binds, con
 
 void installRounding(Db& db)
 {
-    sqlite3_create_function(db.handle(), "tv_round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, roundFunction, nullptr, nullptr);
+    // Once per connection: registering it again would expire every statement the connection keeps.
+    db.addFunction("tv_round", 2, roundFunction);
 }
 
 std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, int* count)

@@ -146,18 +146,8 @@ QVariantList lotTotals(Db& db, const Movement& m, bool wholeStore, const QString
 {
     QVariantList binds;
     const QString sql = QStringLiteral("SELECT %1 FROM AAAAAEY").arg(what) + lotWhere(m, wholeStore, binds) + extra;
-    if (what.contains(QLatin1String("tv_lot_cents"))) {
-        // Installed on the connection the first time a pool is costed on it: installing it again
-        // would expire every prepared statement. Whether it is there shows in whether a call of
-        // it prepares, which the connection then keeps among its statements: listing every SQL
-        // function instead cost a large part of each post.
-        try {
-            db.statement(QStringLiteral("SELECT tv_lot_cents(0)"));
-        } catch (const DbError&) {
-            sqlite3_create_function(db.handle(), "tv_lot_cents", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, centsFunction,
-                                    nullptr, nullptr);
-        }
-    }
+    if (what.contains(QLatin1String("tv_lot_cents")))
+        db.addFunction("tv_lot_cents", 1, centsFunction);
     return db.rows(sql, binds).value(0);
 }
 
