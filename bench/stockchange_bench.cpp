@@ -38,6 +38,11 @@
 #include <functional>
 #include <vector>
 
+// The timed opens, cold and warm, each in a function of its own so that a profiler can collect
+// one of them alone (valgrind --tool=callgrind --collect-atstart=no --toggle-collect=*timedWarmOpen*).
+[[gnu::noinline]] static void timedColdOpen(const std::function<void()>& Open) { Open(); }
+[[gnu::noinline]] static void timedWarmOpen(const std::function<void()>& Open) { Open(); }
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -79,7 +84,8 @@ int main(int argc, char** argv)
         f->close();
         QApplication::processEvents();
     }
-    constexpr int kReps = 15;
+    // STOCKCHANGE_REPS: fewer rounds, for a run under a profiler.
+    const int kReps = qEnvironmentVariableIntValue("STOCKCHANGE_REPS") > 0 ? qEnvironmentVariableIntValue("STOCKCHANGE_REPS") : 15;
     int rows = 0;
     // MERX_SHOT_DIR set: the painted window is kept there, to see what is measured.
     const QString shots = qEnvironmentVariable("MERX_SHOT_DIR");
@@ -204,15 +210,18 @@ int main(int argc, char** argv)
             const int takenBefore = sparebill::TakenCount();
             gridPaints.paints = 0;
             const auto t0 = std::chrono::steady_clock::now();
-            auto* f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
-            calls.push_back(bench::msSince(t0));
-            if (grab) {
-                f->grab();
-            } else {
-                f->MainGrid->viewport()->installEventFilter(&gridPaints);
-                for (int k = 0; k < 50 && gridPaints.paints == 0; ++k)
-                    QApplication::processEvents();
-            }
+            TfrmBillStockChange* f = nullptr;
+            (warm ? timedWarmOpen : timedColdOpen)([&] {
+                f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+                calls.push_back(bench::msSince(t0));
+                if (grab) {
+                    f->grab();
+                } else {
+                    f->MainGrid->viewport()->installEventFilter(&gridPaints);
+                    for (int k = 0; k < 50 && gridPaints.paints == 0; ++k)
+                        QApplication::processEvents();
+                }
+            });
             t.push_back(bench::msSince(t0));
             taken += sparebill::TakenCount() - takenBefore;
             if (f->LastWareRow() != kRows || (!grab && gridPaints.paints == 0)) {
