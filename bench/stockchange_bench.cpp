@@ -2,7 +2,9 @@
 // 1. Opening a stored 50-row loss bill (133) with 10 serial rows to its first paint (create the
 //    window, lay out the head and grid, load master, rows and serials, paint), beside the bare
 //    calls the load rests on from the wire client: OpenBillMaster and OpenBillDetail with their
-//    fetches and the serial SELECT. Aim: at most 3x the calls and under 200 ms.
+//    fetches and the serial SELECT. Aim: at most 3x the calls and under 200 ms. Measured as a
+//    window of its own, then inside a main window's MDI area with the program idle before each
+//    open: cold (no spare window of the type) and warm (the spare built in idle time taken).
 // 2. Saving it again (the draft re-saved in its save group: master, 50 rows, end of the group)
 //    from the form, beside the same calls made raw with the values the form sends, the rows sent
 //    without waiting as the form sends them, each raw save after the bill was opened with the bare
@@ -20,15 +22,26 @@
 #include "uDataModule.h"
 #include "uServiceCalls.h"
 #include "uStringExGrid.h"
+#include "uEntryProcs.h"
+#include "uSpareBillWindow.h"
 #include "uSysPublic_BillTypes.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+// The timed opens, cold and warm, each in a function of its own so that a profiler can collect
+// one of them alone (valgrind --tool=callgrind --collect-atstart=no --toggle-collect=*timedWarmOpen*).
+[[gnu::noinline]] static void timedColdOpen(const std::function<void()>& Open) { Open(); }
+[[gnu::noinline]] static void timedWarmOpen(const std::function<void()>& Open) { Open(); }
 
 int main(int argc, char** argv)
 {
@@ -71,7 +84,8 @@ int main(int argc, char** argv)
         f->close();
         QApplication::processEvents();
     }
-    constexpr int kReps = 15;
+    // STOCKCHANGE_REPS: fewer rounds, for a run under a profiler.
+    const int kReps = qEnvironmentVariableIntValue("STOCKCHANGE_REPS") > 0 ? qEnvironmentVariableIntValue("STOCKCHANGE_REPS") : 15;
     int rows = 0;
     // MERX_SHOT_DIR set: the painted window is kept there, to see what is measured.
     const QString shots = qEnvironmentVariable("MERX_SHOT_DIR");
@@ -152,6 +166,114 @@ int main(int argc, char** argv)
     }
     std::printf("open to the shown window's first paint (shown, painted by the event loop): %.2f ms; ratio to the bare calls %.2f\n", shownMs,
                 callsMs > 0 ? shownMs / callsMs : 0.0);
+
+    // 1b. The open as a user meets it in the program: the window goes into the main window's MDI
+    // area (maximised, as the program opens its windows), and the program is idle for a moment
+    // before each open, as it is before a user's double-click. After an open of a type the idle
+    // program builds a spare window of the type, which the next open takes (warm); the cold
+    // open finds none (the first open of a type in a session). The same grab and the same
+    // event-loop paint as above, each beside the bare calls again in the same run.
+    QMainWindow host;
+    auto* area = new QMdiArea(&host);
+    host.setCentralWidget(area);
+    host.resize(1280, 800);
+    host.show();
+    ShowMdiChildProc = [area](QWidget* Form) {
+        QMdiSubWindow* w = area->addSubWindow(Form);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->showMaximized();
+        area->setActiveSubWindow(w);
+    };
+    auto idle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    auto closeForm = [&](TfrmBillStockChange* f) {
+        f->LeaveDecided = true;
+        delete f;
+        QApplication::processEvents();
+    };
+    // One open beside another window of the program (as a user has one open), timed from the
+    // double-click to the end of its paint: grab (Grab) or the grid's paint by the event loop.
+    auto mdiOpen = [&](bool warm, bool grab) {
+        std::vector<double> t, calls;
+        std::vector<double> builds;
+        int taken = 0;
+        for (int i = 0; i < kReps; ++i) {
+            idle(150);
+            if (!warm)
+                sparebill::DropAll();
+            else
+                builds.push_back(sparebill::LastBuildMs());
+            const int takenBefore = sparebill::TakenCount();
+            gridPaints.paints = 0;
+            const auto t0 = std::chrono::steady_clock::now();
+            TfrmBillStockChange* f = nullptr;
+            (warm ? timedWarmOpen : timedColdOpen)([&] {
+                f = OpenStockChangeBill(133, id, QLatin1Char('E'), QLatin1Char('B'), {});
+                calls.push_back(bench::msSince(t0));
+                if (grab) {
+                    f->grab();
+                } else {
+                    f->MainGrid->viewport()->installEventFilter(&gridPaints);
+                    for (int k = 0; k < 50 && gridPaints.paints == 0; ++k)
+                        QApplication::processEvents();
+                }
+            });
+            t.push_back(bench::msSince(t0));
+            taken += sparebill::TakenCount() - takenBefore;
+            if (f->LastWareRow() != kRows || (!grab && gridPaints.paints == 0)) {
+                std::fprintf(stderr, "an open in the main window was not loaded or not painted\n");
+                std::exit(1);
+            }
+            if (!shots.isEmpty() && i == 0)
+                host.grab().save(shots + QStringLiteral("/stockchange_mdi_%1.png").arg(warm ? QStringLiteral("warm") : QStringLiteral("cold")));
+            closeForm(f);
+        }
+        if (warm && taken != kReps) {
+            std::fprintf(stderr, "a warm open found no spare window (%d of %d)\n", taken, kReps);
+            std::exit(1);
+        }
+        if (!warm && taken != 0) {
+            std::fprintf(stderr, "a cold open found a spare window\n");
+            std::exit(1);
+        }
+        std::sort(t.begin(), t.end());
+        std::sort(calls.begin(), calls.end());
+        std::sort(builds.begin(), builds.end());
+        std::printf("  (%s, %s: the open's own call, window built or taken, loaded and shown, %.2f ms of %.2f)\n", warm ? "warm" : "cold",
+                    grab ? "grab" : "event loop", calls[calls.size() / 2], t[t.size() / 2]);
+        return std::pair{t[t.size() / 2], builds.empty() ? 0.0 : builds[builds.size() / 2]};
+    };
+    // Another window of the program stays open beside the one measured.
+    auto* beside = OpenStockChangeBill(132, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+    std::printf("load %s\n", qPrintable(bench::loadAverage()));
+    const double mdiCallsMs = bench::medianMs(kReps, bareOpen);
+    const auto [coldGrabMs, unused1] = mdiOpen(false, true);
+    const auto [warmGrabMs, buildMs] = mdiOpen(true, true);
+    const auto [coldShownMs, unused2] = mdiOpen(false, false);
+    const auto [warmShownMs, unused3] = mdiOpen(true, false);
+    const double mdiCallsAfterMs = bench::medianMs(kReps, bareOpen);
+    (void)unused1;
+    (void)unused2;
+    (void)unused3;
+    std::printf("in the main window (MDI, maximised, idle 150 ms before each open); bare calls %.2f ms before, %.2f ms after\n", mdiCallsMs,
+                mdiCallsAfterMs);
+    const double mdiCalls = std::min(mdiCallsMs, mdiCallsAfterMs) > 0 ? (mdiCallsMs + mdiCallsAfterMs) / 2 : 0.0;
+    auto ratio = [&](double ms) { return mdiCalls > 0 ? ms / mdiCalls : 0.0; };
+    std::printf("  cold open (no spare window), to the grab's paint: %.2f ms, ratio %.2f\n", coldGrabMs, ratio(coldGrabMs));
+    std::printf("  warm open (into the spare window), to the grab's paint: %.2f ms, ratio %.2f (aim <= 3)\n", warmGrabMs, ratio(warmGrabMs));
+    std::printf("  cold open, to the shown window's paint: %.2f ms, ratio %.2f\n", coldShownMs, ratio(coldShownMs));
+    std::printf("  warm open, to the shown window's paint: %.2f ms, ratio %.2f (aim <= 3)\n", warmShownMs, ratio(warmShownMs));
+    std::printf("  the spare window's build in idle time (construct, polish, lay out): %.2f ms\n", buildMs);
+    beside->LeaveDecided = true;
+    delete beside;
+    sparebill::DropAll();
+    ShowMdiChildProc = nullptr;
+    host.hide();
+    QApplication::processEvents();
 
     // 2. The re-save: the form opened untimed each round, its save timed.
     std::vector<double> saves;

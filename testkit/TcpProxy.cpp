@@ -138,6 +138,7 @@ void TcpProxy::run()
                         std::lock_guard lock(m_mutex);
                         pattern = m_pattern;
                     }
+                    m_fromClients += n;
                     const QByteArray seen = p.tail + QByteArray(buf, int(n));
                     if (!pattern.isEmpty() && seen.contains(pattern)) {
                         {

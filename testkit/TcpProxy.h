@@ -26,6 +26,8 @@ public:
     bool hasCut() const { return m_cut; }
     // Drops every connection open now.
     void cutAll();
+    // Bytes the clients have sent through the proxy so far.
+    qint64 bytesFromClients() const { return m_fromClients; }
 
 private:
     void run();
@@ -36,6 +38,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cutAll{false};
     std::atomic<bool> m_cut{false};
+    std::atomic<qint64> m_fromClients{0};
     std::mutex m_mutex;
     QByteArray m_pattern;
     std::thread m_thread;

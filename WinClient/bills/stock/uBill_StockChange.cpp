@@ -1,4 +1,5 @@
 #include "uBill_StockChange.h"
+#include "uSpareBillWindow.h"
 #include "uBillPrintSteps.h"
 #include "BillTypeKinds.h"
 #include "ClientDataSet.h"
@@ -1472,10 +1473,14 @@ TfrmBillStockChange* OpenStockChangeBill(int BillType, int BillID, QChar Mode, Q
 {
     if (!IsStockChangeFormType(BillType))
         return nullptr;
-    auto* f = new TfrmBillStockChange(nullptr);
+    // A window of the type built ahead in idle time, when there is one: it holds no bill yet.
+    auto* f = qobject_cast<TfrmBillStockChange*>(sparebill::Take(TfrmBillStockChange::staticMetaObject, BillType));
+    if (!f)
+        f = new TfrmBillStockChange(nullptr);
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->Callback = Callback;
     f->ShowBill(BillType, BillID, Mode, SubMode);
     ShowMdiChild(f);
+    sparebill::PrepareNext(f, BillType, [] { return new TfrmBillStockChange(nullptr); });
     return f;
 }

@@ -31,6 +31,17 @@ bool LogInThroughWizard(const QString& AccountSet, const QString& User, const QS
     return f.result() == QDialog::Accepted;
 }
 
+bool ShowMainWindowLoggedIn(TfrmMainWindow& Window, const QString& AccountSet)
+{
+    ShowLoginDialogProc = [AccountSet]() { return LogInThroughWizard(AccountSet, QStringLiteral("系统管理员"), QString()); };
+    Window.resize(1280, 800);
+    Window.show();
+    Window.Timer1Timer();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&Window);
+    return !LoginAborted;
+}
+
 void PrepareProgramStart(const QString& Home, int Port)
 {
     SetExeDir(Home);

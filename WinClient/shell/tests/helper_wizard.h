@@ -10,6 +10,11 @@ class QWidget;
 // True when the wizard accepted the login.
 bool LogInThroughWizard(const QString& AccountSet, const QString& User, const QString& Password);
 
+class TfrmMainWindow;
+// The main window shown at 1280 x 800 and logged in by its own login step as the administrator
+// through the wizard, then made the active window; false when the login was aborted.
+bool ShowMainWindowLoggedIn(TfrmMainWindow& Window, const QString& AccountSet);
+
 // The program started as Merxdesk with its program folder in Home, every subsystem installed, the
 // modal seam scripted and the client set to reach a server on this machine at Port.
 void PrepareProgramStart(const QString& Home, int Port);

@@ -39,16 +39,7 @@ protected:
                        .arg(md.ware));
     }
     void TearDown() override { EndProgramTest(); }
-    void logIn(TfrmMainWindow& w)
-    {
-        ShowLoginDialogProc = [this]() { return LogInThroughWizard(server.accountSet(), QStringLiteral("系统管理员"), QString()); };
-        w.resize(1280, 800);
-        w.show();
-        w.Timer1Timer();
-        QCoreApplication::processEvents();
-        QApplication::setActiveWindow(&w);
-        ASSERT_FALSE(LoginAborted);
-    }
+    void logIn(TfrmMainWindow& w) { ASSERT_TRUE(ShowMainWindowLoggedIn(w, server.accountSet())); }
     static TfrmBillSellBuy* newest(TfrmMainWindow& w)
     {
         const QList<QMdiSubWindow*> l = w.MdiArea()->subWindowList();
