@@ -26,7 +26,9 @@
 #include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
@@ -97,6 +99,7 @@ int postingCase(testkit::TestServer& server)
     testkit::setColumn(master, mp, "ClientID", QStringLiteral("C1"));
     testkit::setColumn(master, mp, "StockID", QStringLiteral("K1"));
     std::vector<double> viaServer;
+    qint64 longestLog = 0;
     for (int round = 0; round < kRounds; ++round) {
         const auto t0 = Clock::now();
         bench::callReading(link.conn, disp::BeginSaveGroup, {op, op, 0});
@@ -119,6 +122,7 @@ int postingCase(testkit::TestServer& server)
                                                      {7});
         const QVariantList end = bench::callReading(link.conn, disp::EndSaveGroup, {op, op, 1, 0});
         viaServer.push_back(bench::msSince(t0));
+        longestLog = std::max(longestLog, QFileInfo(server.databaseFile() + QStringLiteral("-wal")).size());
         if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d, the group %d\n", round, post.value(7).toInt(), end.last().toInt());
             return 1;
@@ -202,6 +206,7 @@ int postingCase(testkit::TestServer& server)
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
+    std::printf("  the write-ahead log at most %.1f MB over the server's posts\n", double(longestLog) / 1e6);
     return 0;
 }
 
