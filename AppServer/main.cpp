@@ -54,6 +54,9 @@ int main(int argc, char** argv)
                  QStringLiteral("s")});
     p.addOption({QStringLiteral("save-group-limit"),
                  QStringLiteral("Seconds a save group may hold the write lock in all before it is undone (default 60)."), QStringLiteral("s")});
+    p.addOption({QStringLiteral("log-start-over"),
+                 QStringLiteral("Pages of write-ahead log after which writers wait for it to start over (default 16000)."),
+                 QStringLiteral("pages")});
     p.addOption({QStringLiteral("attach-file-size"), QStringLiteral("Largest bill attachment in MiB (default 32)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("attach-folder-size"), QStringLiteral("Most one bill's attachments may hold in MiB (default 256)."), QStringLiteral("MiB")});
     p.addOption({QStringLiteral("max-frame"), QStringLiteral("Largest frame in MiB after login (default 256)."), QStringLiteral("MiB")});
@@ -87,6 +90,7 @@ int main(int argc, char** argv)
     positive("statement-timeout", [&](qint64 v) { cfg.statementTimeoutMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
     positive("save-group-idle", [&](qint64 v) { cfg.saveGroupIdleMs = int(std::min<qint64>(v, 3600) * 1000); });
     positive("save-group-limit", [&](qint64 v) { cfg.saveGroupMaxMs = int(std::min<qint64>(v, 24 * 3600) * 1000); });
+    positive("log-start-over", [&](qint64 v) { cfg.logStartOverPages = int(std::clamp<qint64>(v, 1000, 1 << 24)); });
     positive("attach-file-size", [&](qint64 v) { tarvo::engine::attachmentLimits().fileBytes = std::min<qint64>(v, 4095) * 1024 * 1024; });
     positive("attach-folder-size", [&](qint64 v) { tarvo::engine::attachmentLimits().folderBytes = std::min<qint64>(v, 1 << 20) * 1024 * 1024; });
     positive("max-frame", [&](qint64 v) { cfg.maxFrame = quint32(std::min<qint64>(v, 4095) * 1024 * 1024); });

@@ -1,9 +1,10 @@
 // The on-site service bill (179), each measurement beside its raw baseline in the same run:
 // 1. A visit stored and posted over loopback as the form sends it, in one save group (the master,
-//    the service texts, 2 money lines and the income line, the sale-bill link, 20 materials rows,
-//    the post), beside the raw SQLite writes the post leaves (the master, the link, the 20 posted
-//    rows, their lot updates and movements, the money and generated lines with their balances,
-//    the sale bill's counts) in one transaction through the C API. Aim: p99 <= 20 ms, <= 10x raw.
+//    the service texts, 2 money lines and the income line sent together, the sale-bill link and
+//    its visit count, 20 materials rows one by one, the post), beside the raw SQLite writes the
+//    post leaves (the master, the link, the 20 posted rows, their lot updates and movements, the
+//    money and generated lines with their balances, the sale bill's counts) in one transaction
+//    through the C API. Aim: p99 <= 20 ms, <= 10x raw.
 // 2. The form's sale-bill listing (ListClientSaleBills) of one client among 50,000 sales of 500
 //    clients, to its filled grid, beside the SELECT it sends (as the server spells it for SQLite)
 //    prepared and stepped in SQLite with every cell read, the two by turns (medians of 201 rounds
@@ -26,7 +27,9 @@
 #include "uSysPublic_Business.h"
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sqlite3.h>
@@ -97,18 +100,32 @@ int postingCase(testkit::TestServer& server)
     testkit::setColumn(master, mp, "ClientID", QStringLiteral("C1"));
     testkit::setColumn(master, mp, "StockID", QStringLiteral("K1"));
     std::vector<double> viaServer;
+    qint64 longestLog = 0;
     for (int round = 0; round < kRounds; ++round) {
         const auto t0 = Clock::now();
         bench::callReading(link.conn, disp::BeginSaveGroup, {op, op, 0});
         const qint64 id = bench::callReading(link.conn, disp::SaveBillMaster, master).last().toLongLong();
         bench::callReading(link.conn, disp::SaveServiceCallInfo,
                            {id, QStringLiteral("no heat"), QStringLiteral("valve"), QStringLiteral("fine"), QString(), 0});
-        bench::callReading(link.conn, disp::SaveBillDetail, row(id, 1001, QStringLiteral("0000100003"), QString(), 0, 50), {66});
-        bench::callReading(link.conn, disp::SaveBillDetail, row(id, 1001, QStringLiteral("0000100004"), QString(), 0, 30), {66});
-        bench::callReading(link.conn, disp::SaveBillDetail, row(id, 1013, QStringLiteral("000030000300003"), QString(), 0, 80), {66});
+        // The money lines one behind the other, as the form sends them.
+        if (!bench::saveRows(link.conn, {row(id, 1001, QStringLiteral("0000100003"), QString(), 0, 50),
+                                         row(id, 1001, QStringLiteral("0000100004"), QString(), 0, 30),
+                                         row(id, 1013, QStringLiteral("000030000300003"), QString(), 0, 80)})) {
+            std::fprintf(stderr, "round %d: a money line was refused\n", round);
+            return 1;
+        }
         bench::callReading(link.conn, disp::OpenServiceRows, {QStringLiteral("D"), id, 0, 0, 0, 0});
         if (bench::callReading(link.conn, disp::OpenServiceRows, {QStringLiteral("I"), id, 9001, 2, 0, 0}).last().toInt() != 0) {
             std::fprintf(stderr, "round %d: the link was refused\n", round);
+            return 1;
+        }
+        // The link's visit count, which the form sends after each link.
+        if (bench::callReading(link.conn, disp::ExecSQL,
+                               {QStringLiteral("Update AAAAADT Set SumServeCount=0 where ServiceID=%1 and SellID=9001").arg(id), 0})
+                .last()
+                .toInt()
+            < 0) {
+            std::fprintf(stderr, "round %d: the visit count was refused\n", round);
             return 1;
         }
         for (int w = 0; w < kMaterials; ++w)
@@ -119,6 +136,7 @@ int postingCase(testkit::TestServer& server)
                                                      {7});
         const QVariantList end = bench::callReading(link.conn, disp::EndSaveGroup, {op, op, 1, 0});
         viaServer.push_back(bench::msSince(t0));
+        longestLog = std::max(longestLog, QFileInfo(server.databaseFile() + QStringLiteral("-wal")).size());
         if (post.value(7).toInt() != 0 || end.last().toInt() != 0) {
             std::fprintf(stderr, "round %d: post answered %d, the group %d\n", round, post.value(7).toInt(), end.last().toInt());
             return 1;
@@ -202,6 +220,7 @@ int postingCase(testkit::TestServer& server)
     std::printf("  via the server  p50 %7.2f ms   p99 %7.2f ms   (aim p99 <= 20 ms)\n", s50, s99);
     std::printf("  raw SQLite      p50 %7.2f ms   p99 %7.2f ms\n", r50, r99);
     std::printf("  ratio           p50 %7.1fx     p99 %7.1fx    (aim <= 10x)\n", s50 / r50, s99 / r99);
+    std::printf("  the write-ahead log at most %.1f MB over the server's posts\n", double(longestLog) / 1e6);
     return 0;
 }
 

@@ -414,6 +414,48 @@ int routeRowSerials(Db& db, const RowSerials& r, QString* serial)
     return 0;
 }
 
+namespace {
+
+// The statement that copies a draft row (?10) into the posted rows with the values posting gives
+// it: the type, date, company and stores (?1-?5), the quantities and amounts signed by the
+// direction ?6 (a reprice, ?7, keeps its amounts as entered), the cost ?8 and the department ?9
+// where the row has none. One insert, so the row and its indexes are written once. Made once per
+// schema version.
+QString postedRowCopy(Db& db)
+{
+    const QStringList shared = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAT"));
+    static const QList<std::pair<QString, QString>> kSet = {
+        {QStringLiteral("BillType"), QStringLiteral("?1")},
+        {QStringLiteral("Date"), QStringLiteral("?2")},
+        {QStringLiteral("CompanyID"), QStringLiteral("?3")},
+        {QStringLiteral("StockID"), QStringLiteral("?4")},
+        {QStringLiteral("StockID2"), QStringLiteral("?5")},
+        {QStringLiteral("Quantity"), QStringLiteral("?6 * abs(Quantity)")},
+        {QStringLiteral("ReferQuantity"), QStringLiteral("?6 * abs(ReferQuantity)")},
+        {QStringLiteral("SumTo"), QStringLiteral("CASE WHEN ?7 THEN SumTo ELSE ?6 * abs(SumTo) END")},
+        {QStringLiteral("TaxSumTo"), QStringLiteral("CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END")},
+        {QStringLiteral("DiscountSumTo"), QStringLiteral("CASE WHEN ?7 THEN DiscountSumTo ELSE ?6 * abs(DiscountSumTo) END")},
+        {QStringLiteral("TaxAtion"), QStringLiteral("CASE WHEN ?7 THEN TaxAtion ELSE ?6 * abs(TaxAtion) END")},
+        {QStringLiteral("CostSumTo"), QStringLiteral("?8")},
+        {QStringLiteral("BranchID"), QStringLiteral("CASE WHEN BranchID = '' THEN ?9 ELSE BranchID END")},
+    };
+    return db.fromSchema(QStringLiteral("postedRowCopy"), [&](Db&) {
+        // Both tables have every bill row column: each is copied, or made from the draft's value.
+        QStringList values;
+        for (const QString& c : shared) {
+            QString value = c;
+            for (const auto& [name, expr] : kSet)
+                if (c.compare(name, Qt::CaseInsensitive) == 0)
+                    value = expr;
+            values << value;
+        }
+        return QStringLiteral("INSERT INTO AAAAAAT (%1) SELECT %2 FROM AAAAAAR WHERE BillDetailID = ?10")
+            .arg(shared.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    });
+}
+
+} // namespace
+
 StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 {
     StockChangeOutcome out;
@@ -725,24 +767,15 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 
     // The posted rows: one-way rows signed by direction, transfers positive from source to
     // destination.
-    const QStringList cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAT"));
-    const QString colList = cols.join(QStringLiteral(", "));
+    const QString postRow = postedRowCopy(db);
     const bool transfer = kind == Kind::Stores || kind == Kind::Position || kind == Kind::Batch;
     const int sign = kind == Kind::In || kind == Kind::OffIn || transfer || kind == Kind::Reprice || kind == Kind::Value ? 1 : -1;
     double total = 0;
     for (const Row& r : rows) {
-        db.run(QStringLiteral("INSERT INTO AAAAAAT (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(colList), {r.detailId});
-        db.run(QStringLiteral("UPDATE AAAAAAT SET BillType = ?1, Date = ?2, CompanyID = ?3, StockID = ?4, StockID2 = ?5, "
-                              "Quantity = ?6 * abs(Quantity), ReferQuantity = ?6 * abs(ReferQuantity), "
-                              "SumTo = CASE WHEN ?7 THEN SumTo ELSE ?6 * abs(SumTo) END, "
-                              "TaxSumTo = CASE WHEN ?7 THEN TaxSumTo ELSE ?6 * abs(TaxSumTo) END, "
-                              "DiscountSumTo = CASE WHEN ?7 THEN DiscountSumTo ELSE ?6 * abs(DiscountSumTo) END, "
-                              "TaxAtion = CASE WHEN ?7 THEN TaxAtion ELSE ?6 * abs(TaxAtion) END, CostSumTo = ?8, "
-                              "BranchID = CASE WHEN BranchID = '' THEN ?9 ELSE BranchID END WHERE BillDetailID = ?10"),
-               {b.billType, b.date, b.company, offBook ? b.store : (transfer ? r.from : (r.to.isEmpty() ? r.store : r.to)),
-                transfer ? r.to : r.store2, sign,
-                kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : (b.billType == 138 ? r.before : sign * r.value), b.branch,
-                r.detailId});
+        db.run(postRow, {b.billType, b.date, b.company, offBook ? b.store : (transfer ? r.from : (r.to.isEmpty() ? r.store : r.to)),
+                         transfer ? r.to : r.store2, sign,
+                         kind == Kind::Reprice ? 1 : 0, kind == Kind::Reprice ? 0.0 : (b.billType == 138 ? r.before : sign * r.value),
+                         b.branch, r.detailId});
         total += kind == Kind::Reprice ? r.sumTo : std::fabs(r.sumTo);
     }
     fulfilSources(db, b.id, 1);

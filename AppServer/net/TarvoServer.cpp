@@ -48,7 +48,7 @@ bool TarvoServer::start(const QString& address, quint16 port, QString* error)
     if (!m_listener->listen(address, port, error))
         return false;
     m_stopping = false;
-    m_checkpointer.start();
+    m_checkpointer.start(m_cfg.logStartOverPages);
     m_acceptThread = std::thread([this] { acceptLoop(); });
     return true;
 }

@@ -1,15 +1,43 @@
 #include "Checkpointer.h"
 #include "AccountSets.h"
+#include "Socket.h"
 #include "WriteGate.h"
+#include <QByteArray>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace tarvo {
 
-void Checkpointer::start()
+namespace {
+
+// The first column of the first row of `sql`, -1 when it fails.
+qint64 firstNumber(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+// Moves whenever another connection commits to the file.
+qint64 dataVersion(sqlite3* db) { return firstNumber(db, "PRAGMA data_version"); }
+
+int logLengthAtCommit(void* pages, sqlite3*, const char*, int n)
+{
+    *static_cast<int*>(pages) = n;
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void Checkpointer::start(int startOverPages)
 {
     std::lock_guard lock(m_mutex);
     if (m_running)
         return;
+    m_startOverPages = std::max(startOverPages, WriteGate::kCheckpointStep);
     m_running = true;
     m_stopping = false;
     m_thread = std::thread([this] { run(); });
@@ -56,7 +84,7 @@ void Checkpointer::run()
     }
 }
 
-void Checkpointer::checkpoint(const Ask& a)
+void Checkpointer::checkpoint(const Ask& a) const
 {
     // Asked again while the last checkpoint ran, for a log that checkpoint already folded.
     if (!a.gate->checkpointDue(a.logPages, WriteGate::kCheckpointStep))
@@ -79,12 +107,54 @@ void Checkpointer::checkpoint(const Ask& a)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(a.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         // A connection finds the set's log at its first read; a checkpoint before any finds none.
-        if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK
-            && sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, nullptr) != SQLITE_OK)
+        const qint64 version = dataVersion(db);
+        int copied = -1;
+        if (version < 0 || sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logPages, &copied) != SQLITE_OK)
             logPages = -1;
+        else if (logPages > 0 && copied == logPages)
+            startLogOver(db, *a.gate, version, logPages >= m_startOverPages, &logPages);
     }
     sqlite3_close(db);
     a.gate->endCheckpoint(logPages);
+}
+
+void Checkpointer::startLogOver(sqlite3* db, WriteGate& gate, qint64 version, bool forced, int* logPages)
+{
+    if (!gate.enter(wire::Socket::nowMs() + (forced ? kStartOverWaitMs : 0)))
+        return;
+    struct Leave
+    {
+        WriteGate& gate;
+        ~Leave() { gate.leave(); }
+    } leave{gate};
+    if (dataVersion(db) != version) {
+        if (!forced)
+            return;
+        // Committed while the copy ran: copied now, while no writer adds to it.
+        int log = -1, copied = -1;
+        if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &copied) != SQLITE_OK)
+            return;
+        *logPages = log;
+        // A reader still on an older state keeps part of the log, which cannot start over under it.
+        if (log != copied)
+            return;
+    }
+    // The first commit after a whole copy writes the log from its start again, syncing its new
+    // header before its pages. That commit is made here, by a write that changes no data (the
+    // file's user version set to itself), so the sync is this thread's and no writer's.
+    int pages = -1;
+    sqlite3_wal_hook(db, &logLengthAtCommit, &pages);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    const qint64 userVersion = firstNumber(db, "PRAGMA main.user_version");
+    const QByteArray same = "PRAGMA main.user_version = " + QByteArray::number(userVersion);
+    if (userVersion < 0 || sqlite3_exec(db, same.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    if (pages >= 0)
+        *logPages = pages;
 }
 
 } // namespace tarvo

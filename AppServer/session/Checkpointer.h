@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+struct sqlite3;
+
 namespace tarvo {
 
 class WriteGate;
@@ -23,8 +25,9 @@ public:
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
-    // Starts the thread (again after a stop).
-    void start();
+    // Starts the thread (again after a stop); a log of startOverPages or more is made to start
+    // over once copied (ServerConfig::logStartOverPages).
+    void start(int startOverPages = 16000);
     // Waits for a checkpoint under way, drops the asks not yet taken up and joins the thread.
     void stop();
     // Asks for a checkpoint of the account set `name` (its file, its gate) whose log had `logPages`
@@ -40,7 +43,18 @@ private:
         int logPages = 0;
     };
     void run();
-    static void checkpoint(const Ask& a);
+    void checkpoint(const Ask& a) const;
+    // After a copy of the log: holding the set's write gate, makes the log start over, so that
+    // it does not grow without end under writers that never pause (a copy alone never lets it:
+    // some writer's commit always lands while the copy runs). A long log (`forced`) waits its turn
+    // in the gate and copies what came meanwhile; otherwise only a gate nobody holds or waits for,
+    // and a log nothing was committed to since `dataVersion` (read before the copy), so nothing
+    // is copied or synced while writers wait. logPages: the log's length after.
+    static void startLogOver(sqlite3* db, WriteGate& gate, qint64 dataVersion, bool forced, int* logPages);
+
+    // How long a forced start over waits for the gate before leaving it to the next step.
+    static constexpr int kStartOverWaitMs = 500;
+    int m_startOverPages = 16000;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

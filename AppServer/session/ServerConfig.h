@@ -30,6 +30,10 @@ struct ServerConfig
     // held the lock for saveGroupMaxMs.
     int saveGroupIdleMs = 5000;
     int saveGroupMaxMs = 60000;
+    // The write-ahead log of an account set is made to start over once this many pages long,
+    // even under writers that never pause (the writers then wait for one short copy and its
+    // syncs); between writers' turns it starts over as soon as it has been copied whole.
+    int logStartOverPages = 16000;
     // The longest text or blob a statement may make, and the largest result a call may prepare
     // for a provider; a connection keeps at most maxProviders provider slots.
     int sqlLengthLimit = 64 * 1024 * 1024;

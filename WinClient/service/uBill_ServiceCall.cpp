@@ -1244,7 +1244,8 @@ QString TfrmBillServiceCall::Summary() const
 
 int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
 {
-    auto send = [&](TRow r) {
+    QList<QVariantList> money;
+    auto add = [&](TRow r) {
         r.OperatorID = GetOperatorID();
         r.CompanyID = GetCompanyID();
         r.BillID = ID;
@@ -1253,8 +1254,7 @@ int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
         r.Date = edtBillDate->text().trimmed();
         r.Post = Post;
         r.BranchID = DepartmentID;
-        int detail = 0;
-        return SaveBillDetailRow(RowArgs(r), detail);
+        money << RowArgs(r);
     };
     const QList<TAccountLine> lines = AccountLines();
     const TMoneyTotal total = MoneyTotal(lines);
@@ -1263,13 +1263,19 @@ int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
     if (total.HasLines) {
         for (const TAccountLine& l : lines)
             if (!l.AccountID.isEmpty())
-                if (const int r = send(MoneyRow(1001, l.AccountID, StrToFloatDef0(l.Amount), l.Memo)); r < 0)
-                    return r;
-    } else if (const int r = send(MoneyRow(1010, ACCOUNT_CASH_MONEY_ID, 0, QString())); r < 0) {
-        return r;
+                add(MoneyRow(1001, l.AccountID, StrToFloatDef0(l.Amount), l.Memo));
+    } else {
+        add(MoneyRow(1010, ACCOUNT_CASH_MONEY_ID, 0, QString()));
     }
-    if (const int r = send(MoneyRow(1013, ACCOUNT_SERVER_INCOME_ID, total.Total, QString())); r < 0)
-        return r;
+    add(MoneyRow(1013, ACCOUNT_SERVER_INCOME_ID, total.Total, QString()));
+    // The lines go out one behind the other in the save's group, each answer read in turn; the
+    // first refusal fails the save, whose group then undoes the lines stored after it too.
+    std::vector<int> results, details;
+    if (!SaveBillDetailRows(money, results, details))
+        return -2;
+    for (const int r : results)
+        if (r < 0)
+            return r;
     // The sale bills: the bill's links cleared, one per chosen sale bill.
     CallBillSaveMethod(disp::OpenServiceRows, {QStringLiteral("D"), ID, 0, 0, 0, -9});
     QList<TSaleRow> rows;

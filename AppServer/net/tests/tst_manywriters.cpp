@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -307,6 +308,35 @@ TEST_F(ManyWritersTest, TheLogIsFoldedIntoTheFileOnceItHasGrown)
     while (QFileInfo(server.databaseFile()).size() - before < step && t.elapsed() < 20000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(QFileInfo(server.databaseFile()).size() - before, step) << "the log was not folded into the file";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM Pad")).toInt(), rows);
+    EXPECT_EQ(server.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// A writer that never pauses: every copy of the log runs while it commits, so the log could never
+// start over of itself; once it is as long as the server allows, the writer waits for one short
+// copy and the log starts over. It stays bounded, and everything written reads back whole.
+TEST_F(ManyWritersTest, TheLogStaysBoundedUnderAWriterThatNeverPauses)
+{
+    constexpr int kStartOver = 2000;
+    server.config().logStartOverPages = kStartOver;
+    server.stop();
+    ASSERT_TRUE(server.start());
+    const qint64 pageSize = server.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(pageSize, 0);
+    server.sql(QStringLiteral("CREATE TABLE Pad (T VARCHAR(8000))"));
+    RawClient writer(server.port());
+    writer.openSet(server.accountSet());
+    const QString log = server.databaseFile() + QStringLiteral("-wal");
+    // Six times the allowed length written, one commit after the other.
+    const QString row = QString(20000, QLatin1Char('x'));
+    const int rows = int(6 * kStartOver * pageSize / row.size()) + 1;
+    qint64 longest = 0;
+    for (int i = 0; i < rows; ++i) {
+        ASSERT_EQ(writer.result(disp::ExecSQL, {QStringLiteral("INSERT INTO Pad VALUES ('%1')").arg(row), -9}), 0) << i;
+        longest = std::max(longest, QFileInfo(log).size());
+    }
+    // The allowed length, what one copy's time adds to it and a step before the copy is asked.
+    EXPECT_LT(longest, 3 * kStartOver * pageSize) << "the log grew to " << longest / pageSize << " pages";
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM Pad")).toInt(), rows);
     EXPECT_EQ(server.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
 }

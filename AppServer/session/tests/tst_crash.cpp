@@ -8,6 +8,9 @@
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -31,8 +34,8 @@ const QString kPw = QStringLiteral("admin-pw");
 class Child : public testkit::ServerProcess
 {
 public:
-    explicit Child(const QString& dataDir, const QString& fault = QString())
-        : testkit::ServerProcess(QStringLiteral(TARVO_SERVER_BIN), dataDir, 0, {}, environment(fault))
+    explicit Child(const QString& dataDir, const QString& fault = QString(), const QStringList& extra = {})
+        : testkit::ServerProcess(QStringLiteral(TARVO_SERVER_BIN), dataDir, 0, extra, environment(fault))
     {
         if (!port)
             throw std::runtime_error(("no port in: " + firstLine()).constData());
@@ -471,6 +474,88 @@ TEST_F(PostCrashTest, KillsAtRandomMomentsOfAStreamOfPosts)
         expectSound(acknowledged, opened);
     }
     EXPECT_FALSE(acknowledged.isEmpty());
+}
+
+// A stream of posts beside a writer that never pauses, killed once the write-ahead log has started
+// over under them a few times (the server lets it grow to its shortest allowed length): every
+// answered post is there whole after the restart, as is every answered write.
+TEST_F(PostCrashTest, AKillAfterTheLogStartedOverLosesNoAnsweredPost)
+{
+    const QString log = tarvo::accountsets::filePath(cfg, QStringLiteral("main")) + QStringLiteral("-wal");
+    // The first salt of the log's header, which changes at each start over.
+    auto logSalt = [&log] {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0u;
+        const QByteArray h = f.read(20);
+        return h.size() < 20 ? 0u : qFromBigEndian<quint32>(h.constData() + 16);
+    };
+    Child server(dir.path(), QString(), {QStringLiteral("--log-start-over"), QStringLiteral("1000")});
+    {
+        RawClient c(server.port);
+        c.openSet(QStringLiteral("main"));
+        ASSERT_EQ(c.result(disp::ExecSQL, {QStringLiteral("CREATE TABLE Pad (N INTEGER, T VARCHAR(8000))"), -9}), 0);
+    }
+    QSet<int> acknowledged;
+    std::mutex m;
+    std::atomic<bool> stop{false};
+    std::atomic<int> padded{0};
+    std::thread poster([&] {
+        try {
+            RawClient c(server.port);
+            c.openSet(QStringLiteral("main"));
+            for (int id = 2; id <= kBills && !stop; ++id) {
+                if (post(c, id) == 0) {
+                    std::lock_guard<std::mutex> g(m);
+                    acknowledged.insert(id);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } catch (const std::exception&) {
+            // the server died under the poster
+        }
+    });
+    std::thread padder([&] {
+        try {
+            RawClient c(server.port);
+            c.openSet(QStringLiteral("main"));
+            const QString row = QString(7000, QLatin1Char('x'));
+            for (int i = 1; !stop; ++i) {
+                if (c.result(disp::ExecSQL, {QStringLiteral("INSERT INTO Pad VALUES (%1, '%2')").arg(i).arg(row), -9}) != 0)
+                    break;
+                padded = i;
+            }
+        } catch (const std::exception&) {
+            // the server died under the writer
+        }
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto posted = [&] {
+        std::lock_guard<std::mutex> g(m);
+        return acknowledged.size();
+    };
+    // Counted once both writers are in, so that the log is the one they keep open throughout.
+    while ((posted() == 0 || padded == 0) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int started = 0;
+    for (quint32 salt = logSalt(); (started < 3 || posted() < 20) && std::chrono::steady_clock::now() < giveUp;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const quint32 now = logSalt();
+        started += now != 0 && now != salt;
+        salt = now != 0 ? now : salt;
+    }
+    server.kill();
+    stop = true;
+    poster.join();
+    padder.join();
+    EXPECT_GE(started, 3) << "the log did not start over under the writers (" << padded.load() << " rows written, log " << QFileInfo(log).size() << " bytes)";
+    std::lock_guard<std::mutex> g(m);
+    EXPECT_GE(acknowledged.size(), 20);
+    expectSound(acknowledged, false);
+    const int rows = scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COUNT(*) FROM Pad")).toInt();
+    EXPECT_GE(rows, padded.load());
+    EXPECT_LE(rows, padded.load() + 1);
+    EXPECT_EQ(scalarIn(QStringLiteral("main"), QStringLiteral("SELECT COALESCE(MAX(N), 0) FROM Pad")).toInt(), rows);
 }
 
 } // namespace
