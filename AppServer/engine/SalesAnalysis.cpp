@@ -438,20 +438,20 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
                 {
                     std::vector<std::pair<qint64, bool>> kept;
                     Db::CachedStatement b = db.statement(src.parts->bills.text, src.parts->bills.binds);
-                    qint64 most = 0;
+                    qint64 most = 0, least = 0;
                     int rc;
                     while ((rc = b.step()) == SQLITE_ROW) {
                         kept.emplace_back(sqlite3_column_int64(b.get(), 0), sqlite3_column_int64(b.get(), 1) != 0);
                         most = std::max(most, kept.back().first);
+                        least = std::min(least, kept.back().first);
                     }
                     if (rc != SQLITE_DONE)
                         throw DbError(db.lastError().toStdString());
                     // Bill ids are numbered from 1: a table by id unless they lie far apart.
-                    if (most < qint64(kept.size()) * 8 + 4096) {
+                    if (least >= 0 && most < qint64(kept.size()) * 8 + 4096) {
                         dense.assign(size_t(most) + 1, -1);
                         for (const auto& [bill, retail] : kept)
-                            if (bill >= 0)
-                                dense[size_t(bill)] = retail ? 1 : 0;
+                            dense[size_t(bill)] = retail ? 1 : 0;
                     } else {
                         for (const auto& [bill, retail] : kept)
                             sparse.emplace(bill, retail);

@@ -582,6 +582,13 @@ TEST_F(SalesAnalysis, TheLinesReadApartFromTheirBillsCountWhatTheJoinedLinesCoun
     server.sql(QStringLiteral("INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, TaxSumTo) "
                               "VALUES (990001, 990001, 115, '%1', '%2', '00001', '2025-05-05', -7, -70)")
                    .arg(fx.w1, fx.store));
+    // A posted bill whose id lies far beyond the others (the bills are then looked up by id in a
+    // hash, not a table by id).
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, CompanyID, StockID, OldAbolish, Abolish) "
+                              "VALUES (9000000001, 115, 2, 'XS-far', '2025-06-06', '%1', '00001', '%2', 'F', 'F'); "
+                              "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, TaxSumTo) "
+                              "VALUES (990002, 9000000001, 115, '%3', '%2', '00001', '2025-06-06', -5, -55)")
+                   .arg(fx.a, fx.store, fx.w2));
     struct Case
     {
         Call call;
