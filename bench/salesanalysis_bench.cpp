@@ -8,7 +8,7 @@
 // filled into the analysis grid with its groups and totals beside writing the same cells
 // ungrouped, both written as the form writes, each into an emptied grid. Aims: each within 1.5x
 // of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each figure is the median of five runs,
-// printed beside the machine's load average.
+// printed beside the machine's load average. SALESANALYSIS_PLANS=1 prints the baselines' plans.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -127,10 +127,21 @@ int main(int argc, char** argv)
          classSql(kStores), "< 300 ms, <= 1.5"},
     };
     const int only = qEnvironmentVariableIsSet("MERX_BENCH_CASE") ? qEnvironmentVariableIntValue("MERX_BENCH_CASE") : -1;
+    // SALESANALYSIS_PLANS=1 prints each baseline's plan: the lines' day index, which only the
+    // server's pass over every ware may take, must never appear in them.
+    auto printPlan = [&](const char* name, const QString& sql) {
+        if (!qEnvironmentVariableIsSet("SALESANALYSIS_PLANS"))
+            return;
+        std::printf("plan of the baseline of %s:\n", name);
+        for (const QVariantList& r : direct.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            std::printf("  %s%s\n", qPrintable(r.value(3).toString()),
+                        r.value(3).toString().contains(QStringLiteral("AAAAABB_DayLines")) ? "   MISMATCH" : "");
+    };
     for (int n = 0; n < int(std::size(cases)); ++n) {
         if (only >= 0 && n != only)
             continue;
         const Case& k = cases[n];
+        printPlan(k.name, k.sql);
         int rows = 0, directRows = 0;
         k.call();
         const QString load = bench::loadAverage();
@@ -268,6 +279,7 @@ int main(int argc, char** argv)
         };
         const QString sql = QStringLiteral("SELECT L.WareID, %1 %2 AND L.WareID >= '00001' AND L.WareID < '00001~' GROUP BY L.WareID COLLATE BINARY")
                                 .arg(typeSums(), kYear);
+        printPlan("the S drill-down", sql);
         int rows = 0, directRows = 0;
         drill();
         const QString load = bench::loadAverage();

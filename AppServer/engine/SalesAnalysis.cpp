@@ -6,6 +6,7 @@
 #include "TSqlFunctions.h"
 #include <QDate>
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -283,7 +284,16 @@ struct LeafSource
 {
     SqlText lines;
     QList<LineTerm> terms;
+    // The same lines as two reads (the lines, then their bill asked in memory), when a pass over
+    // a period's lines would otherwise look up each line's bill; `lines` is then not read.
+    std::optional<SalesLineParts> parts;
 };
+
+// The lines of a source as `lines` names them, read in two parts where the scope allows it.
+LeafSource leafSource(const SalesLineScope& scope, const QList<LineTerm>& terms)
+{
+    return LeafSource{salesLinesSql(scope), terms, salesLineParts(scope)};
+}
 
 // The leaf figures of the given sources by leaf id (the lines' column `id`), kept in temp.sa_fig
 // for the tree: per figure, the sum over each source's lines of what the line gives it, and the
@@ -355,32 +365,28 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
         }
         std::unordered_map<std::string, std::vector<int>> entityOf;   // a line's entity text: the entities it equals
 
-        const QString text = QStringLiteral("SELECT %1, L.BillType, L.IsRetailBill, L.Quantity, L.ReferQuantity, L.TaxSumTo%2 FROM (%3) L")
-                                 .arg(id, entityColumn.isEmpty() ? QString() : QStringLiteral(", ") + entityColumn, src.lines.text);
-        Db::CachedStatement st = db.statement(text, src.lines.binds);
-        sqlite3_stmt* h = st.get();
-        int rc;
-        while ((rc = st.step()) == SQLITE_ROW) {
+        // One line: its leaf id (null: none), type, retail mark, quantity, reference quantity,
+        // amount with tax and entity text (null: none).
+        auto line = [&](const char* key, int keyBytes, int type, bool retail, double quantity, double refer, double amount,
+                        const char* entity, int entityBytes) {
             int leaf;
-            if (sqlite3_column_type(h, 0) == SQLITE_NULL) {
+            if (!key) {
                 if (nullLeaf < 0) {
                     nullLeaf = int(leaves.size());
                     leaves.push_back({QByteArray(), true, {}, {}});
                 }
                 leaf = nullLeaf;
             } else {
-                const char* key = reinterpret_cast<const char*>(sqlite3_column_text(h, 0));
-                const int n = sqlite3_column_bytes(h, 0);
-                auto [it, added] = byId.try_emplace(std::string(key, n), int(leaves.size()));
-                if (added)
-                    leaves.push_back({QByteArray(key, n), false, {}, {}});
+                auto [it, added] = byId.try_emplace(std::string(key, size_t(keyBytes)), int(leaves.size()));
+                if (added) {
+                    leaves.push_back({QByteArray(key, keyBytes), false, {}, {}});
+                    leaves.back().few.reserve(size_t(std::min(figures, 33)));
+                }
                 leaf = it->second;
             }
-            Leaf& sums = leaves[leaf];
+            Leaf& sums = leaves[size_t(leaf)];
             const int base = s * figures;
-            const int type = sqlite3_column_int(h, 1);
-            const bool retail = sqlite3_column_int64(h, 2) != 0;
-            const double values[4] = {0, sqlite3_column_double(h, 3), sqlite3_column_double(h, 4), sqlite3_column_double(h, 5)};
+            const double values[4] = {0, quantity, refer, amount};
             const int direction = values[1] < 0 ? -1 : values[1] > 0 ? 1 : 0;
             auto add = [&](int slot, LineTerm::Column column, bool negate) {
                 sums.add(base + slot, negate ? -values[column] : values[column], width);
@@ -398,21 +404,103 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
             }
             for (const Add& a : found->second)
                 add(a.slot, a.column, a.negate);
-            if (!entityColumn.isEmpty() && sqlite3_column_type(h, 6) != SQLITE_NULL) {
-                const char* e = reinterpret_cast<const char*>(sqlite3_column_text(h, 6));
-                const int n = sqlite3_column_bytes(h, 6);
-                auto [it, added] = entityOf.try_emplace(std::string(e, n));
+            if (!entityColumn.isEmpty() && entity) {
+                auto [it, added] = entityOf.try_emplace(std::string(entity, size_t(entityBytes)));
                 if (added)
                     for (int i = 0; i < int(entityTexts.size()); ++i)
-                        if (tsql::compareText(e, n, entityTexts[i].constData(), int(entityTexts[i].size())) == 0)
+                        if (tsql::compareText(entity, entityBytes, entityTexts[i].constData(), int(entityTexts[i].size())) == 0)
                             it->second.push_back(i);
                 for (int i : it->second)
-                    for (int f : perEntity[i]) {
+                    for (int f : perEntity[size_t(i)]) {
                         const LineTerm& t = src.terms.at(f);
                         if (applies(t, type, retail, direction))
                             add(f, t.column, t.negate);
                     }
             }
+        };
+        auto text = [](sqlite3_stmt* h, int c, int* bytes) -> const char* {
+            if (sqlite3_column_type(h, c) == SQLITE_NULL)
+                return nullptr;
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(h, c));
+            *bytes = sqlite3_column_bytes(h, c);
+            return t;
+        };
+        // The parts serve a leaf by ware with, for a distribution, the store as its entity.
+        const bool split = src.parts && id == QLatin1String("L.WareID") && (entityColumn.isEmpty() || entityColumn == QLatin1String("L.StockID"));
+        if (split) {
+            // Both reads see one state of the books: a bill posted or reversed between them
+            // would otherwise count in one and not the other.
+            db.exec(QStringLiteral("SAVEPOINT sa_lines"));
+            try {
+                // The kept bills by id, with their retail mark (-1: not kept).
+                std::vector<signed char> dense;
+                std::unordered_map<qint64, bool> sparse;
+                {
+                    std::vector<std::pair<qint64, bool>> kept;
+                    Db::CachedStatement b = db.statement(src.parts->bills.text, src.parts->bills.binds);
+                    qint64 most = 0, least = 0;
+                    int rc;
+                    while ((rc = b.step()) == SQLITE_ROW) {
+                        kept.emplace_back(sqlite3_column_int64(b.get(), 0), sqlite3_column_int64(b.get(), 1) != 0);
+                        most = std::max(most, kept.back().first);
+                        least = std::min(least, kept.back().first);
+                    }
+                    if (rc != SQLITE_DONE)
+                        throw DbError(db.lastError().toStdString());
+                    // Bill ids are numbered from 1: a table by id unless they lie far apart.
+                    if (least >= 0 && most < qint64(kept.size()) * 8 + 4096) {
+                        dense.assign(size_t(most) + 1, -1);
+                        for (const auto& [bill, retail] : kept)
+                            dense[size_t(bill)] = retail ? 1 : 0;
+                    } else {
+                        for (const auto& [bill, retail] : kept)
+                            sparse.emplace(bill, retail);
+                    }
+                    if (dense.empty())
+                        dense.push_back(-1);
+                }
+                const bool useDense = sparse.empty();
+                Db::CachedStatement st = db.statement(src.parts->lines.text, src.parts->lines.binds);
+                sqlite3_stmt* h = st.get();
+                int rc;
+                while ((rc = st.step()) == SQLITE_ROW) {
+                    const qint64 bill = sqlite3_column_int64(h, 0);
+                    int retail = -1;
+                    if (useDense) {
+                        if (bill >= 0 && bill < qint64(dense.size()))
+                            retail = dense[size_t(bill)];
+                    } else if (auto f = sparse.find(bill); f != sparse.end()) {
+                        retail = f->second ? 1 : 0;
+                    }
+                    if (retail < 0 || sqlite3_column_type(h, 0) == SQLITE_NULL)
+                        continue;
+                    int keyBytes = 0, entityBytes = 0;
+                    const char* key = text(h, 2, &keyBytes);
+                    const char* entity = entityColumn.isEmpty() ? nullptr : text(h, 3, &entityBytes);
+                    line(key, keyBytes, sqlite3_column_int(h, 1), retail != 0, sqlite3_column_double(h, 4), sqlite3_column_double(h, 5),
+                         sqlite3_column_double(h, 6), entity, entityBytes);
+                }
+                if (rc != SQLITE_DONE)
+                    throw DbError(db.lastError().toStdString());
+            } catch (...) {
+                sqlite3_exec(db.handle(), "ROLLBACK TO sa_lines; RELEASE sa_lines", nullptr, nullptr, nullptr);
+                throw;
+            }
+            db.exec(QStringLiteral("RELEASE sa_lines"));
+            continue;
+        }
+
+        const QString sql = QStringLiteral("SELECT %1, L.BillType, L.IsRetailBill, L.Quantity, L.ReferQuantity, L.TaxSumTo%2 FROM (%3) L")
+                                .arg(id, entityColumn.isEmpty() ? QString() : QStringLiteral(", ") + entityColumn, src.lines.text);
+        Db::CachedStatement st = db.statement(sql, src.lines.binds);
+        sqlite3_stmt* h = st.get();
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            int keyBytes = 0, entityBytes = 0;
+            const char* key = text(h, 0, &keyBytes);
+            const char* entity = entityColumn.isEmpty() ? nullptr : text(h, 6, &entityBytes);
+            line(key, keyBytes, sqlite3_column_int(h, 1), sqlite3_column_int64(h, 2) != 0, sqlite3_column_double(h, 3), sqlite3_column_double(h, 4),
+                 sqlite3_column_double(h, 5), entity, entityBytes);
         }
         if (rc != SQLITE_DONE)
             throw DbError(db.lastError().toStdString());
@@ -490,9 +578,9 @@ std::unique_ptr<RowStream> statistics(Db& db, const KindDef& k, const SalesAnaly
     }
     QList<LeafSource> sources;
     if (!buyTypes.isEmpty())
-        sources << LeafSource{salesLinesSql(scopeOf(q, true, buyTypes, &k.dim)), buyTerms};
+        sources << leafSource(scopeOf(q, true, buyTypes, &k.dim), buyTerms);
     if (!saleTypes.isEmpty())
-        sources << LeafSource{salesLinesSql(scopeOf(q, false, saleTypes, &k.dim)), saleTerms};
+        sources << leafSource(scopeOf(q, false, saleTypes, &k.dim), saleTerms);
     const QString id = lineColumn(k.dim);
     prepareLeafFigures(db, sources, names, id);
 
@@ -544,7 +632,7 @@ std::unique_ptr<RowStream> distribution(Db& db, const KindDef& k, const SalesAna
     names << QStringLiteral("TotalQuantity") << QStringLiteral("TotalReferQuantity") << QStringLiteral("TotalSumTo");
     terms << term(LineTerm::Quantity) << term(LineTerm::ReferQuantity) << term(LineTerm::TaxSumTo);
     const Dim wares = Dim::Ware;
-    prepareLeafFigures(db, {LeafSource{salesLinesSql(scopeOf(q, k.purchase, {}, &wares)), terms}}, names, QStringLiteral("L.WareID"),
+    prepareLeafFigures(db, {leafSource(scopeOf(q, k.purchase, {}, &wares), terms)}, names, QStringLiteral("L.WareID"),
                        lineColumn(k.dim), entities);
 
     QueryTreeSpec spec = treeSpec(q, Dim::Ware);

@@ -8,6 +8,7 @@
 #include "TarvoDb.h"
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace tarvo::engine {
 
@@ -45,6 +46,19 @@ struct SalesLineScope
 //   RowSumTo (the amount before discount, signed) Memo RawDate (the date as stored, perhaps with
 //   a time: a day's bound is compared as "day~", without cutting every line's date)
 SqlText salesLinesSql(const SalesLineScope& scope);
+
+// The same sale lines read as two statements, for a pass over a period's lines in which a join
+// to the bills per line would cost more than the rest: `bills` the bills whose lines count
+// (BillID IsRetailBill), `lines` the lines before their bill is asked (BillID BillType WareID
+// StockID Quantity ReferQuantity TaxSumTo, signed as above) through the lines' day index. A line
+// counts when its bill is among `bills`; both must be read in one transaction. None for the
+// purchase side, a ware or department filter or a read through the bills.
+struct SalesLineParts
+{
+    SqlText lines;
+    SqlText bills;
+};
+std::optional<SalesLineParts> salesLineParts(const SalesLineScope& scope);
 
 // Whether an id filter means every record (blank, "%" or "00000"), and the condition that keeps
 // `column` to the subtree of a class id otherwise (its binds appended), for the lists that read

@@ -2,13 +2,19 @@
 // (testkit/SalesFixture.h): a row per kind with its figures worked out by hand from the fixture's
 // bills; the entity lists of the distribution kinds against the window's own SQL; rights; bad
 // input answered with -1 and nothing to fetch.
+#include "QueryTree.h"
 #include "RawClient.h"
 #include "Rounding.h"
+#include "SalesAnalysis.h"
 #include "SalesFixture.h"
+#include "SalesLines.h"
+#include "TSqlFunctions.h"
+#include "TarvoDb.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using testkit::RawClient;
 using testkit::rowsOf;
@@ -543,3 +549,206 @@ TEST_F(SalesAnalysis, RightsOpenTheKindsAndTheCostRightHidesPurchaseAmounts)
 }
 
 } // namespace
+
+// A pass over every ware reads the period's lines and their bills apart (the lines through their
+// day index) and joins them in memory: with each filter it counts what the joined lines count,
+// reversed bills, drafts and the retail mark included.
+TEST_F(SalesAnalysis, TheLinesReadApartFromTheirBillsCountWhatTheJoinedLinesCount)
+{
+    QRandomGenerator rng(8181);
+    const QStringList wares{fx.w1, fx.w2, fx.w3, fx.w4, fx.w5, fx.w6};
+    const QStringList clients{fx.a, fx.b, fx.p};
+    const QList<int> types{115, 116, 166, 152, 121, 120, 226, 227};
+    for (int bill = 0; bill < 120; ++bill) {
+        QList<testkit::SeededRow> rows;
+        for (int r = 0; r < 3; ++r)
+            rows.append({wares.at(int(rng.bounded(6))), -double(int(rng.bounded(9)) + 1), double(rng.bounded(1, 200000)) / 97.0});
+        const int type = types.at(int(rng.bounded(types.size())));
+        // Some lines carry a time after their day; the last day of a period counts whole.
+        const QString day = QStringLiteral("2025-%1-%2%3")
+                                .arg(1 + bill % 12, 2, 10, QLatin1Char('0'))
+                                .arg(1 + bill % 28, 2, 10, QLatin1Char('0'))
+                                .arg(bill % 3 == 0 ? QStringLiteral(" 10:30:00") : QString());
+        const qint64 id = testkit::seedPostedBill(server, type, day, clients.at(int(rng.bounded(3))), bill % 2 ? fx.store : fx.store2,
+                                                  bill % 3 ? fx.staff : fx.staff2, rows);
+        if (type == 115 && bill % 4 == 0)
+            server.sql(QStringLiteral("UPDATE AAAAABG SET IsRetailBill = 1 WHERE BillID = %1").arg(id));
+        if (bill % 10 == 7)   // a reversed bill: its lines stay in the table
+            server.sql(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'T' WHERE BillID = %1").arg(id));
+        if (bill % 10 == 9)   // a bill taken back to draft whose lines are still there
+            server.sql(QStringLiteral("UPDATE AAAAABG SET Draft = 1 WHERE BillID = %1").arg(id));
+    }
+    // A line whose bill is gone.
+    server.sql(QStringLiteral("INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, TaxSumTo) "
+                              "VALUES (990001, 990001, 115, '%1', '%2', '00001', '2025-05-05', -7, -70)")
+                   .arg(fx.w1, fx.store));
+    // A posted bill whose id lies far beyond the others (the bills are then looked up by id in a
+    // hash, not a table by id).
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, ClientID, CompanyID, StockID, OldAbolish, Abolish) "
+                              "VALUES (9000000001, 115, 2, 'XS-far', '2025-06-06', '%1', '00001', '%2', 'F', 'F'); "
+                              "INSERT INTO AAAAABB (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, TaxSumTo) "
+                              "VALUES (990002, 9000000001, 115, '%3', '%2', '00001', '2025-06-06', -5, -55)")
+                   .arg(fx.a, fx.store, fx.w2));
+    struct Case
+    {
+        Call call;
+        QString where;   // the same filter over the joined lines (L, M)
+        const char* why;
+    };
+    const QString year = QStringLiteral("L.Date >= '2025-01-01' AND L.Date < '2025-12-31~'");
+    const Case cases[] = {
+        {{QStringLiteral("S"), QStringLiteral("ALL_LIST")}, year, "every line of the year"},
+        {{QStringLiteral("S"), QStringLiteral("ALL_LIST"), QStringLiteral("2025-03-01"), QStringLiteral("2025-03-03")},
+         QStringLiteral("L.Date >= '2025-03-01' AND L.Date < '2025-03-03~'"), "a few days, the last with times"},
+        {{QStringLiteral("S"), QStringLiteral("ALL_LIST"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), fx.store2},
+         year + QStringLiteral(" AND L.StockID = '%1'").arg(fx.store2), "one store"},
+        {{QStringLiteral("S"), QStringLiteral("ALL_LIST"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), {}, {}, fx.staff2},
+         year + QStringLiteral(" AND M.PersonID = '%1'").arg(fx.staff2), "one staff member (a bill's)"},
+        {{QStringLiteral("S"), QStringLiteral("ALL_LIST"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), {}, {}, {}, fx.b},
+         year + QStringLiteral(" AND M.ClientID = '%1'").arg(fx.b), "one client (a bill's)"},
+    };
+    const QString lines = QStringLiteral(
+        "SELECT L.WareID AS W, L.BillType AS T, M.IsRetailBill AS Retail, -L.Quantity AS Q, -L.TaxSumTo AS S FROM AAAAABB L "
+        "JOIN AAAAABG M ON M.BillID = L.BillID WHERE M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> '' AND L.BillType IN "
+        "(115, 116, 166, 152, 121, 120, 226, 227) AND %1");
+    const struct
+    {
+        const char* field;
+        const char* value;
+        int decimals;
+    } figures[] = {{"TOSumJe", "S", 2}, {"TOQuantity", "Q", 4}, {"SSumJe", "CASE WHEN T = 115 AND Retail = 0 THEN S ELSE 0 END", 2},
+                   {"LQuantity", "CASE WHEN T = 115 AND Retail <> 0 THEN Q ELSE 0 END", 4}, {"XTSumJe", "CASE WHEN T = 116 THEN S ELSE 0 END", 2},
+                   {"PCTQuantity", "CASE WHEN T = 227 THEN Q ELSE 0 END", 4}};
+    for (const Case& k : cases) {
+        const Answer got = ask(k.call);
+        ASSERT_EQ(got.result, 0) << k.why;
+        int nonZero = 0;
+        for (const QString& w : wares)
+            for (const auto& f : figures) {
+                const double want = RoundToDecimals(
+                    f.decimals, server.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM (%2) WHERE W = ?").arg(QLatin1String(f.value), lines.arg(k.where)), {w})
+                                    .toDouble());
+                const QVariantMap row = got.of(QStringLiteral("SelfID"), w);
+                EXPECT_NEAR(row.isEmpty() ? 0.0 : num(row, QLatin1String(f.field)), want, 1e-9 * std::max(1.0, std::abs(want)))
+                    << k.why << " " << f.field << " " << w.toStdString();
+                nonZero += want != 0;
+            }
+        EXPECT_GT(nonZero, 0) << k.why;
+    }
+}
+
+// The day index serves the pass over every ware alone: every other read of the lines keeps the
+// plan it had (the index's condition is a term only that pass writes), and that pass reads the
+// index alone.
+TEST_F(SalesAnalysis, OnlyThePassOverEveryWareReadsTheLinesDayIndex)
+{
+    tarvo::Db db;
+    db.open(server.databaseFile(), false);
+    tsql::installFunctions(db.handle());
+    auto plan = [&](const tarvo::engine::SqlText& t) {
+        QString p;
+        for (const QVariantList& r : db.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + t.text, t.binds))
+            p += r.value(3).toString() + QLatin1Char('\n');
+        return p;
+    };
+    using namespace tarvo::engine;
+    auto scope = [](LineSide side, const QString& ware, const QString& from, bool throughBills = false) {
+        SalesLineScope s;
+        s.side = side;
+        s.ware = ware;
+        s.from = from;
+        s.to = QStringLiteral("2025-12-31");
+        s.throughBills = throughBills;
+        return s;
+    };
+    const struct
+    {
+        SalesLineScope scope;
+        const char* why;
+    } scopes[] = {
+        {scope(LineSide::Sale, {}, QStringLiteral("2025-01-01")), "a year of every ware"},
+        {scope(LineSide::Sale, QStringLiteral("00001"), QStringLiteral("2025-01-01")), "one class"},
+        {scope(LineSide::Sale, fx.w1, QStringLiteral("2025-06-01")), "one ware"},
+        {scope(LineSide::Sale, {}, QStringLiteral("2025-01-01"), true), "through the bills"},
+        {scope(LineSide::Sale, {}, {}), "no period"},
+        {scope(LineSide::Purchase, {}, QStringLiteral("2025-01-01")), "the purchase side"},
+    };
+    for (const auto& c : scopes) {
+        EXPECT_FALSE(plan(salesLinesSql(c.scope)).contains(QStringLiteral("AAAAABB_DayLines"))) << c.why;
+        // A baseline's aggregate over the same lines.
+        const SqlText lines = salesLinesSql(c.scope);
+        EXPECT_FALSE(plan({QStringLiteral("SELECT WareID, SUM(TaxSumTo) FROM (%1) GROUP BY WareID").arg(lines.text), lines.binds})
+                         .contains(QStringLiteral("AAAAABB_DayLines")))
+            << c.why;
+        const auto parts = salesLineParts(c.scope);
+        const bool everyWare = c.scope.side == LineSide::Sale && c.scope.ware.isEmpty() && !c.scope.throughBills;
+        ASSERT_EQ(parts.has_value(), everyWare) << c.why;
+        if (parts)
+            EXPECT_TRUE(plan(parts->lines).contains(QStringLiteral("USING COVERING INDEX AAAAABB_DayLines"))) << c.why << "\n"
+                                                                                                            << plan(parts->lines).toStdString();
+    }
+}
+
+// The lines and their bills are read in one transaction: a bill re-posted between the two reads
+// with other lines and another retail mark counts as it was when the query began, never with its
+// new lines under its old mark; the next query sees it as it is.
+TEST_F(SalesAnalysis, ABillRepostedBetweenTheTwoReadsCountsAsItWas)
+{
+    const QList<testkit::SeededRow> rows{{fx.w6, -3, 10}};
+    const qint64 bill = testkit::seedPostedBill(server, 115, QStringLiteral("2025-04-04"), fx.a, fx.store, fx.staff, rows);
+    tarvo::Db db;
+    db.open(server.databaseFile(), false);
+    tsql::installFunctions(db.handle());
+    tarvo::engine::SalesAnalysisQuery q;
+    q.kind = QLatin1Char('S');
+    q.node = tarvo::engine::kAllList;
+    q.from = QStringLiteral("2025-01-01");
+    q.to = QStringLiteral("2025-12-31");
+    auto figures = [&] {
+        const QVariantList r = db.rows(QStringLiteral("SELECT SQuantity, LQuantity FROM temp.sa_fig WHERE SelfID = ?"), {fx.w6}).value(0);
+        return std::pair{r.value(0).toDouble(), r.value(1).toDouble()};
+    };
+    auto want = [&](const char* retail) {
+        return server.scalar(QStringLiteral("SELECT COALESCE(SUM(-L.Quantity), 0) FROM AAAAABB L JOIN AAAAABG M ON M.BillID = L.BillID WHERE "
+                                            "L.WareID = ? AND L.BillType = 115 AND M.Draft = 2 AND M.OldAbolish <> 'T' AND M.IsRetailBill %1 AND "
+                                            "L.Date >= '2025-01-01' AND L.Date < '2025-12-31~'")
+                                 .arg(QLatin1String(retail)),
+                             {fx.w6})
+            .toDouble();
+    };
+    const double before = want("= 0"), beforeRetail = want("<> 0");
+    ASSERT_GE(before, 3);
+    // When the lines' read begins, another connection re-posts the bill: ten times the quantity
+    // and marked retail.
+    struct Hook
+    {
+        const testkit::TestServer* server;
+        qint64 bill;
+        int fired = 0;
+    } hook{&server, bill};
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* p, void*) -> int {
+            auto* h = static_cast<Hook*>(ctx);
+            if (!h->fired && QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(p))).contains("AAAAABB_DayLines")) {
+                ++h->fired;
+                h->server->sql(QStringLiteral("BEGIN; UPDATE AAAAABB SET Quantity = Quantity * 10 WHERE BillID = %1; "
+                                              "UPDATE AAAAABG SET IsRetailBill = 1 WHERE BillID = %1; COMMIT")
+                                   .arg(h->bill));
+            }
+            return 0;
+        },
+        &hook);
+    std::unique_ptr<tarvo::RowStream> stream;
+    ASSERT_EQ(tarvo::engine::querySalesAnalysis(db, q, &stream), 0);
+    ASSERT_EQ(hook.fired, 1) << "the lines were read through the day index";
+    EXPECT_NEAR(figures().first, before, 1e-9);
+    EXPECT_NEAR(figures().second, beforeRetail, 1e-9);
+    stream.reset();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    ASSERT_EQ(tarvo::engine::querySalesAnalysis(db, q, &stream), 0);
+    EXPECT_NEAR(figures().first, before - 3, 1e-9) << "the bill is retail now";
+    EXPECT_NEAR(figures().second, beforeRetail + 30, 1e-9);
+    EXPECT_NEAR(figures().second, want("<> 0"), 1e-9);
+}
+
