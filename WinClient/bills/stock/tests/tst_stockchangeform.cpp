@@ -20,6 +20,8 @@
 #include "uSysIdentity.h"
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -304,6 +306,32 @@ TEST_F(StockChangeForm, ADraftSavedAgainKeepsItsPrintCount)
     ASSERT_EQ(h->SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
     const qint64 posted = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = 133")).toLongLong();
     EXPECT_EQ(printCount(posted), 3);
+}
+
+// A file attached to a new bill is in the bill's own folder once the bill is kept as a draft,
+// not in the temporary folder the form empties when it goes on to the next bill.
+TEST_F(StockChangeForm, ANewDraftKeepsItsAttachedFiles)
+{
+    TfrmBillStockChange* f = open(133);
+    ASSERT_TRUE(f);
+    head(f, "");
+    f->SetRowWare(ware(), 1);
+    type(f, 1, BillColQuantity, 3);
+    const QString root = server.dataDir() + QStringLiteral("/Attach/") + server.accountSet();
+    QString key;
+    GetClientKey(key);
+    f->AttachFolder = QLatin1Char('#') + key + QStringLiteral("_20261220");
+    ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + f->AttachFolder));
+    QFile note(root + QLatin1Char('/') + f->AttachFolder + QStringLiteral("/note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("delivery note");
+    note.close();
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    QFile kept(root + QStringLiteral("/@133_%1/note.txt").arg(draft));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << qPrintable(kept.fileName());
+    EXPECT_EQ(kept.readAll(), QByteArray("delivery note"));
+    EXPECT_EQ(f->BillID, 0) << "the form went on to a new bill";
 }
 
 TEST_F(StockChangeForm, RefusedPostStoresNothingAndKeepsTheDraftAsItWas)
