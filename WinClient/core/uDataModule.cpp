@@ -316,12 +316,12 @@ bool TDataModule1::TryOpen(TClientDataSet* ds)
     return false;
 }
 
-void GetLocalComputerName(QString& Name) { Name = seam::machine().computerName.left(255); }
+void GetLocalComputerName(QString& Name) { Name = seam::machine(false).computerName.left(255); }
 
 void GetVolumeSerial(const QString& Drive, QString& Serial)
 {
     Q_UNUSED(Drive);
-    Serial = seam::machine().volumeSerial;
+    Serial = seam::machine(false).volumeSerial;
 }
 
 void GetLocalIP(QString& IP) { IP = seam::machine().localIP; }

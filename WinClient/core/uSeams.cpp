@@ -56,7 +56,7 @@ QList<ModalRequest> takeAsked()
 QDateTime now() { return g_now ? g_now() : QDateTime::currentDateTime(); }
 void setNow(const std::function<QDateTime()>& fn) { g_now = fn; }
 
-static MachineIdentity realMachine()
+static MachineIdentity realMachine(bool WithAddress)
 {
     MachineIdentity m;
     m.computerName = QHostInfo::localHostName().left(255);
@@ -64,7 +64,10 @@ static MachineIdentity realMachine()
     struct statvfs st{};
     if (::statvfs("/", &st) == 0)
         m.volumeSerial = QString::number(quint32(st.f_fsid));
-    // The last address of the host's list, as the client has always reported.
+    // The last address of the host's list, as the client has always reported. Listing the
+    // interfaces asks the kernel each time: only a caller that reads the address pays for it.
+    if (!WithAddress)
+        return m;
     const QList<QHostAddress> all = QNetworkInterface::allAddresses();
     for (const QHostAddress& a : all)
         if (a.protocol() == QAbstractSocket::IPv4Protocol)
@@ -72,7 +75,7 @@ static MachineIdentity realMachine()
     return m;
 }
 
-MachineIdentity machine() { return g_machine ? g_machine() : realMachine(); }
+MachineIdentity machine(bool WithAddress) { return g_machine ? g_machine() : realMachine(WithAddress); }
 void setMachine(const std::function<MachineIdentity()>& fn) { g_machine = fn; }
 
 } // namespace seam

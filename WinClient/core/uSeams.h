@@ -44,7 +44,8 @@ struct MachineIdentity
     QString volumeSerial;
     QString localIP;
 };
-MachineIdentity machine();
+// Without WithAddress, localIP stays empty (the name and serial are all a machine id needs).
+MachineIdentity machine(bool WithAddress = true);
 void setMachine(const std::function<MachineIdentity()>& fn);   // empty = the real machine
 
 } // namespace seam

@@ -31,7 +31,7 @@ TIncomingOptions LoadIncomingOptions()
 quint32 GetSystemDriveSerial()
 {
     bool ok = false;
-    const quint32 v = seam::machine().volumeSerial.trimmed().toUInt(&ok);
+    const quint32 v = seam::machine(false).volumeSerial.trimmed().toUInt(&ok);
     return ok ? v : 0;
 }
 

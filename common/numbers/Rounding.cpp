@@ -572,6 +572,38 @@ bool ReadPlainNumber(QStringView text, double* value)
 {
     if (text.isEmpty() || text.size() >= 32)
         return false;
+    // Digits before and after one point, 15 in all at most: the digits as a whole number are
+    // exact in a double, and so is the power of ten, so their quotient is the correctly rounded
+    // value, the very double the general conversion gives, without its cost. Every other shape
+    // goes the general way below.
+    {
+        const char16_t* c = reinterpret_cast<const char16_t*>(text.data());
+        const char16_t* const end = c + text.size();
+        const bool negative = *c == u'-';
+        if (negative)
+            ++c;
+        quint64 digits = 0;
+        int before = 0, after = 0;
+        while (c != end && *c >= u'0' && *c <= u'9' && before < 16) {
+            digits = digits * 10 + quint64(*c++ - u'0');
+            ++before;
+        }
+        if (c != end && *c == u'.' && before > 0) {
+            ++c;
+            while (c != end && *c >= u'0' && *c <= u'9' && before + after < 16) {
+                digits = digits * 10 + quint64(*c++ - u'0');
+                ++after;
+            }
+            if (after == 0)
+                c = nullptr;   // "1.": left to the general way
+        }
+        if (c == end && before > 0 && before + after <= 15) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double v = double(digits) / kTens[after];
+            *value = negative ? -v : v;
+            return true;
+        }
+    }
     char buf[32];
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();

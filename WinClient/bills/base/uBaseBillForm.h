@@ -88,6 +88,11 @@ public:
     int BillType = 0;
     int BillID = 0;
     int SavedBillID = 0;
+    // A form whose draft is stored again under its own id (the server keeps the master's print
+    // count then) notes here the count it loaded with that bill: a save under BillID that still
+    // shows it writes no print count.
+    int PrintCountHeldID = 0;
+    int PrintCountHeld = 0;
     QChar EditMode = QLatin1Char('E');
     QChar OpenMode = QLatin1Char('E');
     QChar SubMode = QLatin1Char('B');

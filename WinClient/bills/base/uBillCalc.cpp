@@ -546,17 +546,36 @@ void ReadGridRowFigures(TStringExGridCore* Grid, int Row, TBillDetailRecord& r, 
     r.CostSumTo = RoundToKind(3, r.Quantity * RowUnitRate(r) * r.CostPrice);
 }
 
+namespace {
+
+bool isGridRow(TStringExGridCore* Grid, const TBillRows& Rows, int Row)
+{
+    return Grid && Row >= 1 && Row < Grid->RowCount() && Row < int(Rows.size());
+}
+
+// The base quantity is rounded like any quantity.
+double baseQuantity(double Shown, double Rate) { return R(vkQty, Shown * Rate); }
+
+} // namespace
+
+double StoredRowQuantity(TStringExGridCore* Grid, const TBillRows& Rows, int Row)
+{
+    if (!isGridRow(Grid, Rows, Row))
+        return 0;
+    return baseQuantity(RowCells{Grid, Row}.num(BillColQuantity), RowUnitRate(Rows[size_t(Row)]));
+}
+
 TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row)
 {
     TStoredRowFigures f;
-    if (!Grid || Row < 1 || Row >= Grid->RowCount() || Row >= int(Rows.size()))
+    if (!isGridRow(Grid, Rows, Row))
         return f;
     const RowCells c{Grid, Row};
     const double rate = RowUnitRate(Rows[size_t(Row)]);
-    // The base quantity is rounded like any quantity; the base prices keep their precision, so
-    // that the shown unit price comes back unchanged when the bill is opened again.
+    // The base prices keep their precision, so that the shown unit price comes back unchanged
+    // when the bill is opened again.
     const double qty = c.num(BillColQuantity);
-    f.Quantity = R(vkQty, qty * rate);
+    f.Quantity = baseQuantity(qty, rate);
     const double price = c.num(BillColPrice);
     f.Price = StoredPrice(rate, price);
     f.SumTo = c.text(BillColSumTo).trimmed().isEmpty() ? R(vkSum, qty * price) : c.num(BillColSumTo);

@@ -74,6 +74,8 @@ struct TStoredRowFigures
     double SumTo = 0, Discount = 1, DiscountSumTo = 0, Tax = 0, TaxAtion = 0, TaxSumTo = 0;
 };
 TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row);
+// Only its base quantity (StoredRowFigures(...).Quantity without reading the price cells).
+double StoredRowQuantity(TStringExGridCore* Grid, const TBillRows& Rows, int Row);
 // The way back: a stored row's figures (signs dropped: a posted row carries the sign of its
 // effect) shown in the row's own unit, in the cells and the record's mirrors. The record's unit
 // must be set first.

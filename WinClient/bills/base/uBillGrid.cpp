@@ -526,9 +526,18 @@ void ClearBillRows(TBillRows& Rows, TStringExGridCore* Grid)
     const int n = Grid ? Grid->RowCount() : int(Rows.size());
     for (int i = 1; i < n; ++i)
         ClearBillRow(Rows, nullptr, i);
-    if (Grid)
-        for (int i = 1; i < Grid->RowCount(); ++i)
-            Grid->ClearRow(i);
+    if (!Grid)
+        return;
+    // Every row is emptied: one repaint of each grid, not a repaint request per row.
+    TStringExGridCore* link = Grid->CreateLinkGrid() ? Grid->LinkGrid() : nullptr;
+    Grid->HoldRepaints();
+    if (link)
+        link->HoldRepaints();
+    for (int i = 1; i < Grid->RowCount(); ++i)
+        Grid->ClearRow(i);
+    if (link)
+        link->ReleaseRepaints();
+    Grid->ReleaseRepaints();
 }
 
 namespace {

@@ -271,7 +271,9 @@ void TfrmBaseBillForm::SaveHeadExtras(int ID)
     if (ID <= 0)
         return;
     SavedBillID = ID;
-    UpdateBillPrintCount(ID, BillType, edtPrintCount->text().trimmed().toInt());
+    const int printCount = edtPrintCount->text().trimmed().toInt();
+    if (ID != BillID || ID != PrintCountHeldID || printCount != PrintCountHeld)
+        UpdateBillPrintCount(ID, BillType, printCount);
     if (!AttachFolder.isEmpty() && DataModule1) {
         QString key;
         GetClientKey(key);
@@ -529,9 +531,11 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         if (group.Open() && !group.Keep())
             return notKept();
+        // The head's extras (print count, attachments, pictures) are the saved bill's: stored
+        // before the form goes on to a new bill.
+        f->SaveHeadExtras(id);
         if (s.PrepareNext)
             s.PrepareNext();
-        f->SaveHeadExtras(id);
         return 2;
     }
     if (choice == 3) {

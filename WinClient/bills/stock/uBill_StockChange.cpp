@@ -454,6 +454,9 @@ void TfrmBillStockChange::loadStored(int ID, QChar Sub)
         ShopID = FieldText(VchDataSet, "ShopID");
     edtLinkBillTotal->setText(FieldText(VchDataSet, "LinkBillTotal"));
     edtPrintCount->setText(FieldText(VchDataSet, "PrintCount"));
+    // A draft is stored again under its id, which keeps the count the server holds.
+    PrintCountHeldID = ID;
+    PrintCountHeld = edtPrintCount->text().trimmed().toInt();
     NetPayNumber = FieldText(VchDataSet, "NetPayNumber");
     // 5.5: a value other than 0 locks that part.
     auto editable = [this](const char* name) { return FieldText(VchDataSet, name).toInt() == 0; };
@@ -1223,8 +1226,9 @@ int TfrmBillStockChange::CheckBill(QChar Mode)
         const TBillDetailRecord& r = Rows[size_t(n)];
         TRowState s;
         s.HasWare = !r.WareID.isEmpty();
-        s.Quantity = StoredRowFigures(MainGrid, Rows, n).Quantity;
-        s.SumTo = PriceMasked ? r.SumTo : StrToFloatDef0(MainGrid->GetCellByColID(BillColSumTo, n));
+        s.Quantity = StoredRowQuantity(MainGrid, Rows, n);
+        // StoreGridIntoRows has read the amount cell into the record (a masked one keeps the loaded figure).
+        s.SumTo = r.SumTo;
         s.StrictReferQty = r.StrictReferQty;
         s.ReferQuantity = r.ReferQuantity;
         s.StrictSerial = s.HasWare && (r.StrictSerial == 1 || strictWares.contains(r.WareID));
@@ -1449,7 +1453,7 @@ int TfrmBillStockChange::SaveBill(int Kind)
             if (rec.WareID != m_costlessWare)
                 continue;
             rec.CostPrice = cost;
-            rec.CostSumTo = RoundToKind(3, cost * StoredRowFigures(MainGrid, Rows, row).Quantity);
+            rec.CostSumTo = RoundToKind(3, cost * StoredRowQuantity(MainGrid, Rows, row));
             rec.ZeroCostConfirmed = std::abs(cost) < 0.0000001 ? 1 : 0;
         }
         Kind = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -224,4 +225,37 @@ TEST(ReadPlainNumber, ReadsWhatTheGeneralConversionReadsAndLeavesItTheRest)
             EXPECT_EQ(v, -99) << k.text << ": left untouched";
         }
     }
+}
+
+// Short numbers are read the quick way: the same double as the general conversion, digit for
+// digit, at every length and point position up to where the quick way stops (and just past it).
+TEST(ReadPlainNumber, ShortNumbersGiveTheGeneralConversionsDouble)
+{
+    std::mt19937_64 random(20261220);
+    int checked = 0;
+    for (int length = 1; length <= 18; ++length)
+        for (int point = -1; point <= length; ++point)
+            for (int k = 0; k < 300; ++k) {
+                QString t;
+                if (k % 3 == 0)
+                    t += QLatin1Char('-');
+                for (int i = 0; i < length; ++i) {
+                    if (i == point)
+                        t += QLatin1Char('.');
+                    // Runs of nines and zeros as well as random digits: the carries and the exact cases.
+                    const int d = k % 7 == 1 ? 9 : k % 7 == 2 ? 0 : int(random() % 10);
+                    t += QLatin1Char(char('0' + d));
+                }
+                if (point == length)
+                    t += QLatin1Char('.');
+                double v = -99;
+                bool ok = false;
+                const double general = t.toDouble(&ok);
+                ASSERT_TRUE(ok) << qPrintable(t);
+                ASSERT_TRUE(ReadPlainNumber(t, &v)) << qPrintable(t);
+                ASSERT_EQ(v, general) << qPrintable(t);
+                ASSERT_EQ(std::signbit(v), std::signbit(general)) << qPrintable(t);
+                ++checked;
+            }
+    EXPECT_GT(checked, 50000);
 }

@@ -20,6 +20,8 @@
 #include "uSysIdentity.h"
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -266,6 +268,70 @@ TEST_F(StockChangeForm, DraftResavedThenPostedWithoutAnOpenerLeavesOnePostedBill
     const qint64 posted = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = 133")).toLongLong();
     EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(ABS(SumTo)) FROM (") + rows(QStringLiteral("SumTo"), posted) + QLatin1Char(')')),
                      32);
+}
+
+// The print count a saved bill keeps is the one its head showed, whatever the form shows next: a
+// draft printed twice and saved again still counts two prints; a count the head shows changed
+// is stored; a post takes the count to the new bill.
+TEST_F(StockChangeForm, ADraftSavedAgainKeepsItsPrintCount)
+{
+    TfrmBillStockChange* f = open(133);
+    ASSERT_TRUE(f);
+    head(f, "");
+    f->SetRowWare(ware(), 1);
+    type(f, 1, BillColQuantity, 3);
+    ASSERT_EQ(f->SaveBill(1), 2);
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    server.sql(QStringLiteral("UPDATE AAAAABG SET PrintCount = 2 WHERE BillID = %1").arg(draft));
+    const auto printCount = [this](qint64 id) { return int(num(QStringLiteral("SELECT PrintCount FROM AAAAABG WHERE BillID = %1").arg(id))); };
+    const struct
+    {
+        const char* shown;
+        int stored;
+    } saves[] = {{nullptr, 2}, {nullptr, 2}, {"3", 3}};
+    for (const auto& c : saves) {
+        TfrmBillStockChange* g = open(133, int(draft));
+        ASSERT_TRUE(g);
+        ASSERT_EQ(g->edtPrintCount->text(), QString::number(printCount(draft)));
+        if (c.shown)
+            g->edtPrintCount->setText(QString::fromLatin1(c.shown));
+        ASSERT_EQ(g->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(g->edtPrintCount->text(), QStringLiteral("0")) << "the form went on to a new bill";
+        EXPECT_EQ(printCount(draft), c.stored) << (c.shown ? c.shown : "as loaded");
+        g->LeaveDecided = true;
+        g->close();
+    }
+    TfrmBillStockChange* h = open(133, int(draft), QLatin1Char('B'), [](QObject*, int, int, int) {});
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->SaveBill(0), 1) << askedTexts().join(QLatin1Char('|')).toStdString();
+    const qint64 posted = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 2 AND BillType = 133")).toLongLong();
+    EXPECT_EQ(printCount(posted), 3);
+}
+
+// A file attached to a new bill is in the bill's own folder once the bill is kept as a draft,
+// not in the temporary folder the form empties when it goes on to the next bill.
+TEST_F(StockChangeForm, ANewDraftKeepsItsAttachedFiles)
+{
+    TfrmBillStockChange* f = open(133);
+    ASSERT_TRUE(f);
+    head(f, "");
+    f->SetRowWare(ware(), 1);
+    type(f, 1, BillColQuantity, 3);
+    const QString root = server.dataDir() + QStringLiteral("/Attach/") + server.accountSet();
+    QString key;
+    GetClientKey(key);
+    f->AttachFolder = QLatin1Char('#') + key + QStringLiteral("_20261220");
+    ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + f->AttachFolder));
+    QFile note(root + QLatin1Char('/') + f->AttachFolder + QStringLiteral("/note.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("delivery note");
+    note.close();
+    ASSERT_EQ(f->SaveBill(1), 2) << askedTexts().join(QLatin1Char('|')).toStdString();
+    const qint64 draft = server.scalar(QStringLiteral("SELECT MAX(BillID) FROM AAAAABG WHERE Draft = 1")).toLongLong();
+    QFile kept(root + QStringLiteral("/@133_%1/note.txt").arg(draft));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << qPrintable(kept.fileName());
+    EXPECT_EQ(kept.readAll(), QByteArray("delivery note"));
+    EXPECT_EQ(f->BillID, 0) << "the form went on to a new bill";
 }
 
 TEST_F(StockChangeForm, RefusedPostStoresNothingAndKeepsTheDraftAsItWas)
