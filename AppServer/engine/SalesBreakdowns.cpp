@@ -287,9 +287,11 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
 
     // The week's, the month's and the fiscal year's sales and the latest sale price, in one pass
     // over the days they cover together.
-    const auto yearDays = db.rows(QStringLiteral("SELECT MIN(substr(Date, 1, 10)), MAX(substr(Date, 1, 10)) FROM AAAAABG WHERE Draft = 2 "
-                                                 "AND FiscalYear = ?"),
-                                  {q.fiscalYear});
+    // The first and last day of the year's posted bills: a step each into the bills' index by year
+    // and day (days are digits and dashes: their first ten characters order as the whole text does).
+    const auto yearDays = db.rows(QStringLiteral("SELECT substr((SELECT MIN(Date) FROM AAAAABG WHERE FiscalYear = ? AND Draft = 2), 1, 10), "
+                                                 "substr((SELECT MAX(Date) FROM AAAAABG WHERE FiscalYear = ? AND Draft = 2), 1, 10)"),
+                                  {q.fiscalYear, q.fiscalYear});
     SalesLineScope period;
     period.side = LineSide::Sale;
     period.company = q.company;
