@@ -6,7 +6,8 @@
 //   - QuerySaleAllotAnalysis over the whole tree, fetched, and its top level picked out; aim
 //     <= 2x, < 3 s.
 // Each figure is the median of five runs, printed beside the machine's load average.
-// MERX_BENCH_CASE=N runs case N only; with MERX_BENCH_ONCE=1 as well, one call of it for a profiler;
+// MERX_BENCH_CASE=N runs case N only; with MERX_BENCH_ONCE=1 as well, one call of it for a profiler
+// (2: its baseline once);
 // MERX_BENCH_DB=file keeps the account set built there for the next run.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
@@ -155,10 +156,12 @@ int main(int argc, char** argv)
     };
     const int only = qEnvironmentVariableIsSet("MERX_BENCH_CASE") ? qEnvironmentVariableIntValue("MERX_BENCH_CASE") : -1;
     // MERX_BENCH_ONCE=1: one call of the chosen case and nothing else, for a profiler
-    // (valgrind --tool=callgrind --toggle-collect=... with MERX_BENCH_CASE set).
-    if (qEnvironmentVariableIntValue("MERX_BENCH_ONCE") == 1 && only >= 0 && only < int(std::size(cases))) {
-        const int rows = cases[only].call();
-        std::printf("%s: %d rows, %d at the top (sink %lld)\n", cases[only].name, rows, top, static_cast<long long>(sink));
+    // (valgrind --tool=callgrind --toggle-collect=... with MERX_BENCH_CASE set); 2: its baseline once.
+    const int once = qEnvironmentVariableIntValue("MERX_BENCH_ONCE");
+    if ((once == 1 || once == 2) && only >= 0 && only < int(std::size(cases))) {
+        const int rows = once == 1 ? cases[only].call() : cases[only].baseline();
+        std::printf("%s%s: %d rows, %d at the top (sink %lld)\n", cases[only].name, once == 2 ? ", baseline" : "", rows, top,
+                    static_cast<long long>(sink));
         return 0;
     }
     for (int n = 0; n < int(std::size(cases)); ++n) {
