@@ -6,6 +6,9 @@
 //   - QuerySaleAllotAnalysis over the whole tree, fetched, and its top level picked out; aim
 //     <= 2x, < 3 s.
 // Each figure is the median of five runs, printed beside the machine's load average.
+// MERX_BENCH_CASE=N runs case N only; with MERX_BENCH_ONCE=1 as well, one call of it for a profiler
+// (2: its baseline once);
+// MERX_BENCH_DB=file keeps the account set built there for the next run.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -15,6 +18,7 @@
 #include "TarvoDb.h"
 #include "TestServer.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -55,7 +59,31 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     testkit::TestServer server;
-    const double built = bench::bestOf<std::milli>(1, [&] { testkit::buildSalesBench(server.databaseFile(), 100000, 200, 1000000); });
+    // MERX_BENCH_DB=file: the account set is kept in that file once built and copied from it on
+    // later runs (a profiler's run need not build it again).
+    const QString kept = qEnvironmentVariable("MERX_BENCH_DB");
+    const double built = bench::bestOf<std::milli>(1, [&] {
+        if (!kept.isEmpty() && QFile::exists(kept)) {
+            tarvo::Db from, to;
+            from.open(kept, false);
+            to.open(server.databaseFile(), false);
+            tsql::installFunctions(from.handle());
+            tsql::installFunctions(to.handle());
+            sqlite3_backup* b = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+            if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE || sqlite3_backup_finish(b) != SQLITE_OK) {
+                std::fprintf(stderr, "copying %s failed\n", qPrintable(kept));
+                std::exit(1);
+            }
+            return;
+        }
+        testkit::buildSalesBench(server.databaseFile(), 100000, 200, 1000000);
+        if (!kept.isEmpty()) {
+            tarvo::Db db;
+            db.open(server.databaseFile(), false);
+            tsql::installFunctions(db.handle());
+            db.run(QStringLiteral("VACUUM INTO ?"), {kept});
+        }
+    });
     std::printf("account set built in %.0f ms\n", built);
 
     tarvo::Db direct;
@@ -127,6 +155,15 @@ int main(int argc, char** argv)
         {"1148 whole tree", allot, [&] { return bench::stepEveryCellOf(direct.handle(), allotSql(), {}, &sink); }, "< 3000 ms, <= 2"},
     };
     const int only = qEnvironmentVariableIsSet("MERX_BENCH_CASE") ? qEnvironmentVariableIntValue("MERX_BENCH_CASE") : -1;
+    // MERX_BENCH_ONCE=1: one call of the chosen case and nothing else, for a profiler
+    // (valgrind --tool=callgrind --toggle-collect=... with MERX_BENCH_CASE set); 2: its baseline once.
+    const int once = qEnvironmentVariableIntValue("MERX_BENCH_ONCE");
+    if ((once == 1 || once == 2) && only >= 0 && only < int(std::size(cases))) {
+        const int rows = once == 1 ? cases[only].call() : cases[only].baseline();
+        std::printf("%s%s: %d rows, %d at the top (sink %lld)\n", cases[only].name, once == 2 ? ", baseline" : "", rows, top,
+                    static_cast<long long>(sink));
+        return 0;
+    }
     for (int n = 0; n < int(std::size(cases)); ++n) {
         if (only >= 0 && n != only)
             continue;

@@ -31,6 +31,12 @@ std::unique_ptr<RowStream> wareMonthSale(Db& db, const WareMonthSaleQuery& q)
 #include "CompanyScope.h"
 #include "StockFigures.h"
 #include <QSet>
+#include <algorithm>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace tarvo::engine {
 
@@ -44,9 +50,6 @@ struct FigurePart
     QList<QPair<QString, QString>> figures;
     QString id = QStringLiteral("L.WareID");
     QVariantList figureBinds; // binds of the figure expressions, which come before `from`'s
-    // `from` gives one row per id already (it groups by it): its figures are taken as they are,
-    // without a second sort of every id to sum each one's single row.
-    bool onePerId = false;
 };
 
 SqlText leafFigureUnion(const QStringList& names, const QList<FigurePart>& parts)
@@ -60,11 +63,10 @@ SqlText leafFigureUnion(const QStringList& names, const QList<FigurePart>& parts
             for (const auto& f : p.figures)
                 if (f.first == n)
                     expr = f.second;
-            cols << (p.onePerId ? QStringLiteral("%1 AS %2") : QStringLiteral("SUM(%1) AS %2")).arg(expr, n);
+            cols << QStringLiteral("SUM(%1) AS %2").arg(expr, n);
         }
-        QString select = QStringLiteral("SELECT %1 FROM (%2) L").arg(cols.join(QStringLiteral(", ")), p.from);
-        if (!p.onePerId)
-            select += QStringLiteral(" GROUP BY %1 COLLATE BINARY").arg(p.id);
+        const QString select =
+            QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), p.from, p.id);
         selects << select;
         binds += p.figureBinds;
         binds += p.binds;
@@ -79,26 +81,156 @@ SqlText leafFigureUnion(const QStringList& names, const QList<FigurePart>& parts
             binds};
 }
 
-// The parts' figures summed per ware into a TEMP table of the connection, one part after the
-// other (the first, the big one, written in id order as it groups), and the SELECT of its rows:
-// no union of the parts is grouped again over every ware.
-SqlText keptLeafFigures(Db& db, const QStringList& names, const QList<FigurePart>& parts)
+// The TEMP table of the leaf figures (one row per ware, the figures `names`) and the upsert that
+// adds a row's figures to a ware's: ids equal under the text collation share one row.
+QString leafUpsert(const QStringList& names, const QString& select)
 {
-    QStringList defs, sets;
-    for (const QString& n : names) {
-        defs << QStringLiteral("%1 REAL NOT NULL DEFAULT 0").arg(n);
+    QStringList sets;
+    for (const QString& n : names)
         sets << QStringLiteral("%1 = %1 + excluded.%1").arg(n);
-    }
+    return QStringLiteral("INSERT INTO temp.sb_leaf (SelfID, %1) %2 ON CONFLICT (SelfID) DO UPDATE SET %3")
+        .arg(names.join(QStringLiteral(", ")), select, sets.join(QStringLiteral(", ")));
+}
+
+void createLeafTable(Db& db, const QStringList& names)
+{
+    QStringList defs;
+    for (const QString& n : names)
+        defs << QStringLiteral("%1 REAL NOT NULL DEFAULT 0").arg(n);
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sb_leaf; CREATE TEMP TABLE sb_leaf (SelfID TEXT PRIMARY KEY COLLATE TSQL, %1) "
                            "WITHOUT ROWID;")
                 .arg(defs.join(QStringLiteral(", "))));
+}
+
+// The parts' figures summed per ware into the TEMP table, one part after the other, and the
+// SELECT of its rows: no union of the parts is grouped again over every ware.
+SqlText keptLeafFigures(Db& db, const QStringList& names, const QList<FigurePart>& parts)
+{
     for (const FigurePart& p : parts) {
         const SqlText one = leafFigureUnion(names, {p});
-        db.run(QStringLiteral("INSERT INTO temp.sb_leaf (SelfID, %1) SELECT * FROM (%2) WHERE true ON CONFLICT (SelfID) DO UPDATE SET %3")
-                   .arg(names.join(QStringLiteral(", ")), one.text, sets.join(QStringLiteral(", "))),
-               one.binds);
+        db.run(leafUpsert(names, QStringLiteral("SELECT * FROM (%1) WHERE true").arg(one.text)), one.binds);
     }
     return {QStringLiteral("SELECT * FROM temp.sb_leaf"), {}};
+}
+
+// What the sales of a ware add up to over the lines read: the week's, the month's and the
+// fiscal year's quantity and amount, and its latest sale.
+struct WareSales
+{
+    double weekQ = 0, weekS = 0, monthQ = 0, monthS = 0, yearQ = 0, yearS = 0;
+    bool sold = false;              // a latest sale was found
+    std::string latestDay;          // its date as stored
+    sqlite3_int64 latestBill = 0, latestRow = 0;
+    double latestPrice = 0;
+};
+
+// The week's, month's and year's sales per ware and its latest sale's price, the lines stepped
+// once and summed in memory (no sort of every line by its ware), written to the leaf table in
+// id order. A day's bound `…To` is the last day followed by "~", so a date with a time counts.
+struct SalesPass
+{
+    SqlText lines;                  // salesLinesSql over the days the figures cover
+    std::string_view weekFrom, weekTo, monthFrom, monthTo;   // texts the caller keeps
+    int fiscalYear = 0;
+    bool withPrice = true;          // the latest sale's price, else 0
+};
+
+void keepSales(Db& db, const QStringList& names, const SalesPass& p)
+{
+    // The latest sale counts only the sale types with a price of their own, gifts apart.
+    const QString text = QStringLiteral("SELECT L.WareID, L.RawDate, L.IsGift = 0, L.FiscalYear = ?, L.BillType, L.Quantity, L.SumTo, "
+                                        "L.TaxPrice, L.BillID, L.BillDetailID FROM (%1) L")
+                             .arg(p.lines.text);
+    std::unordered_map<std::string, WareSales> wares;
+    {
+        Db::CachedStatement st = db.statement(text, QVariantList{p.fiscalYear} + p.lines.binds);
+        sqlite3_stmt* h = st.get();
+        int rc;
+        std::string key;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            if (sqlite3_column_type(h, 0) == SQLITE_NULL)
+                continue;   // never: the lines have a ware
+            key.assign(reinterpret_cast<const char*>(sqlite3_column_text(h, 0)), size_t(sqlite3_column_bytes(h, 0)));
+            WareSales& w = wares[key];
+            if (sqlite3_column_int(h, 2) == 0)
+                continue;   // a gift adds nothing
+            // A stored date compared byte by byte, as days are digits and dashes. Only a text is a
+            // date: SQLite orders every number before a text and every blob after one.
+            const bool dated = sqlite3_column_type(h, 1) == SQLITE_TEXT;
+            const std::string_view day = dated ? std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(h, 1)),
+                                                                  size_t(sqlite3_column_bytes(h, 1)))
+                                               : std::string_view();
+            const double q = sqlite3_column_double(h, 5), a = sqlite3_column_double(h, 6);
+            if (dated && day >= p.weekFrom && day < p.weekTo) {
+                w.weekQ += q;
+                w.weekS += a;
+            }
+            if (dated && day >= p.monthFrom && day < p.monthTo) {
+                w.monthQ += q;
+                w.monthS += a;
+            }
+            if (sqlite3_column_int(h, 3) != 0) {
+                w.yearQ += q;
+                w.yearS += a;
+            }
+            if (!p.withPrice || !dated || !(q > 0))
+                continue;
+            const int type = sqlite3_column_int(h, 4);
+            if (type != 115 && type != 121 && type != 226)
+                continue;
+            // The latest by its date (and time, where one was kept); of one day's, the last entered,
+            // as the latest purchase is found.
+            const int order = w.sold ? day.compare(w.latestDay) : 1;
+            if (order < 0)
+                continue;
+            const sqlite3_int64 bill = sqlite3_column_int64(h, 8), row = sqlite3_column_int64(h, 9);
+            if (order > 0 || std::make_pair(bill, row) > std::make_pair(w.latestBill, w.latestRow)) {
+                w.sold = true;
+                w.latestDay.assign(day);
+                w.latestBill = bill;
+                w.latestRow = row;
+                w.latestPrice = sqlite3_column_double(h, 7);
+            }
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(db.lastError().toStdString());
+    }
+    std::vector<const std::pair<const std::string, WareSales>*> order;
+    order.reserve(wares.size());
+    for (const auto& w : wares)
+        order.push_back(&w);
+    std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->first < b->first; });
+
+    const QStringList figures{QStringLiteral("WEEKQUANTITY"), QStringLiteral("WEEKSumTo"), QStringLiteral("MONTHQUANTITY"),
+                              QStringLiteral("MONTHSumTo"), QStringLiteral("YearQuantity"), QStringLiteral("YearSumTo"),
+                              QStringLiteral("LastSalePrice"), QStringLiteral("HasSalePrice")};
+    QStringList marks{QStringLiteral("?")};
+    std::vector<int> slot;   // per name, its place in `figures` (-1: 0)
+    for (const QString& n : names) {
+        slot.push_back(int(figures.indexOf(n)));
+        marks << QStringLiteral("?");
+    }
+    // One write of the temporary file for every ware, not one each.
+    db.exec(QStringLiteral("SAVEPOINT sb_leaf"));
+    try {
+        Db::CachedStatement ins = db.statement(leafUpsert(names, QStringLiteral("VALUES (%1)").arg(marks.join(QStringLiteral(", ")))));
+        sqlite3_stmt* h = ins.get();
+        for (const auto* e : order) {
+            const WareSales& w = e->second;
+            const double v[] = {w.weekQ, w.weekS, w.monthQ, w.monthS, w.yearQ, w.yearS, w.sold ? w.latestPrice : 0.0, w.sold ? 1.0 : 0.0};
+            sqlite3_bind_text(h, 1, e->first.data(), int(e->first.size()), SQLITE_STATIC);
+            for (int i = 0; i < int(slot.size()); ++i)
+                sqlite3_bind_double(h, i + 2, slot[i] < 0 ? 0.0 : v[slot[i]]);
+            if (ins.step() != SQLITE_DONE)
+                throw DbError(db.lastError().toStdString());
+            sqlite3_reset(h);
+        }
+        sqlite3_clear_bindings(h);
+    } catch (...) {
+        db.exec(QStringLiteral("ROLLBACK TO sb_leaf; RELEASE sb_leaf"));
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE sb_leaf"));
 }
 
 QString notGift(const QString& expr)
@@ -155,9 +287,11 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
 
     // The week's, the month's and the fiscal year's sales and the latest sale price, in one pass
     // over the days they cover together.
-    const auto yearDays = db.rows(QStringLiteral("SELECT MIN(substr(Date, 1, 10)), MAX(substr(Date, 1, 10)) FROM AAAAABG WHERE Draft = 2 "
-                                                 "AND FiscalYear = ?"),
-                                  {q.fiscalYear});
+    // The first and last day of the year's posted bills: a step each into the bills' index by year
+    // and day (days are digits and dashes: their first ten characters order as the whole text does).
+    const auto yearDays = db.rows(QStringLiteral("SELECT substr((SELECT MIN(Date) FROM AAAAABG WHERE FiscalYear = ? AND Draft = 2), 1, 10), "
+                                                 "substr((SELECT MAX(Date) FROM AAAAABG WHERE FiscalYear = ? AND Draft = 2), 1, 10)"),
+                                  {q.fiscalYear, q.fiscalYear});
     SalesLineScope period;
     period.side = LineSide::Sale;
     period.company = q.company;
@@ -170,37 +304,21 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
         period.to = later(period.to, yearTo);
     }
     period.throughBills = true;
-    const SqlText periodLines = salesLinesSql(period);
+    const QByteArray days[] = {q.weekFrom.toUtf8(), (q.weekTo + QStringLiteral("~")).toUtf8(), q.monthFrom.toUtf8(),
+                               (q.monthTo + QStringLiteral("~")).toUtf8()};
+    SalesPass sales;
+    sales.lines = salesLinesSql(period);
+    sales.weekFrom = std::string_view(days[0].constData(), size_t(days[0].size()));
+    sales.weekTo = std::string_view(days[1].constData(), size_t(days[1].size()));
+    sales.monthFrom = std::string_view(days[2].constData(), size_t(days[2].size()));
+    sales.monthTo = std::string_view(days[3].constData(), size_t(days[3].size()));
+    sales.fiscalYear = q.fiscalYear;
+    sales.withPrice = q.seesCost;
+    // The binds of the four week and month figures, in the order they stand (the transfers').
+    const QString weekTo = q.weekTo + QStringLiteral("~"), monthTo = q.monthTo + QStringLiteral("~");
+    const QVariantList weekAndMonth{q.weekFrom, weekTo, q.weekFrom, weekTo, q.monthFrom, monthTo, q.monthFrom, monthTo};
     // Days are digits and dashes: compared byte by byte, without the text collation's work a line.
     const QString in = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.RawDate COLLATE BINARY >= ? AND L.RawDate COLLATE BINARY < ? THEN %1 ELSE 0 END");
-    const QString ofYear = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.FiscalYear = ? THEN %1 ELSE 0 END");
-    const QString weekTo = q.weekTo + QStringLiteral("~"), monthTo = q.monthTo + QStringLiteral("~");
-    // The binds of the four week and month figures, in the order they stand (sales and transfers alike).
-    const QVariantList weekAndMonth{q.weekFrom, weekTo, q.weekFrom, weekTo, q.monthFrom, monthTo, q.monthFrom, monthTo};
-    const QVariantList salesBinds = weekAndMonth + QVariantList{q.fiscalYear, q.fiscalYear};
-    // SQLite takes a bare column of a MAX() aggregate from the row that holds the maximum: the
-    // latest sale by its date (and time, where one was kept); of one day's, the first entered.
-    const QString latest = QStringLiteral("MAX(CASE WHEN L.IsGift = 0 AND L.Quantity > 0 AND L.BillType IN (115, 121, 226) THEN L.RawDate END)");
-    FigurePart sales;
-    sales.id = QStringLiteral("L.SelfID");
-    sales.from = QStringLiteral("SELECT L.WareID AS SelfID, ") + QStringLiteral("SUM(%1) AS WQ, SUM(%2) AS WS, SUM(%3) AS MQ, SUM(%4) AS MS, ")
-                     .arg(in.arg(QStringLiteral("L.Quantity")), in.arg(QStringLiteral("L.SumTo")), in.arg(QStringLiteral("L.Quantity")),
-                          in.arg(QStringLiteral("L.SumTo")))
-               + QStringLiteral("SUM(%1) AS YQ, SUM(%2) AS YS, ").arg(ofYear.arg(QStringLiteral("L.Quantity")), ofYear.arg(QStringLiteral("L.SumTo")))
-               + latest + QStringLiteral(" AS K, L.TaxPrice AS P FROM (") + periodLines.text
-               + QStringLiteral(") L GROUP BY L.WareID COLLATE BINARY");
-    sales.binds = salesBinds + periodLines.binds;
-    sales.onePerId = true;
-    sales.figures = {{QStringLiteral("WEEKQUANTITY"), QStringLiteral("L.WQ")},
-                     {QStringLiteral("WEEKSumTo"), QStringLiteral("L.WS")},
-                     {QStringLiteral("MONTHQUANTITY"), QStringLiteral("L.MQ")},
-                     {QStringLiteral("MONTHSumTo"), QStringLiteral("L.MS")},
-                     {QStringLiteral("YearQuantity"), QStringLiteral("L.YQ")},
-                     {QStringLiteral("YearSumTo"), QStringLiteral("L.YS")}};
-    if (q.seesCost)
-        sales.figures << qMakePair(QStringLiteral("LastSalePrice"), QStringLiteral("CASE WHEN L.K IS NULL THEN 0 ELSE L.P END"))
-                      << qMakePair(QStringLiteral("HasSalePrice"), QStringLiteral("CASE WHEN L.K IS NULL THEN 0 ELSE 1 END"));
-    parts << sales;
 
     // The store's stock now.
     StockScope stock;
@@ -244,6 +362,8 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
     QueryTreeSpec spec;
     spec.table = QStringLiteral("AAAAAFT");
     spec.rows = TreeRows::Subtree;
+    createLeafTable(db, names);
+    keepSales(db, names, sales);
     spec.leafFigures = keptLeafFigures(db, names, parts);
     spec.figureColumns = names;
     for (const QString& n : names)

@@ -19,3 +19,6 @@ CREATE INDEX IF NOT EXISTS AAAAABG_Draft ON AAAAABG (Draft, BillType);
 CREATE INDEX IF NOT EXISTS AAAAABG_Date ON AAAAABG (Draft, Date);
 -- A period's statistics read the bills booked in it, then their lines.
 CREATE INDEX IF NOT EXISTS AAAAABG_Period ON AAAAABG (FiscalYear, Period);
+-- The first and last day of a fiscal year's posted bills, which bound the days of the year's lines
+-- the sales and allot-out analysis reads: one step each instead of a pass over the year's bills.
+CREATE INDEX IF NOT EXISTS AAAAABG_YearDate ON AAAAABG (FiscalYear, Draft, Date);

@@ -3,10 +3,13 @@
 // day's purchases, sales and stock, each figure worked out by hand from the fixture's bills.
 #include "RawClient.h"
 #include "SalesFixture.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
 #include "TestServer.h"
 #include "args/MethodArgs.h"
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using testkit::RawClient;
 using testkit::rowsOf;
@@ -378,6 +381,136 @@ TEST_F(SalesBreakdowns, ARandomWalkAgreesWithTheStatisticsAndTheStock)
                                    .answer.args;
         EXPECT_NEAR(num(last.of(ware), "sQuantity"), v.value(args::GetWareStockValue::Value1).toDouble(), 1e-6) << "seed " << seed;
         EXPECT_NEAR(num(last.of(ware), "sSumTo"), v.value(args::GetWareStockValue::Value3).toDouble(), 1e-6) << "seed " << seed;
+    }
+}
+
+// The week's, month's and year's sales of every ware and its latest sale price, as the grouped
+// SELECT over the lines gives them: the reference the figures of the whole tree must agree with.
+// The lines read are those of the days the week, the month and the fiscal year's bills cover; of
+// one day's sales the last entered is the latest.
+QString allotReference()
+{
+    return QStringLiteral(
+        "WITH Y AS (SELECT MIN(substr(Date, 1, 10)) AS F, MAX(substr(Date, 1, 10)) AS T FROM AAAAABG WHERE Draft = 2 AND FiscalYear = :year), "
+        "S AS (SELECT CASE WHEN Y.F IS NOT NULL AND Y.F < min(:wf, :mf) THEN Y.F ELSE min(:wf, :mf) END AS F, "
+        "CASE WHEN Y.T IS NOT NULL AND Y.T > max(:wt, :mt) THEN Y.T ELSE max(:wt, :mt) END || '~' AS T FROM Y) "
+        "SELECT L.WareID, "
+        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :wf AND L.Date COLLATE BINARY < :wt || '~' THEN -L.Quantity ELSE 0 END), "
+        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :wf AND L.Date COLLATE BINARY < :wt || '~' THEN -L.DiscountSumTo ELSE 0 END), "
+        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :mf AND L.Date COLLATE BINARY < :mt || '~' THEN -L.Quantity ELSE 0 END), "
+        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :mf AND L.Date COLLATE BINARY < :mt || '~' THEN -L.DiscountSumTo ELSE 0 END), "
+        "SUM(CASE WHEN L.IsGift = 0 AND M.FiscalYear = :year THEN -L.Quantity ELSE 0 END), "
+        "SUM(CASE WHEN L.IsGift = 0 AND M.FiscalYear = :year THEN -L.DiscountSumTo ELSE 0 END), "
+        "MAX(CASE WHEN L.IsGift = 0 AND -L.Quantity > 0 AND L.BillType IN (115, 121, 226) THEN L.Date || char(1) || "
+        "printf('%012d%012d', L.BillID, L.BillDetailID) END), L.TaxPrice "
+        "FROM AAAAABB L JOIN AAAAABG M ON M.BillID = L.BillID, S "
+        "WHERE L.BillType IN (115, 116, 166, 152, 121, 120, 226, 227) AND M.Draft = 2 AND M.OldAbolish <> 'T' AND L.WareID <> '' "
+        "AND L.Date >= S.F AND L.Date < S.T GROUP BY L.WareID COLLATE BINARY");
+}
+
+TEST_F(SalesBreakdowns, TheWholeTreesSalesAgreeWithTheGroupedLinesOnRandomSales)
+{
+    // Random sales, returns and exchanges of a few wares over 2024 and 2025: some lines gifts,
+    // some bills reversed, some dated with a time, some of the days inside the year's booked to
+    // the year before, several sales of one ware on one day at different prices. Every ware's
+    // figures and latest sale price against the grouped SELECT, to 1e-9 relative.
+    const quint32 given = quint32(qEnvironmentVariableIntValue("MERX_SEED"));
+    const quint32 seed = given != 0 ? given : 20250710u;
+    QRandomGenerator rnd(seed);
+    QStringList wares{fx.w1, fx.w2, fx.w3};
+    for (int i = 2; i <= 6; ++i) {
+        wares << QStringLiteral("00002%1").arg(i, 5, 10, QLatin1Char('0'));
+        server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, PrepPrice1) VALUES ('%1', '00002', 0, "
+                                  "'R%2', '随机%2', %2.5)")
+                       .arg(wares.last())
+                       .arg(i));
+    }
+    const int types[] = {115, 115, 115, 116, 121, 226, 152, 166, 120};
+    for (int b = 0; b < 60; ++b) {
+        const int type = types[rnd.bounded(int(std::size(types)))];
+        const bool before = rnd.bounded(6) == 0;
+        const QString date = QStringLiteral("%1-%2-%3")
+                                 .arg(before ? 2024 : 2025)
+                                 .arg(before ? 12 : 6 + rnd.bounded(3), 2, 10, QLatin1Char('0'))
+                                 .arg(1 + rnd.bounded(before ? 31 : 28), 2, 10, QLatin1Char('0'));
+        QList<testkit::SeededRow> rows;
+        for (int r = 0, n = 1 + int(rnd.bounded(3)); r < n; ++r) {
+            // Out of stock on a sale, in on a return: an exchange has both.
+            const double sign = type == 116 || (type == 120 && r == 1) ? 1 : -1;
+            rows.append({wares.at(rnd.bounded(int(wares.size()))), sign * double(1 + rnd.bounded(5)), double(100 + rnd.bounded(2000)) / 100});
+        }
+        const qint64 id = testkit::seedPostedBill(server, type, date, fx.a, fx.store, fx.staff, rows);
+        ASSERT_GT(id, 0);
+        const int odd = int(rnd.bounded(10));
+        if (before || odd == 0)
+            server.sql(QStringLiteral("UPDATE AAAAABG SET FiscalYear = 2024 WHERE BillID = %1").arg(id));
+        else if (odd == 1)
+            server.sql(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'T' WHERE BillID = %1").arg(id));
+        else if (odd == 2)
+            server.sql(QStringLiteral("UPDATE AAAAABG SET Date = Date || ' 10:30:00' WHERE BillID = %1; "
+                                      "UPDATE AAAAABB SET Date = Date || ' 10:30:00' WHERE BillID = %1")
+                           .arg(id));
+        if (rnd.bounded(5) == 0)
+            server.sql(QStringLiteral("UPDATE AAAAABB SET IsGift = 1 WHERE BillDetailID = (SELECT MIN(BillDetailID) FROM AAAAABB WHERE BillID = %1)").arg(id));
+    }
+    // The latest day's two sales of W1: the last entered gives the price.
+    ASSERT_GT(testkit::seedPostedBill(server, 115, QStringLiteral("2025-08-30"), fx.a, fx.store, fx.staff, {{fx.w1, -1, 11.11}}), 0);
+    ASSERT_GT(testkit::seedPostedBill(server, 115, QStringLiteral("2025-08-30"), fx.b, fx.store, fx.staff, {{fx.w1, -2, 22.22}}), 0);
+    struct Window
+    {
+        const char *weekFrom, *weekTo, *monthFrom, *monthTo;
+    };
+    const Window windows[] = {
+        {"2025-07-06", "2025-07-12", "2025-07-01", "2025-07-31"},
+        {"2025-06-29", "2025-07-05", "2025-06-01", "2025-06-31"},
+        {"2024-12-29", "2025-01-04", "2024-12-01", "2024-12-31"},
+        {"2026-03-01", "2026-03-07", "2026-03-01", "2026-03-31"},
+    };
+    tarvo::Db db;
+    db.open(server.databaseFile(), false);
+    tsql::installFunctions(db.handle());
+    auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::max(std::abs(a), std::abs(b))); };
+    for (const Window& w : windows) {
+        const Answer a = allot({QString(), QString::fromLatin1(w.weekFrom), QString::fromLatin1(w.weekTo), QString::fromLatin1(w.monthFrom),
+                                QString::fromLatin1(w.monthTo)});
+        ASSERT_GT(a.result, 0) << w.weekFrom;
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.handle(), allotReference().toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << db.lastError().toStdString();
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> own(st, sqlite3_finalize);
+        const QByteArray year = QByteArrayLiteral("2025"), wf(w.weekFrom), wt(w.weekTo), mf(w.monthFrom), mt(w.monthTo);
+        for (const auto& [name, value] : {std::pair{":year", year}, {":wf", wf}, {":wt", wt}, {":mf", mf}, {":mt", mt}}) {
+            const int at = sqlite3_bind_parameter_index(st, name);
+            ASSERT_GT(at, 0) << name;
+            if (value == year)
+                sqlite3_bind_int(st, at, 2025);
+            else
+                sqlite3_bind_text(st, at, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        }
+        QMap<QString, QList<double>> expected;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QList<double> v;
+            for (int i = 1; i <= 6; ++i)
+                v << sqlite3_column_double(st, i);
+            v << (sqlite3_column_type(st, 7) == SQLITE_NULL ? qQNaN() : sqlite3_column_double(st, 8));
+            expected.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), v);
+        }
+        int sold = 0;
+        for (const QString& ware : std::as_const(wares)) {
+            const QVariantMap m = a.of(ware);
+            const std::string at = std::string(w.weekFrom) + " " + ware.toStdString() + " seed " + std::to_string(seed);
+            ASSERT_FALSE(m.isEmpty()) << at;
+            const QList<double> e = expected.value(ware, {0, 0, 0, 0, 0, 0, qQNaN()});
+            const char* fields[] = {"WEEKQUANTITY", "WEEKSumTo", "MONTHQUANTITY", "MONTHSumTo", "YearQuantity", "YearSumTo"};
+            for (int i = 0; i < 6; ++i)
+                EXPECT_PRED2(near, num(m, fields[i]), e.at(i)) << at << " " << fields[i];
+            const double own = server.scalar(QStringLiteral("SELECT PrepPrice1 FROM AAAAAFT WHERE SelfID = ?"), {ware}).toDouble();
+            sold += !qIsNaN(e.at(6));
+            EXPECT_PRED2(near, num(m, "PrepPrice1"), qIsNaN(e.at(6)) ? own : e.at(6)) << at << " PrepPrice1";
+        }
+        if (QLatin1String(w.weekFrom) == QLatin1String("2025-07-06")) {
+            EXPECT_GE(sold, 4) << "the wares sold in the span show their latest sale's price";
+            EXPECT_DOUBLE_EQ(num(a.of(fx.w1), "PrepPrice1"), 22.22);
+        }
     }
 }
 
