@@ -85,7 +85,12 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     constexpr int kStores = 50;
     testkit::TestServer server;
-    const double built = medianMs(1, [&] { testkit::buildSalesBench(server.databaseFile(), 100000, 200, 1000000, kStores, 730); });
+    // MERX_BENCH_SMALL: 42,000 rows over 30 days instead, about as many in the grid case's first
+    // 15 days and the same wares, so that a run under a profiler need not build the million.
+    const bool small = qEnvironmentVariableIsSet("MERX_BENCH_SMALL");
+    const double built = medianMs(1, [&] {
+        testkit::buildSalesBench(server.databaseFile(), 100000, 200, small ? 42000 : 1000000, kStores, small ? 30 : 730);
+    });
     std::printf("account set built in %.0f ms\n", built);
 
     tarvo::Db direct;

@@ -77,7 +77,7 @@ void TStringExGridStrings::Clear()
         }
     } else {
         for (int r = 0; r < int(m_grid->m_store.size()); ++r)
-            if (m_grid->m_store[size_t(r)]) {
+            if (m_grid->m_store[size_t(r)].live()) {
                 m_grid->store(m_index, r, &empty, &none);
                 m_grid->cellChanged(m_index, r);
             }
@@ -139,7 +139,8 @@ TStringExGridCore::RowData* TStringExGridCore::row(int ARow) const
 {
     if (ARow < 0 || ARow >= int(m_store.size()))
         return nullptr;
-    return m_store[size_t(ARow)].get();
+    RowData& r = const_cast<RowData&>(m_store[size_t(ARow)]);
+    return r.live() ? &r : nullptr;
 }
 
 const QString& TStringExGridCore::cellRef(int ACol, int ARow) const
@@ -161,8 +162,7 @@ qsizetype TStringExGridCore::StoredCellCount() const
 {
     qsizetype n = 0;
     for (const auto& r : m_store)
-        if (r)
-            n += r->Used;
+        n += r.Used;
     return n;
 }
 
@@ -190,8 +190,7 @@ void TStringExGridCore::storeCell(int ACol, int ARow, const QString* Text, QObje
             return;
         if (ARow >= int(m_store.size()))
             m_store.resize(size_t(ARow) + 1);
-        m_store[size_t(ARow)] = std::make_unique<RowData>();
-        r = m_store[size_t(ARow)].get();
+        r = &m_store[size_t(ARow)];
     }
     if (ACol >= int(r->Cells.size())) {
         if ((Text ? Text->isEmpty() : true) && (Object ? *Object == nullptr : true))
@@ -218,7 +217,7 @@ void TStringExGridCore::storeCell(int ACol, int ARow, const QString* Text, QObje
         while (!r->Cells.empty() && r->Cells.back().empty())
             r->Cells.pop_back();
         if (r->Used == 0)
-            m_store[size_t(ARow)].reset();
+            *r = RowData();
     }
 }
 
@@ -255,6 +254,11 @@ void TStringExGridCore::SetCells(int ACol, int ARow, const QString& Value)
 
 void TStringExGridCore::SetRowTexts(int ARow, std::vector<QString>&& Texts)
 {
+    SetRowTexts(ARow, std::span<QString>(Texts));
+}
+
+void TStringExGridCore::SetRowTexts(int ARow, std::span<QString> Texts)
+{
     if (ARow < FixedRows() || row(ARow)) {
         // The header row, or a row holding cells already: cell by cell.
         for (size_t c = 0; c < Texts.size(); ++c)
@@ -266,18 +270,16 @@ void TStringExGridCore::SetRowTexts(int ARow, std::vector<QString>&& Texts)
         --n;
     if (n == 0)
         return;
-    auto r = std::make_unique<RowData>();
-    r->Cells.reserve(std::max(n, size_t(std::max(ColCount(), 0))));
-    r->Cells.resize(n);
-    for (size_t c = 0; c < n; ++c) {
-        if (Texts[c].isEmpty())
-            continue;
-        r->Cells[c].Text = std::move(Texts[c]);
-        ++r->Used;
-    }
     if (ARow >= int(m_store.size()))
         m_store.resize(size_t(ARow) + 1);
-    m_store[size_t(ARow)] = std::move(r);
+    RowData& r = m_store[size_t(ARow)];
+    // Each cell made once from its text, not made empty first and then given it.
+    r.Cells.reserve(n);
+    for (size_t c = 0; c < n; ++c) {
+        if (!Texts[c].isEmpty())
+            ++r.Used;
+        r.Cells.push_back(Cell{std::move(Texts[c])});
+    }
     ++m_generation;
     cellChanged(0, ARow);
 }
@@ -423,7 +425,7 @@ void TStringExGridCore::ClearRow(int ARow)
         }
     } else {
         if (ARow < int(m_store.size()))
-            m_store[size_t(ARow)].reset();
+            m_store[size_t(ARow)] = RowData();
         if (ARow < int(m_rowColors.size()))
             m_rowColors[size_t(ARow)].reset();
         if (ARow < int(m_rowFonts.size()))
@@ -454,10 +456,11 @@ void TStringExGridCore::SetRowTag(int ARow, int Tag)
             return;
         if (ARow >= int(m_store.size()))
             m_store.resize(size_t(ARow) + 1);
-        m_store[size_t(ARow)] = std::make_unique<RowData>();
-        r = m_store[size_t(ARow)].get();
+        r = &m_store[size_t(ARow)];
     }
     r->Tag = Tag;
+    if (Tag == 0 && r->Cells.empty())
+        *r = RowData();
 }
 
 void TStringExGridCore::ClearData()
@@ -469,7 +472,7 @@ void TStringExGridCore::ClearData()
         ClearRow(r);
     const size_t from = size_t(firstData), rows = size_t(std::max(RowCount(), 0));
     for (size_t r = from; r < std::min(rows, m_store.size()); ++r)
-        m_store[r].reset();
+        m_store[r] = RowData();
     for (size_t r = from; r < std::min(rows, m_rowColors.size()); ++r)
         m_rowColors[r].reset();
     for (size_t r = from; r < std::min(rows, m_rowFonts.size()); ++r)
@@ -539,9 +542,7 @@ void TStringExGridCore::ColumnMoved(int FromIndex, int ToIndex)
 {
     ++m_generation;
     for (auto& r : m_store) {
-        if (!r)
-            continue;
-        auto& cells = r->Cells;
+        auto& cells = r.Cells;
         const int need = qMax(FromIndex, ToIndex) + 1;
         if (int(cells.size()) < need) {
             if (int(cells.size()) <= qMin(FromIndex, ToIndex))
@@ -565,9 +566,9 @@ void TStringExGridCore::ColumnsReordered(const std::vector<int>& Order)
     ++m_generation;
     const size_t n = Order.size();
     for (auto& r : m_store) {
-        if (!r || r->Cells.empty())
+        if (r.Cells.empty())
             continue;
-        auto& cells = r->Cells;
+        auto& cells = r.Cells;
         auto old = std::move(cells);
         cells.assign(n, {});
         for (size_t i = 0; i < n; ++i)
@@ -589,7 +590,7 @@ void TStringExGridCore::RowMoved(int FromIndex, int ToIndex)
     if (int(m_store.size()) < need) {
         bool any = false;
         for (int r = qMin(FromIndex, ToIndex); r < int(m_store.size()); ++r)
-            any = any || m_store[size_t(r)];
+            any = any || m_store[size_t(r)].live();
         if (!any)
             goto done;
         m_store.resize(size_t(need));
@@ -1075,7 +1076,7 @@ void TStringExGridCore::permuteRows(const std::vector<int>& order, int first)
     }
     if (permutation)
         RowsReordered(before, m_generation);
-    std::vector<std::unique_ptr<RowData>> rows(order.size());
+    std::vector<RowData> rows(order.size());
     const int need = first + int(order.size());
     if (int(m_store.size()) < need)
         m_store.resize(size_t(need));

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <span>
 
 class TStringExGridCore;
 
@@ -67,6 +68,8 @@ public:
     // written whole into emptied rows then costs no bookkeeping per cell (totals are counted
     // afresh at the next paint).
     void SetRowTexts(int ARow, std::vector<QString>&& Texts);
+    // The same from the texts in place (they are moved from, left empty).
+    void SetRowTexts(int ARow, std::span<QString> Texts);
     QString Cells(int ACol, int ARow) const { return GetCells(ACol, ARow); }
     QObject* GetObjects(int ACol, int ARow) const;
     void SetObjects(int ACol, int ARow, QObject* Value);
@@ -179,11 +182,14 @@ private:
         QObject* Object = nullptr;
         bool empty() const { return Text.isEmpty() && Object == nullptr; }
     };
+    // A row is kept in the store itself, so that a written row costs the one allocation of its
+    // cells; a row with neither cells nor a tag counts as absent.
     struct RowData
     {
         std::vector<Cell> Cells; // indexed by column position, as far as written
         int Used = 0;            // cells holding text or an object
         int Tag = 0;             // see RowTag
+        bool live() const { return !Cells.empty() || Tag != 0; }
     };
     friend class TStringExGridStrings;
 
@@ -194,7 +200,7 @@ private:
     void permuteRows(const std::vector<int>& order, int first);
     void throwListIndex(int Index) const;
 
-    std::vector<std::unique_ptr<RowData>> m_store;
+    std::vector<RowData> m_store;
     quint64 m_generation = 1;
     std::map<std::pair<bool, int>, std::unique_ptr<TStringExGridStrings>> m_views;
     int m_viewUpdate = 0;

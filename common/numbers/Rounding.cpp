@@ -1,4 +1,5 @@
 #include "Rounding.h"
+#include <vector>
 
 #include <QStringList>
 #include <algorithm>
@@ -323,6 +324,21 @@ int SpellWhole(qint64 n, char16_t* to)
 
 QString WholeText(qint64 n)
 {
+    // Most quantities, prices and amounts of a list are small whole numbers, a few hundred texts
+    // over thousands of cells: each of those is made once and shared, not made again per cell (a
+    // shared text is copied before anyone changes it).
+    constexpr qint64 kShared = 1024;
+    if (n > -kShared && n < kShared) {
+        static const std::vector<QString> shared = [] {
+            std::vector<QString> texts;
+            texts.reserve(size_t(2 * kShared - 1));
+            char16_t digits[21];
+            for (qint64 k = 1 - kShared; k < kShared; ++k)
+                texts.emplace_back(reinterpret_cast<const QChar*>(digits), SpellWhole(k, digits));
+            return texts;
+        }();
+        return shared[size_t(n + kShared - 1)];
+    }
     char16_t digits[21];
     return QString(reinterpret_cast<const QChar*>(digits), SpellWhole(n, digits));
 }

@@ -129,6 +129,60 @@ TEST(StringGrid, RowsWrittenWholeMatchCellByCell)
     EXPECT_NE(whole->GetColSumText(2), before);
 }
 
+// A row's tag (the identity the filter follows) lives with the row, with or without cells: it
+// moves with inserts, deletions and sorts, survives a whole row written over it, and a row left
+// with neither cells nor tag holds nothing.
+TEST(StringGrid, RowTagsTravelWithTheirRows)
+{
+    auto g = makeGrid(3, 7);
+    g->SetRowTag(2, 7);                  // a tag alone
+    g->SetCells(1, 3, "x");
+    g->SetRowTag(3, 9);
+    g->SetRowTag(3, 0);                  // the cells stay
+    g->SetRowTag(4, 5);
+    g->SetRowTag(4, 0);                  // nothing left
+    g->SetRowTexts(5, {"", "c", "3"});
+    g->SetRowTag(5, 11);
+    EXPECT_EQ(g->RowTag(2), 7);
+    EXPECT_FALSE(g->StoredRowHasData(2));
+    g->SetRowTexts(2, {"", "b", "2"}); // written over the tag
+    const struct
+    {
+        int row, tag;
+        const char* text;
+        bool data;
+    } before[] = {{1, 0, "", false}, {2, 7, "b", true}, {3, 0, "x", true}, {4, 0, "", false}, {5, 11, "c", true}, {6, 0, "", false}};
+    for (const auto& k : before) {
+        EXPECT_EQ(g->RowTag(k.row), k.tag) << k.row;
+        EXPECT_EQ(g->GetCells(1, k.row), k.text) << k.row;
+        EXPECT_EQ(g->StoredRowHasData(k.row), k.data) << k.row;
+    }
+    EXPECT_EQ(g->StoredCellCount(), 5);
+    g->DeleteRow(1);
+    EXPECT_EQ(g->RowTag(1), 7);
+    EXPECT_EQ(g->GetCells(1, 1), "b");
+    EXPECT_EQ(g->RowTag(4), 11);
+    g->InsertRow(1);
+    EXPECT_EQ(g->RowTag(1), 0);
+    EXPECT_FALSE(g->StoredRowHasData(1));
+    EXPECT_EQ(g->RowTag(2), 7);
+    EXPECT_EQ(g->RowTag(5), 11);
+    EXPECT_EQ(g->GetCells(2, 5), "3");
+    // Sorted by the numbers: c (tag 11) before b (tag 7), the tagless row between, then the rest.
+    auto s = makeGrid(3, 5);
+    s->SetRowTexts(1, {"", "b", "20"});
+    s->SetRowTag(1, 7);
+    s->SetRowTexts(2, {"", "x", "15"});
+    s->SetRowTexts(3, {"", "c", "3"});
+    s->SetRowTag(3, 11);
+    s->SortOptions.SortStyle = ssNumeric;
+    s->SortByCol(2);
+    EXPECT_EQ(column(*s, 1), QStringList({"c", "x", "b", ""}));
+    EXPECT_EQ(s->RowTag(1), 11);
+    EXPECT_EQ(s->RowTag(2), 0);
+    EXPECT_EQ(s->RowTag(3), 7);
+}
+
 TEST(StringGrid, DeleteRow)
 {
     auto g = makeGrid(3, 5);

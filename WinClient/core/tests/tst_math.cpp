@@ -151,14 +151,21 @@ TEST(Texts, ListsBooleansAndNames)
     EXPECT_EQ(RemoveSpaces(" a b "), "ab");
     EXPECT_EQ(TwoDigits(7), "07");
     EXPECT_EQ(TwoDigits(12), "12");
-    // Whole numbers spelled directly as QString::number spells them, the extremes included.
-    for (const qint64 n : {qint64(0), qint64(7), qint64(-1), qint64(10), qint64(10000), qint64(-9007199254740993),
-                           std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+    // Whole numbers spelled directly as QString::number spells them, the extremes and both ends
+    // of the small numbers whose texts are shared included.
+    for (const qint64 n : {qint64(0), qint64(7), qint64(-1), qint64(10), qint64(10000), qint64(-9007199254740993), qint64(1023),
+                           qint64(1024), qint64(-1023), qint64(-1024), std::numeric_limits<qint64>::max(),
+                           std::numeric_limits<qint64>::min()}) {
         EXPECT_EQ(WholeText(n), QString::number(n)) << n;
         EXPECT_TRUE(IsWholeText(QString::number(n), n)) << n;
         EXPECT_FALSE(IsWholeText(QString::number(n) + QLatin1Char('0'), n)) << n;
         EXPECT_FALSE(IsWholeText(QString::number(n).chopped(1), n)) << n;
     }
+    // A shared text changed by one holder stays the number's for the next.
+    QString seven = WholeText(7);
+    seven += QLatin1Char('0');
+    seven[0] = QLatin1Char('9');
+    EXPECT_EQ(WholeText(7), QStringLiteral("7"));
     EXPECT_EQ(IntMax(3, 9), 9);
     EXPECT_DOUBLE_EQ(FloatMin(3, -1), -1);
     EXPECT_DOUBLE_EQ(NonZeroMin(0, 5), 5);

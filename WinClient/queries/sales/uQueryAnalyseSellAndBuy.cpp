@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <optional>
+#include <span>
 #include <vector>
 #include <stdexcept>
 
@@ -319,23 +320,34 @@ public:
         for (int c = 0; c < Columns; ++c) {
             m_pos[size_t(c)] = Grid.IndexOfColID(c);
             width = std::max(width, m_pos[size_t(c)] + 1);
+            m_inPlace = m_inPlace && m_pos[size_t(c)] == c;
         }
-        m_texts.resize(static_cast<size_t>(width));
+        if (!m_inPlace)
+            m_texts.resize(static_cast<size_t>(width));
     }
     void write(int Row, QStringList& Cells)
     {
         if (Row >= m_grid.RowCount())
             m_grid.SetRowCount(std::max(Row + 1, 2 * m_grid.RowCount()));
+        QString* texts = Cells.data();
+        const size_t have = size_t(Cells.size());
+        // Columns in their own places (as a new column set has them): the grid takes the texts
+        // straight from the list.
+        if (m_inPlace && have >= m_pos.size()) {
+            m_grid.SetRowTexts(Row, std::span<QString>(texts, std::min(have, m_pos.size())));
+            return;
+        }
         // One list of texts serves every row: the grid takes its texts, not the list.
         for (size_t c = 0; c < m_pos.size(); ++c)
             if (m_pos[c] >= 0)
-                m_texts[size_t(m_pos[c])] = int(c) < Cells.size() ? std::move(Cells[int(c)]) : QString();
-        m_grid.SetRowTexts(Row, std::move(m_texts));
+                m_texts[size_t(m_pos[c])] = c < have ? std::move(texts[c]) : QString();
+        m_grid.SetRowTexts(Row, std::span<QString>(m_texts));
     }
 
 private:
     TStringExGridCore& m_grid;
     std::vector<int> m_pos;
+    bool m_inPlace = true;
     std::vector<QString> m_texts;
 };
 

@@ -471,7 +471,8 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
     std::vector<QStringList> spareCells, spareLinks;
     auto spare = [](std::vector<QStringList>& pool, QStringList& l) {
         for (QString& t : l)
-            t = QString();
+            if (!t.isNull())
+                t = QString();
         pool.push_back(std::move(l));
         l = QStringList();
     };

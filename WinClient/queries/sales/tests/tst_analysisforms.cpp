@@ -545,19 +545,27 @@ TEST_F(AnalysisForms, TheGridWrittenAsTheFillGoesHoldsTheWholeFill)
         bool classRows;
         int columns;
     } cases[] = {{'M', &detail, true, 19}, {'0', &detail, true, 12}, {'3', &tree, false, 7}, {'3', &tree, true, 7}};
+    // Each also into a grid whose columns are out of their own places (a column moved, one hidden),
+    // where the texts go to each column's place instead of straight in.
     for (const auto& k : cases) {
-        SCOPED_TRACE(std::string(1, k.kind) + (k.classRows ? " with class rows" : ""));
-        const sellbuy::Filled whole = sellbuy::Fill(QLatin1Char(k.kind), *k.rows, k.classRows, k.columns);
-        TStringExGrid grid;
-        grid.InitColumns(k.columns, QStringList(), QStringList(k.columns, QStringLiteral("列")));
-        grid.SetCreateLinkGrid(true);
-        EXPECT_EQ(FillIntoGrid(grid, grid.LinkGrid(), QLatin1Char(k.kind), *k.rows, k.classRows, k.columns), whole.rowCount);
-        ASSERT_EQ(grid.RowCount(), whole.rowCount);
-        for (int r = 1; r < whole.rowCount; ++r) {
-            for (int c = 0; c < k.columns; ++c)
-                EXPECT_EQ(grid.GetCellByColID(c, r), whole.cells.value(r).value(c)) << r << "," << c;
-            for (int c = 0; c < sellbuy::kLinkColumns; ++c)
-                EXPECT_EQ(grid.LinkGrid()->GetCellByColID(c, r), whole.link.value(r).value(c)) << "link " << r << "," << c;
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(std::string(1, k.kind) + (k.classRows ? " with class rows" : "") + (moved ? ", columns moved" : ""));
+            const sellbuy::Filled whole = sellbuy::Fill(QLatin1Char(k.kind), *k.rows, k.classRows, k.columns);
+            TStringExGrid grid;
+            grid.InitColumns(k.columns, QStringList(), QStringList(k.columns, QStringLiteral("列")));
+            grid.SetCreateLinkGrid(true);
+            if (moved) {
+                grid.MoveColumn(2, k.columns - 1);
+                grid.HideColumns({grid.IndexOfColID(1), grid.IndexOfColID(4)});
+            }
+            EXPECT_EQ(FillIntoGrid(grid, grid.LinkGrid(), QLatin1Char(k.kind), *k.rows, k.classRows, k.columns), whole.rowCount);
+            ASSERT_EQ(grid.RowCount(), whole.rowCount);
+            for (int r = 1; r < whole.rowCount; ++r) {
+                for (int c = 0; c < k.columns; ++c)
+                    EXPECT_EQ(grid.GetCellByColID(c, r), whole.cells.value(r).value(c)) << r << "," << c;
+                for (int c = 0; c < sellbuy::kLinkColumns; ++c)
+                    EXPECT_EQ(grid.LinkGrid()->GetCellByColID(c, r), whole.link.value(r).value(c)) << "link " << r << "," << c;
+            }
         }
     }
     // The sums add what the rows show: W1's 2.68 and 10, W2's settlement negative and alone in
