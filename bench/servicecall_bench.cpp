@@ -1,10 +1,10 @@
 // The on-site service bill (179), each measurement beside its raw baseline in the same run:
 // 1. A visit stored and posted over loopback as the form sends it, in one save group (the master,
-//    the service texts, 2 money lines and the income line sent together, the sale-bill link and
-//    its visit count, 20 materials rows one by one, the post), beside the raw SQLite writes the
-//    post leaves (the master, the link, the 20 posted rows, their lot updates and movements, the
-//    money and generated lines with their balances, the sale bill's counts) in one transaction
-//    through the C API. Aim: p99 <= 20 ms, <= 10x raw.
+//    the service texts, 2 money lines and the income line sent together, the links' clearing and
+//    the sale-bill link sent together, its visit count, the 20 materials rows sent together, the
+//    post), beside the raw SQLite writes the post leaves (the master, the link, the 20 posted
+//    rows, their lot updates and movements, the money and generated lines with their balances,
+//    the sale bill's counts) in one transaction through the C API. Aim: p99 <= 20 ms, <= 10x raw.
 // 2. The form's sale-bill listing (ListClientSaleBills) of one client among 50,000 sales of 500
 //    clients, to its filled grid, beside the SELECT it sends (as the server spells it for SQLite)
 //    prepared and stepped in SQLite with every cell read, the two by turns (medians of 201 rounds
@@ -114,23 +114,27 @@ int postingCase(testkit::TestServer& server)
             std::fprintf(stderr, "round %d: a money line was refused\n", round);
             return 1;
         }
-        bench::callReading(link.conn, disp::OpenServiceRows, {QStringLiteral("D"), id, 0, 0, 0, 0});
-        if (bench::callReading(link.conn, disp::OpenServiceRows, {QStringLiteral("I"), id, 9001, 2, 0, 0}).last().toInt() != 0) {
+        // The link cleared and made one behind the other, then its visit count, as the form sends them.
+        const std::vector<TSocketConnection::Answer> links =
+            link.conn.CallEach(disp::OpenServiceRows, {{QStringLiteral("D"), id, 0, 0, 0, 0}, {QStringLiteral("I"), id, 9001, 2, 0, 0}}, {5});
+        if (links.size() != 2 || links[1].fault || links[1].args.last().toInt() != 0) {
             std::fprintf(stderr, "round %d: the link was refused\n", round);
             return 1;
         }
-        // The link's visit count, which the form sends after each link.
-        if (bench::callReading(link.conn, disp::ExecSQL,
-                               {QStringLiteral("Update AAAAADT Set SumServeCount=0 where ServiceID=%1 and SellID=9001").arg(id), 0})
-                .last()
-                .toInt()
-            < 0) {
+        const std::vector<TSocketConnection::Answer> count = link.conn.CallEach(
+            disp::ExecSQL, {{QStringLiteral("Update AAAAADT Set SumServeCount=0 where ServiceID=%1 and SellID=9001").arg(id), 0}}, {1});
+        if (count.size() != 1 || count[0].fault || count[0].args.last().toInt() < 0) {
             std::fprintf(stderr, "round %d: the visit count was refused\n", round);
             return 1;
         }
+        // The materials rows one behind the other, as the form sends them.
+        QList<QVariantList> materials;
         for (int w = 0; w < kMaterials; ++w)
-            bench::callReading(link.conn, disp::SaveBillDetail, row(id, 1002, QStringLiteral("0000100001"), QStringLiteral("M%1").arg(w), 1, 0),
-                               {66});
+            materials.append(row(id, 1002, QStringLiteral("0000100001"), QStringLiteral("M%1").arg(w), 1, 0));
+        if (!bench::saveRows(link.conn, materials)) {
+            std::fprintf(stderr, "round %d: a materials row was refused\n", round);
+            return 1;
+        }
         const QVariantList post = bench::callReading(link.conn, disp::PostSavedBill,
                                                      {op, op, QStringLiteral("MV"), id, 179, 0, 0, 0, QString(), QString(), QString(), QString()},
                                                      {7});

@@ -1242,6 +1242,35 @@ QString TfrmBillServiceCall::Summary() const
     return s;
 }
 
+namespace {
+
+// Calls of one method inside the save's group, sent one behind the other without waiting for
+// each answer: each call's result (its last value, -2 for a call the server refused with a
+// fault) in order; false when the connection was missing or lost on the way.
+bool callEachInSave(int Disp, const QList<QVariantList>& Calls, std::vector<int>& Results)
+{
+    Results.assign(size_t(Calls.size()), -2);
+    if (Calls.isEmpty())
+        return true;
+    if (!DataModule1 || !DataModule1->ComConnect)
+        return false;
+    try {
+        // On the connection as it stands: a reconnect would not carry the save group.
+        const std::vector<TSocketConnection::Answer> answers =
+            DataModule1->ComConnect->CallEach(Disp, Calls, {int(Calls.front().size()) - 1});
+        for (size_t k = 0; k < answers.size() && k < Results.size(); ++k)
+            if (!answers[k].fault && !answers[k].args.isEmpty())
+                Results[k] = answers[k].args.last().toInt();
+    } catch (const EServerError& e) {
+        if (e.Transport)
+            DataModule1->ComConnect->Close();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
 {
     QList<QVariantList> money;
@@ -1276,24 +1305,36 @@ int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
     for (const int r : results)
         if (r < 0)
             return r;
-    // The sale bills: the bill's links cleared, one per chosen sale bill.
-    CallBillSaveMethod(disp::OpenServiceRows, {QStringLiteral("D"), ID, 0, 0, 0, -9});
+    // The sale bills: the bill's links cleared, one per chosen sale bill, the clearing and the
+    // links one behind the other; then each link's visit count the same way. A refused link fails
+    // the save, whose group undoes what was sent behind it.
     QList<TSaleRow> rows;
     TStringExGridCore* link = SaleBillGrid->LinkGrid();
     for (int r = 1; r < SaleBillGrid->RowCount(); ++r)
         rows << TSaleRow{SaleBillGrid->GetCellByColID(SaleNumber, r), link ? link->GetCellByColID(0, r) : QString(),
                          SaleBillGrid->GetCellByColID(SaleAllowed, r), SaleBillGrid->GetCellByColID(SaleUsed, r),
                          SaleBillGrid->GetCellByColID(SaleTotal, r), SaleBillGrid->GetCellByColID(SaleChosen, r) == QLatin1String("1")};
-    for (const TSaleLink& s : SaleLinks(rows)) {
-        const int r = CallBillSaveMethod(disp::OpenServiceRows, {QStringLiteral("I"), ID, s.SellID, s.Allowed, s.Used, -9});
-        if (r < 0)
-            return r;
-        CallBillSaveMethod(disp::ExecSQL, {QStringLiteral("Update AAAAADT Set SumServeCount=%1 where ServiceID=%2 and SellID=%3")
-                                               .arg(s.Total)
-                                               .arg(ID)
-                                               .arg(s.SellID),
-                                           -9});
+    const QList<TSaleLink> links = SaleLinks(rows);
+    QList<QVariantList> linkCalls{{QStringLiteral("D"), ID, 0, 0, 0, -9}};
+    QList<QVariantList> countCalls;
+    for (const TSaleLink& s : links) {
+        linkCalls.append(QVariantList{QStringLiteral("I"), ID, s.SellID, s.Allowed, s.Used, -9});
+        countCalls.append(QVariantList{QStringLiteral("Update AAAAADT Set SumServeCount=%1 where ServiceID=%2 and SellID=%3")
+                                           .arg(s.Total)
+                                           .arg(ID)
+                                           .arg(s.SellID),
+                                       -9});
     }
+    std::vector<int> linked;
+    if (!callEachInSave(disp::OpenServiceRows, linkCalls, linked))
+        return -2;
+    // The clearing's answer is no refusal: a bill without links has nothing to clear.
+    for (size_t k = 1; k < linked.size(); ++k)
+        if (linked[k] < 0)
+            return linked[k];
+    std::vector<int> counted;
+    if (!callEachInSave(disp::ExecSQL, countCalls, counted))
+        return -2;
     return 0;
 }
 
@@ -1338,7 +1379,9 @@ TBillSaveSteps TfrmBillServiceCall::SaveSteps()
             return r;
         return NewID;
     };
-    s.StoreRow = [this](int ID, int Row, int& DetailID) {
+    // The materials rows go out one behind the other without waiting for each answer; a refused
+    // row still names its ware and undoes the whole group.
+    s.RowArgs = [this](int ID, int Row, QVariantList& Args) {
         const TBillDetailRecord& rec = Rows[size_t(Row)];
         // Base quantity and prices per base unit, the row's own discount and tax.
         const TStoredRowFigures f = MaterialRowFigures(Row);
@@ -1394,11 +1437,10 @@ TBillSaveSteps TfrmBillServiceCall::SaveSteps()
         r.Custom2 = text(BillColCustom2);
         r.BranchID = DepartmentID;
         r.IsGift = rec.IsGift;
-        const int res = SaveBillDetailRow(RowArgs(r), DetailID);
-        if (res >= 0)
-            Rows[size_t(Row)].BillDetailID = DetailID;
-        return res;
+        Args = RowArgs(r);
+        return true;
     };
+    s.RowStored = [this](int Row, int DetailID) { Rows[size_t(Row)].BillDetailID = DetailID; };
     return s;
 }
 

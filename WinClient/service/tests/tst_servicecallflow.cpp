@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -419,6 +420,8 @@ TEST_F(ServiceCallFlow, ARefusedReSaveAndAShortPostLeaveTheDraftWholeAndTheFormF
     EXPECT_EQ(g->SaveServiceCall(1), 0);
     const QStringList told = asked();
     EXPECT_TRUE(told.contains(QStringLiteral("保存到草稿失败！"))) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(), [](const QString& t) { return t.contains(QStringLiteral("主板")); }))
+        << "the refused row is named: " << told.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rows("AAAAAAR", draft), stored) << "the old draft is whole";
     EXPECT_EQ(g->BillID, draft) << "the form keeps its entries";
     EXPECT_DOUBLE_EQ(StrToFloatDef0(g->AccountGrid->GetCellByColID(TfrmBillServiceCall::ColAmount, 1)), 60);
@@ -575,16 +578,19 @@ TEST_F(ServiceCallFlow, AConnectionDroppedMidReSaveLeavesTheOldDraftWhole)
     ASSERT_TRUE(g);
     amount(g, 1, QStringLiteral("75"));
     g->tx_requir->setPlainText(QStringLiteral("changed"));
-    // The master, texts, money lines, links and the first materials row are sent; then the line drops.
-    TBillSaveSteps steps = g->SaveSteps();
-    steps.StoreRow = [&proxy, store = steps.StoreRow](int ID, int Row, int& DetailID) {
-        const int r = store(ID, Row, DetailID);
-        proxy.cutAll();
-        return r;
-    };
+    // Two more materials rows behind the stored two; the line drops as the third row goes out,
+    // the master, texts, money lines, links and the first two rows already sent in the group.
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('WCUT', '00000', 'WCUT', '阀芯')"));
+    for (const auto& [row, ware] : {std::pair{3, "WCUT"}, std::pair{4, "W1"}}) {
+        g->MainGrid->SetRow(row);
+        g->SetRowWare(record(ware, ware, QString::fromLatin1(ware)), row);
+        type(g, row, BillColQuantity, QStringLiteral("1"));
+    }
     g->CommitGridEdit();
     seam::takeAsked();
-    EXPECT_NE(SaveBillByContract(g, 1, steps), 2);
+    proxy.cutWhenSent("WCUT");
+    EXPECT_NE(SaveBillByContract(g, 1, g->SaveSteps()), 2);
+    EXPECT_TRUE(proxy.hasCut()) << "the third row was on its way";
     asked();
     EXPECT_EQ(dump(), before) << "the old draft is whole";
     g->LeaveDecided = true;
