@@ -2,6 +2,7 @@
 #include "CompanyScope.h"
 #include "Rounding.h"
 #include "TSqlFunctions.h"
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,167 @@ private:
     size_t m_next = 0;          // where the next look-up starts
 };
 
+// A value of one cell as a record gave it, kept to be written again.
+struct KeptCell
+{
+    int type = SQLITE_INTEGER;
+    qint64 integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+// The value as a cell of COALESCE(value, 0).
+KeptCell keptCell(sqlite3_value* v)
+{
+    KeptCell c;
+    c.type = sqlite3_value_type(v);
+    switch (c.type) {
+    case SQLITE_INTEGER: c.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: c.real = sqlite3_value_double(v); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p = c.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        c.bytes.assign(p ? static_cast<const char*>(p) : "", size_t(sqlite3_value_bytes(v)));
+        break;
+    }
+    default: c.type = SQLITE_INTEGER; break;
+    }
+    return c;
+}
+
+void writeKept(wire::PacketWriter& w, const KeptCell& c)
+{
+    switch (c.type) {
+    case SQLITE_FLOAT: w.real(c.real); break;
+    case SQLITE_TEXT: w.textUtf8(c.bytes.data(), int(c.bytes.size())); break;
+    case SQLITE_BLOB: w.bytes(c.bytes.data(), int(c.bytes.size())); break;
+    default: w.integer(c.integer); break;
+    }
+}
+
+wire::FieldType fieldTypeOf(const KeptCell& c)
+{
+    switch (c.type) {
+    case SQLITE_FLOAT: return wire::FieldType::Float;
+    case SQLITE_TEXT: return wire::FieldType::String;
+    case SQLITE_BLOB: return wire::FieldType::Blob;
+    default: return wire::FieldType::Integer;
+    }
+}
+
+// The whole tree's rows as they stream from one select of the records in the tree's order: the
+// figures kept in memory and the rows' numbers are written into each row as it is encoded, so
+// nothing is written to a table to be read back. The select gives every column of the rows, with
+// stand-ins where this stream writes the cell: the parent's index id, the row number and the
+// figures. A parent's index id is the class's own, remembered as the class went by (a class comes
+// before the rows under it), else read by key once.
+class TreeRowStream : public RowStream
+{
+public:
+    static constexpr int kParentIndexColumn = 5, kRowNumberColumn = 6, kFirstFigure = 9;
+
+    // `parentIndex`: the SELECT of a record's index id by its SelfID (empty: no index ids, 0).
+    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, const QString& parentIndex)
+        : RowStream(std::move(rows), WritesItsRows{}), m_tree(std::move(tree)), m_n(figures)
+    {
+        if (!parentIndex.isEmpty())
+            m_parentIndex = db.statement(parentIndex);
+        start();
+    }
+
+    // The rows numbered so far.
+    int numbered() const { return m_rowNumber; }
+
+protected:
+    QByteArray fieldList(sqlite3_stmt* st, int columns, bool haveRow) override
+    {
+        QList<wire::FieldDef> fields = statementFields(st, columns, haveRow);
+        fields[kRowNumberColumn].type = wire::FieldType::Integer;
+        if (haveRow) {
+            fields[kParentIndexColumn].type = fieldTypeOf(parentIndexOf(st));
+            const unsigned char* has = nullptr;
+            const double* values = figuresOf(st, &has);
+            for (int i = 0; i < m_n; ++i)
+                fields[kFirstFigure + i].type = values && has[i] ? wire::FieldType::Float : wire::FieldType::Integer;
+        }
+        return wire::PacketWriter::encodeFields(fields);
+    }
+
+    void writeRow(wire::PacketWriter& w, sqlite3_stmt* st) override
+    {
+        const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const int bytes = sqlite3_column_bytes(st, 0);
+        // A record a further join gives twice keeps its one number.
+        if (m_rowNumber == 0 || m_lastId.size() != size_t(bytes) || std::memcmp(m_lastId.data(), id, size_t(bytes)) != 0) {
+            ++m_rowNumber;
+            m_lastId.assign(id ? id : "", size_t(bytes));
+        }
+        for (int c = 0; c < kParentIndexColumn; ++c)
+            writeColumnCell(w, st, c);
+        writeKept(w, parentIndexOf(st));
+        w.integer(m_rowNumber);
+        writeColumnCell(w, st, kRowNumberColumn + 1);
+        writeColumnCell(w, st, kRowNumberColumn + 2);
+        const unsigned char* has = nullptr;
+        const double* values = figuresOf(st, &has);
+        for (int i = 0; i < m_n; ++i)
+            if (values && has[i])
+                w.real(values[i]);
+            else
+                w.integer(0);
+        const int columns = sqlite3_column_count(st);
+        for (int c = kFirstFigure + m_n; c < columns; ++c)
+            writeColumnCell(w, st, c);
+        if (m_parentIndex.get() && sqlite3_column_int64(st, 2) != 0)
+            m_classIndex.try_emplace(m_lastId, keptCell(sqlite3_column_value(st, kParentIndexColumn - 1)));
+    }
+
+private:
+    const double* figuresOf(sqlite3_stmt* st, const unsigned char** has)
+    {
+        return m_tree->find(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0), has);
+    }
+
+    // COALESCE(the index id of the record the row's ParentID names, 0).
+    const KeptCell& parentIndexOf(sqlite3_stmt* st)
+    {
+        static const KeptCell none;
+        if (!m_parentIndex.get())
+            return none;
+        const char* parent = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const std::string key(parent ? parent : "", size_t(sqlite3_column_bytes(st, 1)));
+        const auto it = m_classIndex.find(key);
+        if (it != m_classIndex.end())
+            return it->second;
+        sqlite3_stmt* q = m_parentIndex.get();
+        sqlite3_bind_value(q, 1, sqlite3_column_value(st, 1));
+        const int rc = stepStatement(q);
+        KeptCell c;
+        if (rc == SQLITE_ROW)
+            c = keptCell(sqlite3_column_value(q, 0));
+        sqlite3_reset(q);
+        sqlite3_clear_bindings(q);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(q)));
+        return m_classIndex.emplace(key, std::move(c)).first->second;
+    }
+
+    std::unique_ptr<TreeFigures> m_tree;
+    int m_n;
+    Db::CachedStatement m_parentIndex;
+    std::unordered_map<std::string, KeptCell> m_classIndex;   // by the record's SelfID as it is spelt
+    int m_rowNumber = 0;
+    std::string m_lastId;
+};
+
+// Whether SQL of the rows' select names the numbered rows (alias O or N), which only the rows
+// written to a table give.
+bool namesNumberedRows(const QString& sql)
+{
+    static const QRegularExpression alias(QStringLiteral("(^|[^A-Za-z0-9_])[NnOo]\\."));
+    return alias.match(sql).hasMatch();
+}
+
 // Numbers the rows of `rows` (the keys of qt_order, in their order) into qt_order with their
 // figures from `tree`; with `figuredOnly`, only the rows with a figure other than 0. Returns the
 // number written. Throws DbError.
@@ -478,8 +640,38 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     // A list of leaves takes each leaf's figures here, in the same pass over the records.
     // Each row also keeps its record's rowid, so the rows' select reads the record directly
     // instead of looking its id up again, and its parent's id.
-    const bool rowids = hasRowid(db, t);
     const bool parents = cols.contains(QStringLiteral("parentid"));
+    auto col = [&](const char* name, const QString& expr) {
+        return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
+    };
+    // The whole tree in its own order, every row shown: the rows stream from one select of the
+    // records with their figures written in from memory.
+    if (treeFigures && parents && !spec.figuredRowsOnly && spec.outerColumns.isEmpty() && spec.outerOrder.isEmpty()
+        && !namesNumberedRows(spec.columns) && !namesNumberedRows(spec.joins)) {
+        QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
+                                        "0 AS ParentIndexID, 0 AS RecNo, T.CodeName, T.LongName")
+                             .arg(kLevelWidth)
+                             .arg(col("IndexID", QStringLiteral("T.IndexID")));
+        for (const QString& f : figs)
+            select += QStringLiteral(", 0 AS %1").arg(f);
+        if (!spec.columns.isEmpty())
+            select += QStringLiteral(", ") + spec.columns;
+        select += QStringLiteral(" FROM %1 T").arg(t);
+        if (!spec.joins.isEmpty())
+            select += QLatin1Char(' ') + spec.joins;
+        select += QStringLiteral(" WHERE %1 ORDER BY T.SelfID").arg(where);
+        const QString parentIndex = cols.contains(QStringLiteral("indexid"))
+                                        ? QStringLiteral("SELECT P.IndexID FROM %1 P WHERE P.SelfID = ?").arg(t)
+                                        : QString();
+        auto stream = std::make_unique<TreeRowStream>(db, db.statement(select, binds), std::move(treeFigures), int(figs.size()), parentIndex);
+        if (count) {
+            stream->stepTo(-1);
+            *count = stream->numbered();
+        }
+        return stream;
+    }
+
+    const bool rowids = hasRowid(db, t);
     QString orderDefs = QStringLiteral("RecNo INTEGER PRIMARY KEY, SelfID TEXT NOT NULL COLLATE TSQL");
     QString keyList = QStringLiteral("SelfID"), keyValues = QStringLiteral("T.SelfID");
     if (rowids) {
@@ -532,9 +724,6 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                    .arg(t));
     }
 
-    auto col = [&](const char* name, const QString& expr) {
-        return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
-    };
     // The numbered rows carry the figures; the further columns name them N.
     const QString o = figs.isEmpty() ? QStringLiteral("O") : QStringLiteral("N");
     const QString parentIndexOf = parentIndex ? QStringLiteral("(SELECT P.IndexID FROM temp.qt_parent P WHERE P.SelfID = T.ParentID)")

@@ -326,3 +326,53 @@ TEST_F(RandomTreeTest, ALeafGivenTwiceIsRefused)
     db.run(QStringLiteral("INSERT INTO temp.rt_fig VALUES (?, 1, 1, 1), (?, 2, 2, 2)"), {leaf, leaf.toLower()});
     EXPECT_THROW(streamQueryTree(db, spec(QStringLiteral("00000"), false, false)), DbError);
 }
+
+// The whole tree's rows stream from the records with their figures written in from memory; the
+// same rows through an outer select still go through a numbered table. Both must give the same
+// packet to the byte (field types read from the first row included): parents found among the
+// classes before, spelt in another case, or the root; index ids of every kind; further columns
+// and joins over the record.
+TEST_F(RandomTreeTest, TheRowsStreamedFromMemoryAreTheRowsOfTheNumberedTable)
+{
+    const struct
+    {
+        const char* name;
+        bool top, matched;
+        const char* columns;
+        const char* joins;
+    } cases[] = {
+        {"the whole tree", false, false, "", ""},
+        {"under a class", true, false, "T.CodeName || '#' AS Mark", ""},
+        {"matched leaves and their classes", false, true, "", ""},
+        {"a join over the record", false, false, "COALESCE(Q.LongName, '?') AS ParentName, T.Deleted",
+         "LEFT JOIN AAAAAFT Q ON Q.SelfID = T.ParentID"},
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        build(seed);
+        db.exec(QStringLiteral("UPDATE AAAAAFT SET IndexID = rowid * 7 WHERE rowid % 4 <> 0; "
+                               "UPDATE AAAAAFT SET ParentID = lower(ParentID) WHERE rowid % 9 = 0;"));
+        if (seed % 2 == 0)
+            db.exec(QStringLiteral("UPDATE AAAAAFT SET IndexID = 0 WHERE SelfID = '00000'"));
+        else
+            db.exec(QStringLiteral("UPDATE AAAAAFT SET IndexID = 41 WHERE SelfID = '00000'"));
+        const QString top = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE ParentID = '00000' AND NodeSum = 1")).toString();
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", seed " << seed);
+            QueryTreeSpec s = spec(k.top && !top.isEmpty() ? top : QStringLiteral("00000"), false, k.matched);
+            s.columns = QString::fromLatin1(k.columns);
+            s.joins = QString::fromLatin1(k.joins);
+            int streamed = -1, numbered = -1;
+            auto direct = streamQueryTree(db, s, &streamed);
+            direct->stepTo(-1);
+            const QByteArray fromMemory = direct->packet(0, direct->rows());
+            s.outerColumns = QStringLiteral("R.*");
+            auto table = streamQueryTree(db, s, &numbered);
+            table->stepTo(-1);
+            EXPECT_EQ(streamed, numbered);
+            EXPECT_EQ(direct->rows(), table->rows());
+            if (!k.matched)
+                EXPECT_GT(direct->rows(), 0);
+            EXPECT_EQ(fromMemory, table->packet(0, table->rows()));
+        }
+    }
+}
