@@ -11,7 +11,7 @@
 // Each baseline's rows are checked against the call's.
 // PARTNERFIGURES_PROFILE=1110 (or 1071, 1159) builds the set, makes that call once to warm it and
 // then once more with callgrind's instrumentation on, and stops: run it under
-// valgrind --tool=callgrind --instr-atstart=no.
+// valgrind --tool=callgrind --instr-atstart=no (PARTNERFIGURES_PROFILE_BASELINE=1: its baseline).
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -53,11 +53,15 @@ void run(const Case& k, sqlite3* direct)
     if (!profiled().isEmpty()) {
         if (!QString::fromLatin1(k.name).startsWith(profiled()))
             return;
-        k.call();
+        // PARTNERFIGURES_PROFILE_BASELINE=1: the baseline's SELECT instead, for its count.
+        const bool baseline = qEnvironmentVariableIntValue("PARTNERFIGURES_PROFILE_BASELINE") == 1;
+        qint64 sink = 0;
+        auto once = [&] { return baseline ? bench::stepEveryCellOf(direct, k.baseline, k.binds, &sink) : k.call(); };
+        once();
         CALLGRIND_START_INSTRUMENTATION;
-        const int rows = k.call();
+        const int rows = once();
         CALLGRIND_STOP_INSTRUMENTATION;
-        std::printf("%s: %d rows (profiled)\n", k.name, rows);
+        std::printf("%s%s: %d rows (profiled)\n", k.name, baseline ? " baseline" : "", rows);
         return;
     }
     const bench::Alternated a = bench::alternateWithBaseline(k.call, direct, k.baseline, k.binds);

@@ -891,6 +891,23 @@ void RowStream::finish()
 
 bool RowStream::hasRows() const { return rows() > 0 || (!done() && m_rc == SQLITE_ROW); }
 
+RowStream::RowStream(WritesItsRows) : m_rc(SQLITE_DONE), m_cells(QByteArray(), 0, kRowBlockRoom) {}
+
+void RowStream::endRow()
+{
+    const qsizetype end = m_cells.bytes();
+    if (t_packetLimit > 0 && m_total + end > t_packetLimit)
+        throw DbError("the result is larger than one call may prepare");
+    if (end > qsizetype(std::numeric_limits<quint32>::max()))
+        throw DbError("a row is larger than a packet may carry");
+    m_rowEnds.push_back(quint32(end));
+    if (end >= kRowBlock) {
+        m_total += end;
+        m_blocks.push_back(m_cells.takeBytes(kRowBlockRoom));
+        m_blockEnds.push_back(rows());
+    }
+}
+
 void RowStream::stepTo(int upTo)
 {
     if (done())
@@ -899,17 +916,7 @@ void RowStream::stepTo(int upTo)
         sqlite3_stmt* st = stmt();
         while (m_rc == SQLITE_ROW && (upTo < 0 || rows() < upTo)) {
             writeRow(m_cells, st);
-            const qsizetype end = m_cells.bytes();
-            if (t_packetLimit > 0 && m_total + end > t_packetLimit)
-                throw DbError("the result is larger than one call may prepare");
-            if (end > qsizetype(std::numeric_limits<quint32>::max()))
-                throw DbError("a row is larger than a packet may carry");
-            m_rowEnds.push_back(quint32(end));
-            if (end >= kRowBlock) {
-                m_total += end;
-                m_blocks.push_back(m_cells.takeBytes(kRowBlockRoom));
-                m_blockEnds.push_back(rows());
-            }
+            endRow();
             m_rc = stepStatement(st);
         }
         if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)

@@ -236,7 +236,14 @@ protected:
     // and the derived constructor calls start() once its writeRow and fieldList can run.
     struct WritesItsRows {};
     RowStream(Db::CachedStatement st, WritesItsRows);
+    // For a stream that writes every row itself with no statement behind it: it is done from
+    // the start, and the derived constructor sets the field list and writes the rows.
+    explicit RowStream(WritesItsRows);
     void start();
+    void setFieldList(QByteArray fields) { m_head = std::move(fields); }
+    // The writer of the next row's cells, and the end of that row.
+    wire::PacketWriter& rowCells() { return m_cells; }
+    void endRow();
     // Writes the current row's cells, one per field: by default each column as it is.
     virtual void writeRow(wire::PacketWriter& w, sqlite3_stmt* st);
     // The packets' encoded field list, read on the first row when there is one (`haveRow`): by
