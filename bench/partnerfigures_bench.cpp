@@ -9,6 +9,9 @@
 // - 1159's settlement list (position 7 = 0) over 20,000 bills, beside the SELECT of the bills
 //   joined to their grouped lines; aims < 500 ms and <= 2x.
 // Each baseline's rows are checked against the call's.
+// PARTNERFIGURES_PROFILE=1110 (or 1071, 1159) builds the set, makes that call once to warm it and
+// then once more with callgrind's instrumentation on, and stops: run it under
+// valgrind --tool=callgrind --instr-atstart=no (PARTNERFIGURES_PROFILE_BASELINE=1: its baseline).
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -20,6 +23,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace {
 
@@ -32,8 +41,29 @@ struct Case
     const char* aim;
 };
 
+// The case the profile mode names (the first characters of its name), or none.
+const QString& profiled()
+{
+    static const QString name = qEnvironmentVariable("PARTNERFIGURES_PROFILE");
+    return name;
+}
+
 void run(const Case& k, sqlite3* direct)
 {
+    if (!profiled().isEmpty()) {
+        if (!QString::fromLatin1(k.name).startsWith(profiled()))
+            return;
+        // PARTNERFIGURES_PROFILE_BASELINE=1: the baseline's SELECT instead, for its count.
+        const bool baseline = qEnvironmentVariableIntValue("PARTNERFIGURES_PROFILE_BASELINE") == 1;
+        qint64 sink = 0;
+        auto once = [&] { return baseline ? bench::stepEveryCellOf(direct, k.baseline, k.binds, &sink) : k.call(); };
+        once();
+        CALLGRIND_START_INSTRUMENTATION;
+        const int rows = once();
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::printf("%s%s: %d rows (profiled)\n", k.name, baseline ? " baseline" : "", rows);
+        return;
+    }
     const bench::Alternated a = bench::alternateWithBaseline(k.call, direct, k.baseline, k.binds);
     bench::printAlternated(k.name, 44, a, k.aim);
     if (a.rows != a.baselineRows || a.baselineRows <= 0)

@@ -656,7 +656,7 @@ static wire::FieldType typeFromValue(sqlite3_stmt* st, int c)
     }
 }
 
-static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
+void writeColumnCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
 {
     // The column's value is looked up once; reading it through the value calls skips the
     // statement's per-call checks, which cost as much as the encoding on a long result. The
@@ -679,6 +679,32 @@ static void writeCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
     }
     default: w.null(); break;
     }
+}
+
+// A column's field: its declared type, else the current row's value (`fromValue` set).
+static wire::FieldDef columnField(sqlite3_stmt* st, int c, bool haveRow, bool* fromValue)
+{
+    const char* name = sqlite3_column_name(st, c);
+    const char* decl = sqlite3_column_decltype(st, c);
+    wire::FieldDef f;
+    f.name = QString::fromUtf8(name ? name : "");
+    bool known = false;
+    f.type = typeFromDecl(decl, &known);
+    *fromValue = !known;
+    if (!known && haveRow)
+        f.type = typeFromValue(st, c);
+    f.size = sizeFromDecl(decl);
+    return f;
+}
+
+QList<wire::FieldDef> statementFields(sqlite3_stmt* st, int columns, bool haveRow)
+{
+    QList<wire::FieldDef> fields;
+    fields.reserve(columns);
+    bool fromValue = false;
+    for (int c = 0; c < columns; ++c)
+        fields.append(columnField(st, c, haveRow, &fromValue));
+    return fields;
 }
 
 namespace {
@@ -748,21 +774,13 @@ FieldsEntry& fieldsFor(sqlite3_stmt* st, int n, bool haveRow)
     fields.reserve(n);
     for (int c = 0; c < n; ++c) {
         FieldsEntry::Column& k = e.columns[size_t(c)];
+        fields.append(columnField(st, c, haveRow, &k.fromValue));
         const char* name = sqlite3_column_name(st, c);
         const char* decl = sqlite3_column_decltype(st, c);
         k.name = QByteArray(name ? name : "");
         k.hasDecl = decl != nullptr;
         k.decl = QByteArray(decl ? decl : "");
-        wire::FieldDef f;
-        f.name = QString::fromUtf8(k.name);
-        bool known = false;
-        f.type = typeFromDecl(decl, &known);
-        k.fromValue = !known;
-        if (!known && haveRow)
-            f.type = typeFromValue(st, c);
-        k.type = f.type;
-        f.size = sizeFromDecl(decl);
-        fields.append(f);
+        k.type = fields.last().type;
     }
     e.encoded = wire::PacketWriter::encodeFields(fields);
     e.lastSize = 0;
@@ -793,7 +811,7 @@ QByteArray encodeRows(sqlite3_stmt* st, int* rowCount, int stepped)
     int rows = 0;
     while (rc == SQLITE_ROW) {
         for (int c = 0; c < n; ++c)
-            writeCell(w, st, c);
+            writeColumnCell(w, st, c);
         ++rows;
         if (t_packetLimit > 0 && w.bytes() > t_packetLimit)
             throw DbError("the result is larger than one call may prepare");
@@ -835,12 +853,32 @@ RowStream::RowStream(Statement st, int stepped) : m_own(std::move(st)), m_cells(
     start();
 }
 
+RowStream::RowStream(Db::CachedStatement st, WritesItsRows) : m_st(std::move(st)), m_cells(QByteArray(), 0, kRowBlockRoom)
+{
+    m_rc = m_st.step();
+    if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE) {
+        m_st.markFailed();
+        throw DbError(sqlite3_errmsg(sqlite3_db_handle(m_st.get())));
+    }
+}
+
 void RowStream::start()
 {
     m_columns = sqlite3_column_count(stmt());
-    m_head = fieldsFor(stmt(), m_columns, m_rc == SQLITE_ROW).encoded;
+    m_head = fieldList(stmt(), m_columns, m_rc == SQLITE_ROW);
     if (m_rc == SQLITE_DONE)
         finish();
+}
+
+QByteArray RowStream::fieldList(sqlite3_stmt* st, int columns, bool haveRow)
+{
+    return fieldsFor(st, columns, haveRow).encoded;
+}
+
+void RowStream::writeRow(wire::PacketWriter& w, sqlite3_stmt* st)
+{
+    for (int c = 0; c < m_columns; ++c)
+        writeColumnCell(w, st, c);
 }
 
 // The statement goes back (or is finalized) as soon as its rows are all read: no read
@@ -853,6 +891,23 @@ void RowStream::finish()
 
 bool RowStream::hasRows() const { return rows() > 0 || (!done() && m_rc == SQLITE_ROW); }
 
+RowStream::RowStream(WritesItsRows) : m_rc(SQLITE_DONE), m_cells(QByteArray(), 0, kRowBlockRoom) {}
+
+void RowStream::endRow()
+{
+    const qsizetype end = m_cells.bytes();
+    if (t_packetLimit > 0 && m_total + end > t_packetLimit)
+        throw DbError("the result is larger than one call may prepare");
+    if (end > qsizetype(std::numeric_limits<quint32>::max()))
+        throw DbError("a row is larger than a packet may carry");
+    m_rowEnds.push_back(quint32(end));
+    if (end >= kRowBlock) {
+        m_total += end;
+        m_blocks.push_back(m_cells.takeBytes(kRowBlockRoom));
+        m_blockEnds.push_back(rows());
+    }
+}
+
 void RowStream::stepTo(int upTo)
 {
     if (done())
@@ -860,19 +915,8 @@ void RowStream::stepTo(int upTo)
     try {
         sqlite3_stmt* st = stmt();
         while (m_rc == SQLITE_ROW && (upTo < 0 || rows() < upTo)) {
-            for (int c = 0; c < m_columns; ++c)
-                writeCell(m_cells, st, c);
-            const qsizetype end = m_cells.bytes();
-            if (t_packetLimit > 0 && m_total + end > t_packetLimit)
-                throw DbError("the result is larger than one call may prepare");
-            if (end > qsizetype(std::numeric_limits<quint32>::max()))
-                throw DbError("a row is larger than a packet may carry");
-            m_rowEnds.push_back(quint32(end));
-            if (end >= kRowBlock) {
-                m_total += end;
-                m_blocks.push_back(m_cells.takeBytes(kRowBlockRoom));
-                m_blockEnds.push_back(rows());
-            }
+            writeRow(m_cells, st);
+            endRow();
             m_rc = stepStatement(st);
         }
         if (m_rc != SQLITE_ROW && m_rc != SQLITE_DONE)

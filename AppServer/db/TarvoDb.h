@@ -200,6 +200,12 @@ void setPacketLimit(qint64 bytes);
 // That limit, for a packet built cell by cell outside encodeRows (0 = no limit).
 qint64 packetLimit();
 
+// A column's value of the statement's current row as a packet cell, as encodeRows writes it.
+void writeColumnCell(wire::PacketWriter& w, sqlite3_stmt* st, int column);
+// The fields encodeRows gives a statement's first `columns` columns: declared types, else the
+// current row's values (`haveRow` false: no row, text).
+QList<wire::FieldDef> statementFields(sqlite3_stmt* st, int columns, bool haveRow);
+
 // A statement's rows encoded a piece at a time: the first rows of a long result go out while the
 // rest is stepped when asked for. Every row stepped stays encoded, so the rows can be handed out
 // again from the start. The packet limit of encodeRows applies to all rows together.
@@ -225,9 +231,27 @@ public:
     // A data packet of the encoded rows [from, to).
     QByteArray packet(int from, int to) const;
 
+protected:
+    // For a stream that writes some cells of its rows itself: the statement is stepped once here,
+    // and the derived constructor calls start() once its writeRow and fieldList can run.
+    struct WritesItsRows {};
+    RowStream(Db::CachedStatement st, WritesItsRows);
+    // For a stream that writes every row itself with no statement behind it: it is done from
+    // the start, and the derived constructor sets the field list and writes the rows.
+    explicit RowStream(WritesItsRows);
+    void start();
+    void setFieldList(QByteArray fields) { m_head = std::move(fields); }
+    // The writer of the next row's cells, and the end of that row.
+    wire::PacketWriter& rowCells() { return m_cells; }
+    void endRow();
+    // Writes the current row's cells, one per field: by default each column as it is.
+    virtual void writeRow(wire::PacketWriter& w, sqlite3_stmt* st);
+    // The packets' encoded field list, read on the first row when there is one (`haveRow`): by
+    // default the statement's columns as encodeRows gives them.
+    virtual QByteArray fieldList(sqlite3_stmt* st, int columns, bool haveRow);
+
 private:
     sqlite3_stmt* stmt() const { return m_st.get() ? m_st.get() : m_own.get(); }
-    void start();
     void finish();
     // Where row r's cells lie: its block's bytes and the span in them.
     const char* rowBlock(int r, int* blockEndRow) const;

@@ -446,6 +446,8 @@ std::unique_ptr<RowStream> clientBalances(Db& db, const QString& company, int* r
         for (const QString& f : spec.figureColumns)
             values << QStringLiteral("W.%1 AS %1").arg(f);
         leaves = QStringLiteral("SELECT W.ClientID AS SelfID, %1 FROM AAAAABW W WHERE 1%2").arg(values.join(QStringLiteral(", ")), scope);
+        // One row per partner, found by its key: read as the tree's rows are.
+        spec.leafFiguresByKey = true;
     }
     spec.leafFigures = SqlText{leaves, scopeBinds};
     for (int i = 0; i < spec.figureColumns.size(); ++i)

@@ -2,6 +2,7 @@
 #include "CompanyScope.h"
 #include "Rounding.h"
 #include "TSqlFunctions.h"
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -121,47 +122,57 @@ public:
     // to its `decimals` (-1: as it is). Throws DbError.
     void readLeaves(Db::CachedStatement& st, const QList<int>& decimals)
     {
-        std::vector<int> d(size_t(m_n), -1);
-        for (int i = 0; i < m_n; ++i)
-            d[size_t(i)] = decimals.value(i, -1);
-        constexpr int kLevels = kDeepestClass / kLevelWidth;
-        int lastClass[kLevels];
-        std::fill(std::begin(lastClass), std::end(lastClass), -1);
+        roundLeavesTo(decimals);
         int rc;
         while ((rc = st.step()) == SQLITE_ROW) {
             sqlite3_stmt* row = st.get();
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-            const char* id = text ? text : "";
-            const int bytes = text ? sqlite3_column_bytes(row, 0) : 0;
-            const int leaf = addNode(id, bytes, 0);
-            for (int i = 0; i < m_n; ++i)
-                if (sqlite3_column_type(row, i + 1) != SQLITE_NULL) {
-                    const double v = sqlite3_column_double(row, i + 1);
-                    m_values[size_t(leaf) * m_n + i] = d[size_t(i)] < 0 ? v : roundedTo(v, d[size_t(i)]);
-                    m_has[size_t(leaf) * m_n + i] = 1;
-                }
-            for (int level = 0; level < kLevels; ++level) {
-                const int cut = prefixBytes(id, bytes, (level + 1) * kLevelWidth);
-                if (cut < 0)
-                    break;
-                // Leaves come mostly in their classes' order: the class of the leaf before is
-                // this one's as a rule.
-                int node = lastClass[level];
-                if (node < 0 || m_nodes[size_t(node)].bytes != cut || std::memcmp(m_ids.data() + m_nodes[size_t(node)].at, id, size_t(cut)) != 0) {
-                    const auto it = m_classes.try_emplace(std::string(id, size_t(cut)), -1).first;
-                    if (it->second < 0)
-                        it->second = addNode(id, cut, level + 1);
-                    node = lastClass[level] = it->second;
-                }
-                for (int i = 0; i < m_n; ++i)
-                    if (m_has[size_t(leaf) * m_n + i]) {
-                        m_values[size_t(node) * m_n + i] += m_values[size_t(leaf) * m_n + i];
-                        m_has[size_t(node) * m_n + i] = 1;
-                    }
-            }
+            addLeaf(text ? text : "", text ? sqlite3_column_bytes(row, 0) : 0, row, 1);
         }
         if (rc != SQLITE_DONE)
             throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st.get()))).toStdString());
+    }
+
+    // The decimals each leaf value is rounded to as addLeaf reads it (-1: as it is).
+    void roundLeavesTo(const QList<int>& decimals)
+    {
+        m_leafDecimals.assign(size_t(m_n), -1);
+        for (int i = 0; i < m_n; ++i)
+            m_leafDecimals[size_t(i)] = decimals.value(i, -1);
+    }
+
+    // A leaf of the id with its values in the row's columns from `first` on (NULL: none), added
+    // to its own figures and to the sums of every class above it.
+    void addLeaf(const char* id, int bytes, sqlite3_stmt* row, int first)
+    {
+        const int leaf = addNode(id, bytes, 0);
+        for (int i = 0; i < m_n; ++i)
+            // Through the value: the column calls' checks cost more than the sums on a long pass.
+            if (sqlite3_value* cell = sqlite3_column_value(row, first + i); sqlite3_value_type(cell) != SQLITE_NULL) {
+                const double v = sqlite3_value_double(cell);
+                const int d = m_leafDecimals[size_t(i)];
+                m_values[size_t(leaf) * m_n + i] = d < 0 ? v : roundedTo(v, d);
+                m_has[size_t(leaf) * m_n + i] = 1;
+            }
+        for (int level = 0; level < kLevels; ++level) {
+            const int cut = prefixBytes(id, bytes, (level + 1) * kLevelWidth);
+            if (cut < 0)
+                break;
+            // Leaves come mostly in their classes' order: the class of the leaf before is this
+            // one's as a rule.
+            int node = m_lastClass[level];
+            if (node < 0 || m_nodes[size_t(node)].bytes != cut || std::memcmp(m_ids.data() + m_nodes[size_t(node)].at, id, size_t(cut)) != 0) {
+                const auto it = m_classes.try_emplace(std::string(id, size_t(cut)), -1).first;
+                if (it->second < 0)
+                    it->second = addNode(id, cut, level + 1);
+                node = m_lastClass[level] = it->second;
+            }
+            for (int i = 0; i < m_n; ++i)
+                if (m_has[size_t(leaf) * m_n + i]) {
+                    m_values[size_t(node) * m_n + i] += m_values[size_t(leaf) * m_n + i];
+                    m_has[size_t(node) * m_n + i] = 1;
+                }
+        }
     }
 
     // Rounds the class sums to their figures' decimals and orders the ids. Throws DbError when
@@ -279,9 +290,267 @@ private:
     std::vector<double> m_values;
     std::vector<unsigned char> m_has;
     std::unordered_map<std::string, int> m_classes;
+    static constexpr int kLevels = kDeepestClass / kLevelWidth;
+    int m_lastClass[kLevels] = {-1, -1, -1, -1};   // the class of each level the last leaf was under
+    std::vector<int> m_leafDecimals;
     std::vector<int> m_order;   // the nodes by their ids in the collation's order, one per id
     size_t m_next = 0;          // where the next look-up starts
 };
+
+// A value of one cell as a record gave it, kept to be written again.
+struct KeptCell
+{
+    int type = SQLITE_INTEGER;
+    qint64 integer = 0;
+    double real = 0;
+    std::string bytes;
+};
+
+// The value as a cell of COALESCE(value, 0).
+KeptCell keptCell(sqlite3_value* v)
+{
+    KeptCell c;
+    c.type = sqlite3_value_type(v);
+    switch (c.type) {
+    case SQLITE_INTEGER: c.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: c.real = sqlite3_value_double(v); break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        const void* p = c.type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v)) : sqlite3_value_blob(v);
+        c.bytes.assign(p ? static_cast<const char*>(p) : "", size_t(sqlite3_value_bytes(v)));
+        break;
+    }
+    default: c.type = SQLITE_INTEGER; break;
+    }
+    return c;
+}
+
+void writeKept(wire::PacketWriter& w, const KeptCell& c)
+{
+    switch (c.type) {
+    case SQLITE_FLOAT: w.real(c.real); break;
+    case SQLITE_TEXT: w.textUtf8(c.bytes.data(), int(c.bytes.size())); break;
+    case SQLITE_BLOB: w.bytes(c.bytes.data(), int(c.bytes.size())); break;
+    default: w.integer(c.integer); break;
+    }
+}
+
+wire::FieldType fieldTypeOf(const KeptCell& c)
+{
+    switch (c.type) {
+    case SQLITE_FLOAT: return wire::FieldType::Float;
+    case SQLITE_TEXT: return wire::FieldType::String;
+    case SQLITE_BLOB: return wire::FieldType::Blob;
+    default: return wire::FieldType::Integer;
+    }
+}
+
+// The whole tree's rows from one select of the records in the tree's order: the figures kept in
+// memory and the rows' numbers are written into each row as it is encoded, so nothing is written
+// to a table to be read back. The select gives every column of the rows, with stand-ins where
+// this stream writes the cell: the parent's index id, the row number and the figures. A parent's
+// index id is the class's own, remembered as the class went by (a class comes before the rows
+// under it), else read by key once.
+// With the figures known, the rows stream as they are asked for. Otherwise the same select also
+// gives each leaf's figures (after the row's columns, then the figures' id, NULL for none): the
+// rows are stepped once, their own cells encoded and their leaves summed as they go, and each row
+// is then written with its figures.
+class TreeRowStream : public RowStream
+{
+public:
+    static constexpr int kParentIndexColumn = 5, kRowNumberColumn = 6, kFirstFigure = 9;
+
+    // `parentIndex`: the SELECT of a record's index id by its SelfID (empty: no index ids, 0).
+    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, const QString& parentIndex)
+        : RowStream(std::move(rows), WritesItsRows{}), m_tree(std::move(tree)), m_n(figures)
+    {
+        if (!parentIndex.isEmpty())
+            m_parentIndex = db.statement(parentIndex);
+        start();
+    }
+
+    // One pass: `rows` gives the rows' columns, then the leaf's `figures` values and their id.
+    // The tree's leaf values are rounded as it says; `decimals` round the class sums.
+    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, const QList<int>& decimals,
+                  const QString& parentIndex)
+        : RowStream(WritesItsRows{}), m_tree(std::move(tree)), m_n(figures)
+    {
+        if (!parentIndex.isEmpty())
+            m_parentIndex = db.statement(parentIndex);
+        sqlite3_stmt* st = rows.get();
+        const int columns = sqlite3_column_count(st) - figures - 1;
+        // Each row's own cells: those before the figures, then those after.
+        wire::PacketWriter own(QByteArray(), 0, 1 << 20);
+        struct Spans
+        {
+            qsizetype at, figuresAt, end;
+            qsizetype idAt;
+            int idBytes;
+        };
+        std::vector<Spans> spans;
+        std::string ids;
+        QList<wire::FieldDef> fields;
+        const qint64 limit = packetLimit();
+        int rc = rows.step();
+        const bool any = rc == SQLITE_ROW;
+        fields = statementFields(st, columns, any);
+        fields[kRowNumberColumn].type = wire::FieldType::Integer;
+        if (any)
+            fields[kParentIndexColumn].type = fieldTypeOf(parentIndexOf(st));
+        while (rc == SQLITE_ROW) {
+            Spans r;
+            r.at = own.bytes();
+            writeOwnCells(own, st, 0, kFirstFigure);
+            r.figuresAt = own.bytes();
+            writeOwnCells(own, st, kFirstFigure + m_n, columns);
+            r.end = own.bytes();
+            if (limit > 0 && r.end > limit)
+                throw DbError("the result is larger than one call may prepare");
+            const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            r.idAt = qsizetype(ids.size());
+            r.idBytes = sqlite3_column_bytes(st, 0);
+            ids.append(id ? id : "", size_t(r.idBytes));
+            spans.push_back(r);
+            if (sqlite3_column_int64(st, 2) == 0 && sqlite3_column_type(st, columns + m_n) != SQLITE_NULL)
+                m_tree->addLeaf(ids.data() + r.idAt, r.idBytes, st, columns);
+            rc = rows.step();
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+        m_tree->finish(decimals);
+        const int ownCells = columns - m_n;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const Spans& r = spans[k];
+            const unsigned char* has = nullptr;
+            const double* values = m_tree->find(ids.data() + r.idAt, r.idBytes, &has);
+            if (k == 0)
+                figureTypes(fields, values, has);
+            wire::PacketWriter& w = rowCells();
+            w.encodedCells(own.data() + r.at, r.figuresAt - r.at, kFirstFigure);
+            writeFigures(w, values, has);
+            w.encodedCells(own.data() + r.figuresAt, r.end - r.figuresAt, ownCells - kFirstFigure);
+            endRow();
+        }
+        setFieldList(wire::PacketWriter::encodeFields(fields));
+    }
+
+    // The rows numbered so far.
+    int numbered() const { return m_rowNumber; }
+
+protected:
+    QByteArray fieldList(sqlite3_stmt* st, int columns, bool haveRow) override
+    {
+        QList<wire::FieldDef> fields = statementFields(st, columns, haveRow);
+        fields[kRowNumberColumn].type = wire::FieldType::Integer;
+        if (haveRow) {
+            fields[kParentIndexColumn].type = fieldTypeOf(parentIndexOf(st));
+            const unsigned char* has = nullptr;
+            const double* values = figuresOf(st, &has);
+            figureTypes(fields, values, has);
+        }
+        return wire::PacketWriter::encodeFields(fields);
+    }
+
+    void writeRow(wire::PacketWriter& w, sqlite3_stmt* st) override
+    {
+        writeOwnCells(w, st, 0, kFirstFigure);
+        const unsigned char* has = nullptr;
+        const double* values = figuresOf(st, &has);
+        writeFigures(w, values, has);
+        writeOwnCells(w, st, kFirstFigure + m_n, sqlite3_column_count(st));
+    }
+
+private:
+    // The row's cells of the columns [from, to) but the figures: the row number and parent's
+    // index id from here, the rest as the select gives them. The row's number is taken as its
+    // first cell is written.
+    void writeOwnCells(wire::PacketWriter& w, sqlite3_stmt* st, int from, int to)
+    {
+        for (int c = from; c < to; ++c) {
+            if (c == 0)
+                numberRow(st);
+            if (c == kParentIndexColumn)
+                writeKept(w, parentIndexOf(st));
+            else if (c == kRowNumberColumn)
+                w.integer(m_rowNumber);
+            else
+                writeColumnCell(w, st, c);
+        }
+        if (from == 0 && m_parentIndex.get() && sqlite3_column_int64(st, 2) != 0)
+            m_classIndex.try_emplace(m_lastId, keptCell(sqlite3_column_value(st, kParentIndexColumn - 1)));
+    }
+
+    void numberRow(sqlite3_stmt* st)
+    {
+        const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const int bytes = sqlite3_column_bytes(st, 0);
+        // A record a further join gives twice keeps its one number.
+        if (m_rowNumber == 0 || m_lastId.size() != size_t(bytes) || std::memcmp(m_lastId.data(), id, size_t(bytes)) != 0) {
+            ++m_rowNumber;
+            m_lastId.assign(id ? id : "", size_t(bytes));
+        }
+    }
+
+    void writeFigures(wire::PacketWriter& w, const double* values, const unsigned char* has) const
+    {
+        for (int i = 0; i < m_n; ++i)
+            if (values && has[i])
+                w.real(values[i]);
+            else
+                w.integer(0);
+    }
+
+    // COALESCE(figure, 0) takes its type from the first row's value.
+    void figureTypes(QList<wire::FieldDef>& fields, const double* values, const unsigned char* has) const
+    {
+        for (int i = 0; i < m_n; ++i)
+            fields[kFirstFigure + i].type = values && has[i] ? wire::FieldType::Float : wire::FieldType::Integer;
+    }
+
+    const double* figuresOf(sqlite3_stmt* st, const unsigned char** has)
+    {
+        return m_tree->find(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0), has);
+    }
+
+    // COALESCE(the index id of the record the row's ParentID names, 0).
+    const KeptCell& parentIndexOf(sqlite3_stmt* st)
+    {
+        static const KeptCell none;
+        if (!m_parentIndex.get())
+            return none;
+        const char* parent = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const std::string key(parent ? parent : "", size_t(sqlite3_column_bytes(st, 1)));
+        const auto it = m_classIndex.find(key);
+        if (it != m_classIndex.end())
+            return it->second;
+        sqlite3_stmt* q = m_parentIndex.get();
+        sqlite3_bind_value(q, 1, sqlite3_column_value(st, 1));
+        const int rc = stepStatement(q);
+        KeptCell c;
+        if (rc == SQLITE_ROW)
+            c = keptCell(sqlite3_column_value(q, 0));
+        sqlite3_reset(q);
+        sqlite3_clear_bindings(q);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(q)));
+        return m_classIndex.emplace(key, std::move(c)).first->second;
+    }
+
+    std::unique_ptr<TreeFigures> m_tree;
+    int m_n;
+    Db::CachedStatement m_parentIndex;
+    std::unordered_map<std::string, KeptCell> m_classIndex;   // by the record's SelfID as it is spelt
+    int m_rowNumber = 0;
+    std::string m_lastId;
+};
+
+// Whether SQL of the rows' select names the numbered rows (alias O or N), which only the rows
+// written to a table give.
+bool namesNumberedRows(const QString& sql)
+{
+    static const QRegularExpression alias(QStringLiteral("(^|[^A-Za-z0-9_])[NnOo]\\."));
+    return alias.match(sql).hasMatch();
+}
 
 // Numbers the rows of `rows` (the keys of qt_order, in their order) into qt_order with their
 // figures from `tree`; with `figuredOnly`, only the rows with a figure other than 0. Returns the
@@ -383,6 +652,15 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     }
 
     const QStringList& figs = spec.figureColumns;
+    const bool parents = cols.contains(QStringLiteral("parentid"));
+    // The whole tree in its own order, every row shown: the rows stream from one select of the
+    // records with their figures written in from memory; leaf figures read by key are read in
+    // the same select.
+    const bool fromMemory = spec.rows == TreeRows::Subtree && !figs.isEmpty() && parents && !spec.figuredRowsOnly
+                            && spec.outerColumns.isEmpty() && spec.outerOrder.isEmpty() && !namesNumberedRows(spec.columns)
+                            && !namesNumberedRows(spec.joins);
+    const bool onePass = fromMemory && spec.leafFiguresByKey && spec.joins.isEmpty();
+    QString onePassFigures;
     std::unique_ptr<TreeFigures> treeFigures;   // the whole tree's figures, kept in memory
     QStringList values;   // a leaf's values as its row shows them, over its figures X and record T
     if (!figs.isEmpty()) {
@@ -438,8 +716,14 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                 read << (asItIs ? terms.at(i) : values.at(i));
                 roundHere << (asItIs ? spec.figureDecimals.value(i, -1) : -1);
             }
-            Db::CachedStatement leaves = db.statement(QStringLiteral("SELECT T.SelfID, %1%2").arg(read.join(QStringLiteral(", ")), from), fromBinds);
             treeFigures = std::make_unique<TreeFigures>(int(figs.size()));
+            if (onePass) {
+                // Read as the rows are, below.
+                onePassFigures = read.join(QStringLiteral(", "));
+                treeFigures->roundLeavesTo(roundHere);
+                break;
+            }
+            Db::CachedStatement leaves = db.statement(QStringLiteral("SELECT T.SelfID, %1%2").arg(onePassFigures = read.join(QStringLiteral(", ")), from), fromBinds);
             treeFigures->readLeaves(leaves, roundHere);
             treeFigures->finish(spec.figureDecimals);
             break;
@@ -478,8 +762,43 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     // A list of leaves takes each leaf's figures here, in the same pass over the records.
     // Each row also keeps its record's rowid, so the rows' select reads the record directly
     // instead of looking its id up again, and its parent's id.
+    auto col = [&](const char* name, const QString& expr) {
+        return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
+    };
+    if (fromMemory) {
+        QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
+                                        "0 AS ParentIndexID, 0 AS RecNo, T.CodeName, T.LongName")
+                             .arg(kLevelWidth)
+                             .arg(col("IndexID", QStringLiteral("T.IndexID")));
+        for (const QString& f : figs)
+            select += QStringLiteral(", 0 AS %1").arg(f);
+        if (!spec.columns.isEmpty())
+            select += QStringLiteral(", ") + spec.columns;
+        const QString parentIndex = cols.contains(QStringLiteral("indexid"))
+                                        ? QStringLiteral("SELECT P.IndexID FROM %1 P WHERE P.SelfID = ?").arg(t)
+                                        : QString();
+        std::unique_ptr<TreeRowStream> stream;
+        if (onePass) {
+            select += QStringLiteral(", %1, X.SelfID FROM %2 T LEFT JOIN (%3) X ON T.SelfID = X.SelfID AND T.NodeSum = 0 WHERE %4 "
+                                     "ORDER BY T.SelfID")
+                          .arg(onePassFigures, t, spec.leafFigures.text, where);
+            stream = std::make_unique<TreeRowStream>(db, db.statement(select, spec.leafFigures.binds + binds), std::move(treeFigures),
+                                                     int(figs.size()), spec.figureDecimals, parentIndex);
+        } else {
+            select += QStringLiteral(" FROM %1 T").arg(t);
+            if (!spec.joins.isEmpty())
+                select += QLatin1Char(' ') + spec.joins;
+            select += QStringLiteral(" WHERE %1 ORDER BY T.SelfID").arg(where);
+            stream = std::make_unique<TreeRowStream>(db, db.statement(select, binds), std::move(treeFigures), int(figs.size()), parentIndex);
+        }
+        if (count) {
+            stream->stepTo(-1);
+            *count = stream->numbered();
+        }
+        return stream;
+    }
+
     const bool rowids = hasRowid(db, t);
-    const bool parents = cols.contains(QStringLiteral("parentid"));
     QString orderDefs = QStringLiteral("RecNo INTEGER PRIMARY KEY, SelfID TEXT NOT NULL COLLATE TSQL");
     QString keyList = QStringLiteral("SelfID"), keyValues = QStringLiteral("T.SelfID");
     if (rowids) {
@@ -532,9 +851,6 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
                    .arg(t));
     }
 
-    auto col = [&](const char* name, const QString& expr) {
-        return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
-    };
     // The numbered rows carry the figures; the further columns name them N.
     const QString o = figs.isEmpty() ? QStringLiteral("O") : QStringLiteral("N");
     const QString parentIndexOf = parentIndex ? QStringLiteral("(SELECT P.IndexID FROM temp.qt_parent P WHERE P.SelfID = T.ParentID)")

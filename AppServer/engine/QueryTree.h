@@ -47,6 +47,9 @@ struct QueryTreeSpec
     // (leaves without a row count 0).
     SqlText leafFigures;
     QStringList figureColumns;
+    // The leaf figures are a plain select of a table keyed by the leaf's id, at most one row per
+    // leaf (no grouping, no join): the whole tree's rows then read them by key in their own pass.
+    bool leafFiguresByKey = false;
     // Per figure, how a leaf's value is worked out from its row of leafFigures (alias X) and its
     // record (alias T); empty: the row's column of the same name.
     QStringList figureExpressions;

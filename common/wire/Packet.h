@@ -47,6 +47,8 @@ public:
     void text(const QString& s) { const QByteArray u = s.toUtf8(); textUtf8(u.constData(), u.size()); }
     void bytes(const char* s, qsizetype n) { head(2, quint64(n)); append(s, n); ++m_cells; }
     void value(const QVariant& v);
+    // `count` cells already encoded by a writer, copied as they are.
+    void encodedCells(const char* s, qsizetype n, qint64 count) { append(s, n); m_cells += count; }
     // Bytes written so far, and the bytes themselves.
     qsizetype bytes() const { return m_len; }
     const char* data() const { return m_out.constData(); }

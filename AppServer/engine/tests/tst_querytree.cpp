@@ -325,4 +325,92 @@ TEST_F(RandomTreeTest, ALeafGivenTwiceIsRefused)
     const QString leaf = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE NodeSum = 0 AND Deleted = 0")).toString();
     db.run(QStringLiteral("INSERT INTO temp.rt_fig VALUES (?, 1, 1, 1), (?, 2, 2, 2)"), {leaf, leaf.toLower()});
     EXPECT_THROW(streamQueryTree(db, spec(QStringLiteral("00000"), false, false)), DbError);
+    QueryTreeSpec byKey = spec(QStringLiteral("00000"), false, false);
+    byKey.columns.clear();
+    byKey.leafFiguresByKey = true;
+    EXPECT_THROW(streamQueryTree(db, byKey), DbError);
+}
+
+namespace {
+
+// Where two packets differ first: a field's name or type, the row count, or a cell.
+std::string firstDifference(const QByteArray& a, const QByteArray& b)
+{
+    const wire::PacketData p = wire::decodePacket(a), q = wire::decodePacket(b);
+    if (p.fields.size() != q.fields.size())
+        return "field count";
+    for (int c = 0; c < int(p.fields.size()); ++c)
+        if (p.fields[c].name != q.fields[c].name || p.fields[c].type != q.fields[c].type || p.fields[c].size != q.fields[c].size)
+            return "field " + p.fields[c].name.toStdString();
+    if (p.rowCount != q.rowCount)
+        return "row count";
+    const size_t cols = p.fields.size();
+    for (size_t k = 0; k < size_t(p.rowCount) * cols; ++k)
+        if (p.cell(k) != q.cell(k) || p.cell(k).typeId() != q.cell(k).typeId())
+            return "row " + std::to_string(k / cols) + " " + p.fields[int(k % cols)].name.toStdString() + ": " +
+                   p.cell(k).toString().toStdString() + " against " + q.cell(k).toString().toStdString();
+    return "the same cells, other bytes";
+}
+
+} // namespace
+
+// The whole tree's rows stream from the records with their figures written in from memory (the
+// leaf figures read in a pass of their own, or by key in the rows' own pass); the same rows
+// through an outer select still go through a numbered table. Both must give the same packet to
+// the byte (field types read from the first row included): parents found among the classes
+// before, spelt in another case, or the root; index ids of every kind; further columns and joins
+// over the record.
+TEST_F(RandomTreeTest, TheRowsStreamedFromMemoryAreTheRowsOfTheNumberedTable)
+{
+    const struct
+    {
+        const char* name;
+        bool top, matched;
+        const char* columns;
+        const char* joins;
+        bool byKey;
+    } cases[] = {
+        {"the whole tree", false, false, "", "", false},
+        {"under a class", true, false, "T.CodeName || '#' AS Mark", "", false},
+        {"matched leaves and their classes", false, true, "", "", false},
+        {"a join over the record", false, false, "COALESCE(Q.LongName, '?') AS ParentName, T.Deleted",
+         "LEFT JOIN AAAAAFT Q ON Q.SelfID = T.ParentID", false},
+        {"the whole tree, figures by key", false, false, "", "", true},
+        {"under a class, figures by key", true, false, "T.CodeName || '#' AS Mark, T.Deleted", "", true},
+        {"matched, figures by key", false, true, "", "", true},
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        build(seed);
+        db.exec(QStringLiteral("UPDATE AAAAAFT SET IndexID = rowid * 7 WHERE rowid % 4 <> 0; "
+                               "UPDATE AAAAAFT SET ParentID = lower(ParentID) WHERE rowid % 9 = 0;"));
+        if (seed % 2 == 0)
+            db.exec(QStringLiteral("UPDATE AAAAAFT SET IndexID = 0 WHERE SelfID = '00000'"));
+        else
+            db.exec(QStringLiteral("UPDATE AAAAAFT SET IndexID = 41 WHERE SelfID = '00000'"));
+        const QString top = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE ParentID = '00000' AND NodeSum = 1")).toString();
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", seed " << seed);
+            QueryTreeSpec s = spec(k.top && !top.isEmpty() ? top : QStringLiteral("00000"), false, k.matched);
+            s.columns = QString::fromLatin1(k.columns);
+            s.joins = QString::fromLatin1(k.joins);
+            s.leafFiguresByKey = k.byKey;
+            // Read by key, the leaves are summed in the tree's order: a figure left unrounded may
+            // then differ in its last bits from sums in the order of another pass.
+            if (k.byKey)
+                s.figureDecimals[2] = 3;
+            int streamed = -1, numbered = -1;
+            auto direct = streamQueryTree(db, s, &streamed);
+            direct->stepTo(-1);
+            const QByteArray fromMemory = direct->packet(0, direct->rows());
+            s.outerColumns = QStringLiteral("R.*");
+            auto table = streamQueryTree(db, s, &numbered);
+            table->stepTo(-1);
+            EXPECT_EQ(streamed, numbered);
+            EXPECT_EQ(direct->rows(), table->rows());
+            if (!k.matched)
+                EXPECT_GT(direct->rows(), 0);
+            const QByteArray throughTable = table->packet(0, table->rows());
+            EXPECT_TRUE(fromMemory == throughTable) << firstDifference(fromMemory, throughTable);
+        }
+    }
 }
