@@ -1244,29 +1244,10 @@ QString TfrmBillServiceCall::Summary() const
 
 namespace {
 
-// Calls of one method inside the save's group, sent one behind the other without waiting for
-// each answer: each call's result (its last value, -2 for a call the server refused with a
-// fault) in order; false when the connection was missing or lost on the way.
-bool callEachInSave(int Disp, const QList<QVariantList>& Calls, std::vector<int>& Results)
+// The one value read back from each of these calls: its result, the last argument.
+QList<int> lastArgument(const QList<QVariantList>& Calls)
 {
-    Results.assign(size_t(Calls.size()), -2);
-    if (Calls.isEmpty())
-        return true;
-    if (!DataModule1 || !DataModule1->ComConnect)
-        return false;
-    try {
-        // On the connection as it stands: a reconnect would not carry the save group.
-        const std::vector<TSocketConnection::Answer> answers =
-            DataModule1->ComConnect->CallEach(Disp, Calls, {int(Calls.front().size()) - 1});
-        for (size_t k = 0; k < answers.size() && k < Results.size(); ++k)
-            if (!answers[k].fault && !answers[k].args.isEmpty())
-                Results[k] = answers[k].args.last().toInt();
-    } catch (const EServerError& e) {
-        if (e.Transport)
-            DataModule1->ComConnect->Close();
-        return false;
-    }
-    return true;
+    return Calls.isEmpty() ? QList<int>() : QList<int>{int(Calls.front().size()) - 1};
 }
 
 } // namespace
@@ -1326,14 +1307,14 @@ int TfrmBillServiceCall::storeMoneyAndLinks(int ID, bool Post)
                                        -9});
     }
     std::vector<int> linked;
-    if (!callEachInSave(disp::OpenServiceRows, linkCalls, linked))
+    if (!CallEachInSave(disp::OpenServiceRows, linkCalls, lastArgument(linkCalls), linked))
         return -2;
     // The clearing's answer is no refusal: a bill without links has nothing to clear.
     for (size_t k = 1; k < linked.size(); ++k)
         if (linked[k] < 0)
             return linked[k];
     std::vector<int> counted;
-    if (!callEachInSave(disp::ExecSQL, countCalls, counted))
+    if (!CallEachInSave(disp::ExecSQL, countCalls, lastArgument(countCalls), counted))
         return -2;
     return 0;
 }

@@ -345,32 +345,43 @@ int SaveBillDetailRow(const QVariantList& Args, int& DetailID)
     return r;
 }
 
-bool SaveBillDetailRows(const QList<QVariantList>& Args, std::vector<int>& Results, std::vector<int>& DetailIDs)
+bool CallEachInSave(int Disp, const QList<QVariantList>& Calls, const QList<int>& Refs, std::vector<int>& Results,
+                    std::vector<QVariantList>* Answers)
 {
-    Results.assign(size_t(Args.size()), -2);
-    DetailIDs.assign(size_t(Args.size()), 0);
-    if (Args.isEmpty())
+    Results.assign(size_t(Calls.size()), -2);
+    if (Answers)
+        Answers->assign(size_t(Calls.size()), QVariantList());
+    if (Calls.isEmpty())
         return true;
     if (!DataModule1 || !DataModule1->ComConnect)
         return false;
     std::vector<TSocketConnection::Answer> answers;
     try {
-        // On the connection as it stands, as every call of a save: a reconnect would not carry
-        // the save group the rows belong to.
-        answers = DataModule1->ComConnect->CallEach(disp::SaveBillDetail, Args,
-                                                    {args::SaveBillDetail::DetailID, args::SaveBillDetail::Result});
+        answers = DataModule1->ComConnect->CallEach(Disp, Calls, Refs);
     } catch (const EServerError& e) {
         if (e.Transport)
             DataModule1->ComConnect->Close();
         return false;
     }
-    for (size_t k = 0; k < answers.size(); ++k) {
+    for (size_t k = 0; k < answers.size() && k < Results.size(); ++k) {
         if (answers[k].fault || answers[k].args.isEmpty())
             continue;
         Results[k] = answers[k].args.last().toInt();
-        DetailIDs[k] = answers[k].args.value(args::SaveBillDetail::DetailID).toInt();
+        if (Answers)
+            (*Answers)[k] = std::move(answers[k].args);
     }
     return true;
+}
+
+bool SaveBillDetailRows(const QList<QVariantList>& Args, std::vector<int>& Results, std::vector<int>& DetailIDs)
+{
+    std::vector<QVariantList> answers;
+    const bool sent = CallEachInSave(disp::SaveBillDetail, Args, {args::SaveBillDetail::DetailID, args::SaveBillDetail::Result},
+                                     Results, &answers);
+    DetailIDs.assign(size_t(Args.size()), 0);
+    for (size_t k = 0; k < answers.size(); ++k)
+        DetailIDs[k] = answers[k].value(args::SaveBillDetail::DetailID).toInt();
+    return sent;
 }
 
 int SaveBillRowsWithoutWaiting(TfrmBaseBillForm* Form, int ID, TBillRows& BillRows, const QList<int>& Rows, const QList<QVariantList>& Args,

@@ -82,6 +82,14 @@ int CallBillSaveMethod(int Disp, const QVariantList& Args, QVariantList* Out = n
 // value the call reads back).
 int SaveBillDetailRow(const QVariantList& Args, int& DetailID);
 
+// Calls of Disp, one per entry of Calls, sent on the connection as it stands (a reconnect would not
+// carry the save group under way) without waiting between them; Refs are the arguments each
+// answer gives back. Results[k] is the last argument of call k's answer, -2 for a call the server
+// refused with a fault; Answers (when given) each answer's arguments, empty for a fault. False
+// (every result -2) when the connection was missing or lost on the way (a lost one is closed).
+bool CallEachInSave(int Disp, const QList<QVariantList>& Calls, const QList<int>& Refs, std::vector<int>& Results,
+                    std::vector<QVariantList>* Answers = nullptr);
+
 // Row saves (SaveBillDetail) of each of Args, sent without waiting between them: each one's
 // result, and DetailIDs each row's new detail id, in order. -2 for a call the server refused with
 // a fault; false (every result -2) when the connection was missing or lost on the way.
