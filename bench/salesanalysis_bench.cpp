@@ -256,11 +256,17 @@ int main(int argc, char** argv)
         TStringExGrid grid;
         grid.InitColumns(kColumns, QStringList(), QStringList(kColumns, QStringLiteral("列")));
         double fetchedSum = 0;
+        // SALESANALYSIS_SPLIT=1 prints the medians of the drill-down's parts: the call, the fetch
+        // and the fill with the grid written.
+        std::vector<double> callParts, fetchParts, fillParts;
         auto drill = [&] {
             int r = -1;
             const QString cls = QStringLiteral("00001");
+            auto t0 = std::chrono::steady_clock::now();
             intf.Invoke(disp::QuerySaleAnalysis, op, e, 1, cls, QStringLiteral("S"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), e, cls,
                         e, e, 0, e, e, e, Var(r));
+            callParts.push_back(bench::msSince(t0));
+            t0 = std::chrono::steady_clock::now();
             ds.Close();
             if (r != 0)
                 return -1;
@@ -276,10 +282,13 @@ int main(int argc, char** argv)
                 rows.rows << v;
                 fetchedSum += ds.FieldByName(QStringLiteral("TOSumJe"))->AsFloat();
             }
+            fetchParts.push_back(bench::msSince(t0));
+            t0 = std::chrono::steady_clock::now();
             grid.BeginUpdate();
             grid.ClearData();
             WriteFilled(grid, grid.LinkGrid(), sellbuy::Fill(QLatin1Char('S'), rows, true, kColumns), kColumns);
             grid.EndUpdate();
+            fillParts.push_back(bench::msSince(t0));
             return int(rows.rows.size());
         };
         const QString sql = QStringLiteral("SELECT L.WareID, %1 %2 AND L.WareID >= '00001' AND L.WareID < '00001~' GROUP BY L.WareID COLLATE BINARY")
@@ -295,6 +304,16 @@ int main(int argc, char** argv)
         }
         std::sort(calls.begin(), calls.end());
         std::sort(directs.begin(), directs.end());
+        if (qEnvironmentVariableIsSet("SALESANALYSIS_SPLIT")) {
+            auto median = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v.empty() ? 0.0 : v[v.size() / 2];
+            };
+            std::printf("drill-down parts: call %.2f ms, fetch %.2f ms, fill %.2f ms\n", median(callParts), median(fetchParts), median(fillParts));
+        }
+        // SALESANALYSIS_REPEAT=N runs the drill-down N times more, for a profiler.
+        for (int i = 0; i < qEnvironmentVariableIntValue("SALESANALYSIS_REPEAT"); ++i)
+            drill();
         std::printf("%-26s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim < 300 ms, <= 1.5)   load %s\n",
                     "S drill-down, class of 500", rows, calls[2], directRows, directs[2], calls[2] / std::max(directs[2], 1e-3), qPrintable(load));
         const double classServed =
