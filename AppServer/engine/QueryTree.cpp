@@ -148,12 +148,31 @@ public:
         const int leaf = addNode(id, bytes, 0);
         for (int i = 0; i < m_n; ++i)
             // Through the value: the column calls' checks cost more than the sums on a long pass.
-            if (sqlite3_value* cell = sqlite3_column_value(row, first + i); sqlite3_value_type(cell) != SQLITE_NULL) {
-                const double v = sqlite3_value_double(cell);
-                const int d = m_leafDecimals[size_t(i)];
-                m_values[size_t(leaf) * m_n + i] = d < 0 ? v : roundedTo(v, d);
-                m_has[size_t(leaf) * m_n + i] = 1;
-            }
+            if (sqlite3_value* cell = sqlite3_column_value(row, first + i); sqlite3_value_type(cell) != SQLITE_NULL)
+                setLeafValue(leaf, i, sqlite3_value_double(cell));
+        addToClasses(leaf, id, bytes);
+    }
+
+    // The same with the values in memory (`has` null: every value set).
+    void addLeaf(const char* id, int bytes, const double* values, const unsigned char* has)
+    {
+        const int leaf = addNode(id, bytes, 0);
+        for (int i = 0; i < m_n; ++i)
+            if (!has || has[i])
+                setLeafValue(leaf, i, values[i]);
+        addToClasses(leaf, id, bytes);
+    }
+
+private:
+    void setLeafValue(int leaf, int i, double v)
+    {
+        const int d = m_leafDecimals[size_t(i)];
+        m_values[size_t(leaf) * m_n + i] = d < 0 ? v : roundedTo(v, d);
+        m_has[size_t(leaf) * m_n + i] = 1;
+    }
+
+    void addToClasses(int leaf, const char* id, int bytes)
+    {
         for (int level = 0; level < kLevels; ++level) {
             const int cut = prefixBytes(id, bytes, (level + 1) * kLevelWidth);
             if (cut < 0)
@@ -175,6 +194,7 @@ public:
         }
     }
 
+public:
     // Rounds the class sums to their figures' decimals and orders the ids. Throws DbError when
     // the leaf rows gave one leaf twice.
     void finish(const QList<int>& decimals)
@@ -434,6 +454,55 @@ public:
         setFieldList(wire::PacketWriter::encodeFields(fields));
     }
 
+    // Every row stepped here, with the figures known: `rows` gives the rows' columns. With
+    // `figuredOnly`, a row whose figures are all 0 or none is no row and takes no number; the
+    // field types are read on the first row written.
+    struct Stepped
+    {
+        bool figuredOnly;
+    };
+    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, Stepped how, const QString& parentIndex)
+        : RowStream(WritesItsRows{}), m_tree(std::move(tree)), m_n(figures)
+    {
+        if (!parentIndex.isEmpty())
+            m_parentIndex = db.statement(parentIndex);
+        sqlite3_stmt* st = rows.get();
+        const int columns = sqlite3_column_count(st);
+        QList<wire::FieldDef> fields;
+        bool typed = false;
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            const unsigned char* has = nullptr;
+            const double* values = figuresOf(st, &has);
+            if (how.figuredOnly) {
+                bool any = false;
+                for (int i = 0; values && i < m_n && !any; ++i)
+                    any = has[i] && values[i] != 0;
+                if (!any)
+                    continue;
+            }
+            if (!typed) {
+                fields = statementFields(st, columns, true);
+                fields[kRowNumberColumn].type = wire::FieldType::Integer;
+                fields[kParentIndexColumn].type = fieldTypeOf(parentIndexOf(st));
+                figureTypes(fields, values, has);
+                typed = true;
+            }
+            wire::PacketWriter& w = rowCells();
+            writeOwnCells(w, st, 0, kFirstFigure);
+            writeFigures(w, values, has);
+            writeOwnCells(w, st, kFirstFigure + m_n, columns);
+            endRow();
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+        if (!typed) {
+            fields = statementFields(st, columns, false);
+            fields[kRowNumberColumn].type = wire::FieldType::Integer;
+        }
+        setFieldList(wire::PacketWriter::encodeFields(fields));
+    }
+
     // The rows numbered so far.
     int numbered() const { return m_rowNumber; }
 
@@ -552,6 +621,126 @@ bool namesNumberedRows(const QString& sql)
     return alias.match(sql).hasMatch();
 }
 
+// The select list of rows whose figures are written in from memory, with stand-ins where the
+// stream writes the cell (the parent's index id, the row number, the figures), then spec.columns.
+QString rowsFromMemory(const QueryTreeSpec& spec, const QSet<QString>& cols)
+{
+    QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
+                                    "0 AS ParentIndexID, 0 AS RecNo, T.CodeName, T.LongName")
+                         .arg(kLevelWidth)
+                         .arg(cols.contains(QStringLiteral("indexid")) ? QStringLiteral("T.IndexID") : QStringLiteral("0"));
+    for (const QString& f : spec.figureColumns)
+        select += QStringLiteral(", 0 AS %1").arg(f);
+    if (!spec.columns.isEmpty())
+        select += QStringLiteral(", ") + spec.columns;
+    return select;
+}
+
+// The SELECT of a record's index id by its SelfID, for the rows' parents (empty: no index ids).
+QString parentIndexFromMemory(const QString& table, const QSet<QString>& cols)
+{
+    return cols.contains(QStringLiteral("indexid")) ? QStringLiteral("SELECT P.IndexID FROM %1 P WHERE P.SelfID = ?").arg(table) : QString();
+}
+
+// One level with the leaf figures in memory. Each leaf is checked against its record as a join
+// of the figures to the records checks it (a visible leaf record under the node whose id the
+// collation takes as the leaf's) and counts under the record's own id; every class level is
+// summed in memory, and the node's children stream from one select of their records. Nothing is
+// written to a table: a table made or dropped would also expire every statement the connection
+// keeps.
+std::unique_ptr<RowStream> oneLevelFromMemory(Db& db, const QueryTreeSpec& spec, const QString& node, const QString& visible,
+                                              const QVariantList& visibleBinds, const QSet<QString>& cols, int* count)
+{
+    const QString& t = spec.table;
+    const LeafFigureRows& leaves = *spec.leaves;
+    const size_t n = size_t(spec.figureColumns.size());
+    if (size_t(leaves.figures) != n || leaves.values.size() != leaves.ids.size() * n
+        || (!leaves.has.empty() && leaves.has.size() != leaves.values.size()))
+        throw DbError("the leaf figures in memory do not match the tree's figures");
+    // One read of the records for the leaves' look-ups and the rows: one state of them, and not a
+    // transaction of its own for every look-up.
+    db.exec(QStringLiteral("SAVEPOINT qt_level"));
+    std::unique_ptr<TreeRowStream> stream;
+    try {
+        auto tree = std::make_unique<TreeFigures>(int(n));
+        // A leaf's values are rounded as its row shows them, and a class is the sum of those.
+        tree->roundLeavesTo(spec.figureDecimals);
+        {
+            // A leaf's record: a visible leaf under the node whose id the collation takes as the
+            // leaf's. The node's own leaves, read in one pass in the collation's order, hold most
+            // of them; any other is looked up by its id.
+            QString leafRecord = QStringLiteral("T.NodeSum = 0 AND %1").arg(visible);
+            QVariantList leafBinds = visibleBinds;
+            if (node != kRoot) {
+                leafRecord += QStringLiteral(" AND length(T.SelfID) > length(?) AND substr(T.SelfID, 1, length(?)) = ?");
+                leafBinds << node << node << node;
+            }
+            std::string ownIds;
+            std::vector<std::pair<size_t, int>> own;   // where each id lies in ownIds, its bytes
+            {
+                Db::CachedStatement children = db.statement(
+                    QStringLiteral("SELECT T.SelfID FROM %1 T WHERE T.ParentID = ? AND %2 ORDER BY T.SelfID").arg(t, leafRecord),
+                    QVariantList{node} + leafBinds);
+                sqlite3_stmt* st = children.get();
+                int rc;
+                while ((rc = children.step()) == SQLITE_ROW) {
+                    const int bytes = sqlite3_column_bytes(st, 0);
+                    own.emplace_back(ownIds.size(), bytes);
+                    ownIds.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(bytes));
+                }
+                if (rc != SQLITE_DONE)
+                    throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+            }
+            Db::CachedStatement find;
+            for (size_t k = 0; k < leaves.ids.size(); ++k) {
+                const std::string& id = leaves.ids[k];
+                const double* values = &leaves.values[k * n];
+                const unsigned char* has = leaves.has.empty() ? nullptr : &leaves.has[k * n];
+                const auto at = std::lower_bound(own.begin(), own.end(), id, [&](const std::pair<size_t, int>& o, const std::string& x) {
+                    return tsql::compareText(ownIds.data() + o.first, o.second, x.data(), int(x.size())) < 0;
+                });
+                if (at != own.end() && tsql::compareText(ownIds.data() + at->first, at->second, id.data(), int(id.size())) == 0) {
+                    tree->addLeaf(ownIds.data() + at->first, at->second, values, has);
+                    continue;
+                }
+                if (!find.get())
+                    find = db.statement(QStringLiteral("SELECT T.SelfID FROM %1 T WHERE T.SelfID = ? AND %2").arg(t, leafRecord),
+                                        QVariantList{QString()} + leafBinds);
+                sqlite3_stmt* st = find.get();
+                sqlite3_reset(st);
+                sqlite3_bind_text(st, 1, id.data(), int(id.size()), SQLITE_STATIC);
+                const int rc = find.step();
+                if (rc == SQLITE_ROW)
+                    tree->addLeaf(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0), values, has);
+                else if (rc != SQLITE_DONE)
+                    throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+            }
+            if (find.get()) {
+                sqlite3_reset(find.get());
+                sqlite3_clear_bindings(find.get());
+            }
+        }
+        tree->finish(spec.figureDecimals);
+
+        QString select = rowsFromMemory(spec, cols) + QStringLiteral(" FROM %1 T").arg(t);
+        if (!spec.joins.isEmpty())
+            select += QLatin1Char(' ') + spec.joins;
+        select += QStringLiteral(" WHERE %1 AND T.ParentID = ? ORDER BY T.SelfID").arg(visible);
+        QVariantList binds = visibleBinds;
+        binds << node;
+        stream = std::make_unique<TreeRowStream>(db, db.statement(select, binds), std::move(tree), int(n),
+                                                 TreeRowStream::Stepped{spec.figuredRowsOnly}, parentIndexFromMemory(t, cols));
+    } catch (...) {
+        // Not through exec(): the fault hook must not leave the save point open behind a failure.
+        sqlite3_exec(db.handle(), "ROLLBACK TO qt_level; RELEASE qt_level", nullptr, nullptr, nullptr);
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE qt_level"));
+    if (count)
+        *count = stream->numbered();
+    return stream;
+}
+
 // Numbers the rows of `rows` (the keys of qt_order, in their order) into qt_order with their
 // figures from `tree`; with `figuredOnly`, only the rows with a figure other than 0. Returns the
 // number written. Throws DbError.
@@ -613,6 +802,13 @@ void installRounding(Db& db)
     db.addFunction("tv_round", 2, roundFunction);
 }
 
+bool takesLeavesInMemory(Db& db, const QueryTreeSpec& spec)
+{
+    return spec.rows == TreeRows::Children && !spec.figureColumns.isEmpty() && spec.matches.text.isEmpty() && spec.outerColumns.isEmpty()
+        && spec.outerOrder.isEmpty() && !namesNumberedRows(spec.columns) && !namesNumberedRows(spec.joins)
+        && columnsOf(db, spec.table).contains(QStringLiteral("parentid"));
+}
+
 std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, int* count)
 {
     installRounding(db);
@@ -634,6 +830,12 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     const SqlText rights = recordQuerySql(spec.recordOperator, t, QStringLiteral("T"));
     visible += rights.text;
     visibleBinds += rights.binds;
+
+    if (spec.leaves) {
+        if (!takesLeavesInMemory(db, spec))
+            throw DbError("leaf figures in memory serve one level of a tree without matches or an outer select only");
+        return oneLevelFromMemory(db, spec, node, visible, visibleBinds, cols, count);
+    }
 
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qt_match; DROP TABLE IF EXISTS temp.qt_leaf; "
                            "DROP TABLE IF EXISTS temp.qt_node; DROP TABLE IF EXISTS temp.qt_order; DROP TABLE IF EXISTS temp.qt_x; "
@@ -766,17 +968,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
         return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
     };
     if (fromMemory) {
-        QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
-                                        "0 AS ParentIndexID, 0 AS RecNo, T.CodeName, T.LongName")
-                             .arg(kLevelWidth)
-                             .arg(col("IndexID", QStringLiteral("T.IndexID")));
-        for (const QString& f : figs)
-            select += QStringLiteral(", 0 AS %1").arg(f);
-        if (!spec.columns.isEmpty())
-            select += QStringLiteral(", ") + spec.columns;
-        const QString parentIndex = cols.contains(QStringLiteral("indexid"))
-                                        ? QStringLiteral("SELECT P.IndexID FROM %1 P WHERE P.SelfID = ?").arg(t)
-                                        : QString();
+        QString select = rowsFromMemory(spec, cols);
+        const QString parentIndex = parentIndexFromMemory(t, cols);
         std::unique_ptr<TreeRowStream> stream;
         if (onePass) {
             select += QStringLiteral(", %1, X.SelfID FROM %2 T LEFT JOIN (%3) X ON T.SelfID = X.SelfID AND T.NodeSum = 0 WHERE %4 "
