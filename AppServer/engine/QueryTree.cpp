@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -454,26 +455,93 @@ public:
         setFieldList(wire::PacketWriter::encodeFields(fields));
     }
 
-    // Every row stepped here, with the figures known: `rows` gives the rows' columns. With
-    // `figuredOnly`, a row whose figures are all 0 or none is no row and takes no number; the
-    // field types are read on the first row written.
-    struct Stepped
+    // One level in one pass over its rows: `rows` gives the rows' columns, and every row is
+    // stepped and encoded here. The rows' own visible leaves under the node (`node`, UTF-8; empty:
+    // the root) go to `addLeaves`, which gives the tree every leaf; each row is then written with
+    // its figures. With `figuredOnly`, a row whose figures are all 0 or none is no row and takes no
+    // number; the field types are those of the first row written.
+    struct OneLevel
     {
-        bool figuredOnly;
+        QByteArray node;
+        bool figuredOnly = false;
+        QList<int> decimals;   // the class sums' (TreeFigures::finish)
     };
-    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, Stepped how, const QString& parentIndex)
+    using OwnLeaves = std::vector<std::pair<const char*, int>>;   // the leaves' ids in the rows' order
+    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, const OneLevel& how,
+                  const std::function<void(TreeFigures&, const OwnLeaves&)>& addLeaves, const QString& parentIndex)
         : RowStream(WritesItsRows{}), m_tree(std::move(tree)), m_n(figures)
     {
         if (!parentIndex.isEmpty())
             m_parentIndex = db.statement(parentIndex);
         sqlite3_stmt* st = rows.get();
         const int columns = sqlite3_column_count(st);
-        QList<wire::FieldDef> fields;
-        bool typed = false;
+        int nodeChars = 0;
+        for (char ch : how.node)
+            nodeChars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        // Each row's own cells: those before its number, those up to the figures, those after.
+        wire::PacketWriter own(QByteArray(), 0, 1 << 20);
+        struct Spans
+        {
+            qsizetype at, numberAt, figuresAt, end;
+            qsizetype idAt;
+            int idBytes;
+            wire::FieldType parentIndex;
+        };
+        std::vector<Spans> spans;
+        std::string ids;
+        std::vector<size_t> leafRows;
+        QList<wire::FieldDef> firstFields;
+        const qint64 limit = packetLimit();
         int rc;
         while ((rc = rows.step()) == SQLITE_ROW) {
+            if (spans.empty())
+                firstFields = statementFields(st, columns, true);
+            Spans r;
+            r.at = own.bytes();
+            for (int c = 0; c < kRowNumberColumn; ++c)
+                if (c == kParentIndexColumn)
+                    writeKept(own, parentIndexOf(st));
+                else
+                    writeColumnCell(own, st, c);
+            r.numberAt = own.bytes();
+            for (int c = kRowNumberColumn + 1; c < kFirstFigure; ++c)
+                writeColumnCell(own, st, c);
+            r.figuresAt = own.bytes();
+            for (int c = kFirstFigure + m_n; c < columns; ++c)
+                writeColumnCell(own, st, c);
+            r.end = own.bytes();
+            if (limit > 0 && r.end > limit)
+                throw DbError("the result is larger than one call may prepare");
+            r.parentIndex = fieldTypeOf(parentIndexOf(st));
+            const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            r.idAt = qsizetype(ids.size());
+            r.idBytes = sqlite3_column_bytes(st, 0);
+            ids.append(id ? id : "", size_t(r.idBytes));
+            const bool klass = sqlite3_column_int64(st, 2) != 0;
+            if (klass && m_parentIndex.get())
+                m_classIndex.try_emplace(ids.substr(size_t(r.idAt)), keptCell(sqlite3_column_value(st, kParentIndexColumn - 1)));
+            // As SQL's length(T.SelfID) > length(node) AND substr(T.SelfID, 1, length(node)) = node.
+            const int cut = prefixBytes(ids.data() + r.idAt, r.idBytes, nodeChars);
+            if (!klass && (how.node.isEmpty() || (cut == how.node.size() && std::memcmp(ids.data() + r.idAt, how.node.constData(), size_t(cut)) == 0)))
+                leafRows.push_back(spans.size());
+            spans.push_back(r);
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+        OwnLeaves leaves;
+        leaves.reserve(leafRows.size());
+        for (size_t k : leafRows)
+            leaves.emplace_back(ids.data() + spans[k].idAt, spans[k].idBytes);
+        addLeaves(*m_tree, leaves);
+        m_tree->finish(how.decimals);
+
+        QList<wire::FieldDef> fields;
+        bool typed = false;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const Spans& r = spans[k];
+            const char* id = ids.data() + r.idAt;
             const unsigned char* has = nullptr;
-            const double* values = figuresOf(st, &has);
+            const double* values = m_tree->find(id, r.idBytes, &has);
             if (how.figuredOnly) {
                 bool any = false;
                 for (int i = 0; values && i < m_n && !any; ++i)
@@ -482,20 +550,25 @@ public:
                     continue;
             }
             if (!typed) {
-                fields = statementFields(st, columns, true);
+                fields = k == 0 ? firstFields : fieldsOfRow(rows, columns, k);
                 fields[kRowNumberColumn].type = wire::FieldType::Integer;
-                fields[kParentIndexColumn].type = fieldTypeOf(parentIndexOf(st));
+                fields[kParentIndexColumn].type = r.parentIndex;
                 figureTypes(fields, values, has);
                 typed = true;
             }
+            // A record a further join gives twice keeps its one number.
+            if (m_rowNumber == 0 || m_lastId.size() != size_t(r.idBytes) || std::memcmp(m_lastId.data(), id, size_t(r.idBytes)) != 0) {
+                ++m_rowNumber;
+                m_lastId.assign(id, size_t(r.idBytes));
+            }
             wire::PacketWriter& w = rowCells();
-            writeOwnCells(w, st, 0, kFirstFigure);
+            w.encodedCells(own.data() + r.at, r.numberAt - r.at, kRowNumberColumn);
+            w.integer(m_rowNumber);
+            w.encodedCells(own.data() + r.numberAt, r.figuresAt - r.numberAt, kFirstFigure - kRowNumberColumn - 1);
             writeFigures(w, values, has);
-            writeOwnCells(w, st, kFirstFigure + m_n, columns);
+            w.encodedCells(own.data() + r.figuresAt, r.end - r.figuresAt, columns - kFirstFigure - m_n);
             endRow();
         }
-        if (rc != SQLITE_DONE)
-            throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
         if (!typed) {
             fields = statementFields(st, columns, false);
             fields[kRowNumberColumn].type = wire::FieldType::Integer;
@@ -530,6 +603,20 @@ protected:
     }
 
 private:
+    // The fields as the select's row `k` (from 0) gives them, stepped to again: the same rows,
+    // read in the same transaction.
+    static QList<wire::FieldDef> fieldsOfRow(Db::CachedStatement& rows, int columns, size_t k)
+    {
+        sqlite3_stmt* st = rows.get();
+        sqlite3_reset(st);
+        for (size_t i = 0; i <= k; ++i)
+            if (rows.step() != SQLITE_ROW)
+                throw DbError("the rows changed while they were read");
+        QList<wire::FieldDef> fields = statementFields(st, columns, true);
+        sqlite3_reset(st);
+        return fields;
+    }
+
     // The row's cells of the columns [from, to) but the figures: the row number and parent's
     // index id from here, the rest as the select gives them. The row's number is taken as its
     // first cell is written.
@@ -657,7 +744,7 @@ std::unique_ptr<RowStream> oneLevelFromMemory(Db& db, const QueryTreeSpec& spec,
     if (size_t(leaves.figures) != n || leaves.values.size() != leaves.ids.size() * n
         || (!leaves.has.empty() && leaves.has.size() != leaves.values.size()))
         throw DbError("the leaf figures in memory do not match the tree's figures");
-    // One read of the records for the leaves' look-ups and the rows: one state of them, and not a
+    // One read of the records for the rows and the leaves' look-ups: one state of them, and not a
     // transaction of its own for every look-up.
     db.exec(QStringLiteral("SAVEPOINT qt_level"));
     std::unique_ptr<TreeRowStream> stream;
@@ -665,42 +752,26 @@ std::unique_ptr<RowStream> oneLevelFromMemory(Db& db, const QueryTreeSpec& spec,
         auto tree = std::make_unique<TreeFigures>(int(n));
         // A leaf's values are rounded as its row shows them, and a class is the sum of those.
         tree->roundLeavesTo(spec.figureDecimals);
-        {
-            // A leaf's record: a visible leaf under the node whose id the collation takes as the
-            // leaf's. The node's own leaves, read in one pass in the collation's order, hold most
-            // of them; any other is looked up by its id.
+        // A leaf's record is a visible leaf under the node whose id the collation takes as the
+        // leaf's. The node's own leaves, among its rows in the collation's order, hold most of
+        // them; any other is looked up by its id.
+        auto addLeaves = [&](TreeFigures& figures, const TreeRowStream::OwnLeaves& own) {
             QString leafRecord = QStringLiteral("T.NodeSum = 0 AND %1").arg(visible);
             QVariantList leafBinds = visibleBinds;
             if (node != kRoot) {
                 leafRecord += QStringLiteral(" AND length(T.SelfID) > length(?) AND substr(T.SelfID, 1, length(?)) = ?");
                 leafBinds << node << node << node;
             }
-            std::string ownIds;
-            std::vector<std::pair<size_t, int>> own;   // where each id lies in ownIds, its bytes
-            {
-                Db::CachedStatement children = db.statement(
-                    QStringLiteral("SELECT T.SelfID FROM %1 T WHERE T.ParentID = ? AND %2 ORDER BY T.SelfID").arg(t, leafRecord),
-                    QVariantList{node} + leafBinds);
-                sqlite3_stmt* st = children.get();
-                int rc;
-                while ((rc = children.step()) == SQLITE_ROW) {
-                    const int bytes = sqlite3_column_bytes(st, 0);
-                    own.emplace_back(ownIds.size(), bytes);
-                    ownIds.append(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), size_t(bytes));
-                }
-                if (rc != SQLITE_DONE)
-                    throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
-            }
             Db::CachedStatement find;
             for (size_t k = 0; k < leaves.ids.size(); ++k) {
                 const std::string& id = leaves.ids[k];
                 const double* values = &leaves.values[k * n];
                 const unsigned char* has = leaves.has.empty() ? nullptr : &leaves.has[k * n];
-                const auto at = std::lower_bound(own.begin(), own.end(), id, [&](const std::pair<size_t, int>& o, const std::string& x) {
-                    return tsql::compareText(ownIds.data() + o.first, o.second, x.data(), int(x.size())) < 0;
+                const auto at = std::lower_bound(own.begin(), own.end(), id, [](const std::pair<const char*, int>& o, const std::string& x) {
+                    return tsql::compareText(o.first, o.second, x.data(), int(x.size())) < 0;
                 });
-                if (at != own.end() && tsql::compareText(ownIds.data() + at->first, at->second, id.data(), int(id.size())) == 0) {
-                    tree->addLeaf(ownIds.data() + at->first, at->second, values, has);
+                if (at != own.end() && tsql::compareText(at->first, at->second, id.data(), int(id.size())) == 0) {
+                    figures.addLeaf(at->first, at->second, values, has);
                     continue;
                 }
                 if (!find.get())
@@ -711,7 +782,7 @@ std::unique_ptr<RowStream> oneLevelFromMemory(Db& db, const QueryTreeSpec& spec,
                 sqlite3_bind_text(st, 1, id.data(), int(id.size()), SQLITE_STATIC);
                 const int rc = find.step();
                 if (rc == SQLITE_ROW)
-                    tree->addLeaf(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0), values, has);
+                    figures.addLeaf(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0), values, has);
                 else if (rc != SQLITE_DONE)
                     throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
             }
@@ -719,17 +790,16 @@ std::unique_ptr<RowStream> oneLevelFromMemory(Db& db, const QueryTreeSpec& spec,
                 sqlite3_reset(find.get());
                 sqlite3_clear_bindings(find.get());
             }
-        }
-        tree->finish(spec.figureDecimals);
-
+        };
         QString select = rowsFromMemory(spec, cols) + QStringLiteral(" FROM %1 T").arg(t);
         if (!spec.joins.isEmpty())
             select += QLatin1Char(' ') + spec.joins;
         select += QStringLiteral(" WHERE %1 AND T.ParentID = ? ORDER BY T.SelfID").arg(visible);
         QVariantList binds = visibleBinds;
         binds << node;
-        stream = std::make_unique<TreeRowStream>(db, db.statement(select, binds), std::move(tree), int(n),
-                                                 TreeRowStream::Stepped{spec.figuredRowsOnly}, parentIndexFromMemory(t, cols));
+        const TreeRowStream::OneLevel how{node == kRoot ? QByteArray() : node.toUtf8(), spec.figuredRowsOnly, spec.figureDecimals};
+        stream = std::make_unique<TreeRowStream>(db, db.statement(select, binds), std::move(tree), int(n), how, addLeaves,
+                                                 parentIndexFromMemory(t, cols));
     } catch (...) {
         // Not through exec(): the fault hook must not leave the save point open behind a failure.
         sqlite3_exec(db.handle(), "ROLLBACK TO qt_level; RELEASE qt_level", nullptr, nullptr, nullptr);

@@ -527,6 +527,8 @@ TEST_F(RandomTreeTest, OneLevelFromMemoryGivesTheSqlPathsPacket)
     } cases[] = {
         {"every row", false, "", ""},
         {"figured rows", true, "", ""},
+        // A type read from the first row shown, not the first row read.
+        {"figured rows, a column of the row's own type", true, "CASE WHEN T.NodeSum = 0 THEN T.IndexID ELSE T.CodeName END AS Mixed", ""},
         {"further columns", false, "T.CodeName || '#' AS Mark, T.Deleted", ""},
         {"a join over the record, figured rows", true, "COALESCE(Q.LongName, '?') AS ParentName, T.IndexID * 2 AS Twice",
          "LEFT JOIN AAAAAFT Q ON Q.SelfID = T.ParentID"},
