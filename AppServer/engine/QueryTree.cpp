@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -148,12 +149,31 @@ public:
         const int leaf = addNode(id, bytes, 0);
         for (int i = 0; i < m_n; ++i)
             // Through the value: the column calls' checks cost more than the sums on a long pass.
-            if (sqlite3_value* cell = sqlite3_column_value(row, first + i); sqlite3_value_type(cell) != SQLITE_NULL) {
-                const double v = sqlite3_value_double(cell);
-                const int d = m_leafDecimals[size_t(i)];
-                m_values[size_t(leaf) * m_n + i] = d < 0 ? v : roundedTo(v, d);
-                m_has[size_t(leaf) * m_n + i] = 1;
-            }
+            if (sqlite3_value* cell = sqlite3_column_value(row, first + i); sqlite3_value_type(cell) != SQLITE_NULL)
+                setLeafValue(leaf, i, sqlite3_value_double(cell));
+        addToClasses(leaf, id, bytes);
+    }
+
+    // The same with the values in memory (`has` null: every value set).
+    void addLeaf(const char* id, int bytes, const double* values, const unsigned char* has)
+    {
+        const int leaf = addNode(id, bytes, 0);
+        for (int i = 0; i < m_n; ++i)
+            if (!has || has[i])
+                setLeafValue(leaf, i, values[i]);
+        addToClasses(leaf, id, bytes);
+    }
+
+private:
+    void setLeafValue(int leaf, int i, double v)
+    {
+        const int d = m_leafDecimals[size_t(i)];
+        m_values[size_t(leaf) * m_n + i] = d < 0 ? v : roundedTo(v, d);
+        m_has[size_t(leaf) * m_n + i] = 1;
+    }
+
+    void addToClasses(int leaf, const char* id, int bytes)
+    {
         for (int level = 0; level < kLevels; ++level) {
             const int cut = prefixBytes(id, bytes, (level + 1) * kLevelWidth);
             if (cut < 0)
@@ -175,6 +195,7 @@ public:
         }
     }
 
+public:
     // Rounds the class sums to their figures' decimals and orders the ids. Throws DbError when
     // the leaf rows gave one leaf twice.
     void finish(const QList<int>& decimals)
@@ -434,6 +455,127 @@ public:
         setFieldList(wire::PacketWriter::encodeFields(fields));
     }
 
+    // One level in one pass over its rows: `rows` gives the rows' columns, and every row is
+    // stepped and encoded here. The rows' own visible leaves under the node (`node`, UTF-8; empty:
+    // the root) go to `addLeaves`, which gives the tree every leaf; each row is then written with
+    // its figures. With `figuredOnly`, a row whose figures are all 0 or none is no row and takes no
+    // number; the field types are those of the first row written.
+    struct OneLevel
+    {
+        QByteArray node;
+        bool figuredOnly = false;
+        QList<int> decimals;   // the class sums' (TreeFigures::finish)
+    };
+    using OwnLeaves = std::vector<std::pair<const char*, int>>;   // the leaves' ids in the rows' order
+    TreeRowStream(Db& db, Db::CachedStatement rows, std::unique_ptr<TreeFigures> tree, int figures, const OneLevel& how,
+                  const std::function<void(TreeFigures&, const OwnLeaves&)>& addLeaves, const QString& parentIndex)
+        : RowStream(WritesItsRows{}), m_tree(std::move(tree)), m_n(figures)
+    {
+        if (!parentIndex.isEmpty())
+            m_parentIndex = db.statement(parentIndex);
+        sqlite3_stmt* st = rows.get();
+        const int columns = sqlite3_column_count(st);
+        int nodeChars = 0;
+        for (char ch : how.node)
+            nodeChars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+        // Each row's own cells: those before its number, those up to the figures, those after.
+        wire::PacketWriter own(QByteArray(), 0, 1 << 20);
+        struct Spans
+        {
+            qsizetype at, numberAt, figuresAt, end;
+            qsizetype idAt;
+            int idBytes;
+            wire::FieldType parentIndex;
+        };
+        std::vector<Spans> spans;
+        std::string ids;
+        std::vector<size_t> leafRows;
+        QList<wire::FieldDef> firstFields;
+        const qint64 limit = packetLimit();
+        int rc;
+        while ((rc = rows.step()) == SQLITE_ROW) {
+            if (spans.empty())
+                firstFields = statementFields(st, columns, true);
+            Spans r;
+            r.at = own.bytes();
+            for (int c = 0; c < kRowNumberColumn; ++c)
+                if (c == kParentIndexColumn)
+                    writeKept(own, parentIndexOf(st));
+                else
+                    writeColumnCell(own, st, c);
+            r.numberAt = own.bytes();
+            for (int c = kRowNumberColumn + 1; c < kFirstFigure; ++c)
+                writeColumnCell(own, st, c);
+            r.figuresAt = own.bytes();
+            for (int c = kFirstFigure + m_n; c < columns; ++c)
+                writeColumnCell(own, st, c);
+            r.end = own.bytes();
+            if (limit > 0 && r.end > limit)
+                throw DbError("the result is larger than one call may prepare");
+            r.parentIndex = fieldTypeOf(parentIndexOf(st));
+            const char* id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            r.idAt = qsizetype(ids.size());
+            r.idBytes = sqlite3_column_bytes(st, 0);
+            ids.append(id ? id : "", size_t(r.idBytes));
+            const bool klass = sqlite3_column_int64(st, 2) != 0;
+            if (klass && m_parentIndex.get())
+                m_classIndex.try_emplace(ids.substr(size_t(r.idAt)), keptCell(sqlite3_column_value(st, kParentIndexColumn - 1)));
+            // As SQL's length(T.SelfID) > length(node) AND substr(T.SelfID, 1, length(node)) = node.
+            const int cut = prefixBytes(ids.data() + r.idAt, r.idBytes, nodeChars);
+            if (!klass && (how.node.isEmpty() || (cut == how.node.size() && std::memcmp(ids.data() + r.idAt, how.node.constData(), size_t(cut)) == 0)))
+                leafRows.push_back(spans.size());
+            spans.push_back(r);
+        }
+        if (rc != SQLITE_DONE)
+            throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+        OwnLeaves leaves;
+        leaves.reserve(leafRows.size());
+        for (size_t k : leafRows)
+            leaves.emplace_back(ids.data() + spans[k].idAt, spans[k].idBytes);
+        addLeaves(*m_tree, leaves);
+        m_tree->finish(how.decimals);
+
+        QList<wire::FieldDef> fields;
+        bool typed = false;
+        for (size_t k = 0; k < spans.size(); ++k) {
+            const Spans& r = spans[k];
+            const char* id = ids.data() + r.idAt;
+            const unsigned char* has = nullptr;
+            const double* values = m_tree->find(id, r.idBytes, &has);
+            if (how.figuredOnly) {
+                bool any = false;
+                for (int i = 0; values && i < m_n && !any; ++i)
+                    any = has[i] && values[i] != 0;
+                if (!any)
+                    continue;
+            }
+            if (!typed) {
+                fields = k == 0 ? firstFields : fieldsOfRow(rows, columns, k);
+                fields[kRowNumberColumn].type = wire::FieldType::Integer;
+                fields[kParentIndexColumn].type = r.parentIndex;
+                figureTypes(fields, values, has);
+                typed = true;
+            }
+            // A record a further join gives twice keeps its one number.
+            if (m_rowNumber == 0 || m_lastId.size() != size_t(r.idBytes) || std::memcmp(m_lastId.data(), id, size_t(r.idBytes)) != 0) {
+                ++m_rowNumber;
+                m_lastId.assign(id, size_t(r.idBytes));
+            }
+            wire::PacketWriter& w = rowCells();
+            w.encodedCells(own.data() + r.at, r.numberAt - r.at, kRowNumberColumn);
+            w.integer(m_rowNumber);
+            w.encodedCells(own.data() + r.numberAt, r.figuresAt - r.numberAt, kFirstFigure - kRowNumberColumn - 1);
+            writeFigures(w, values, has);
+            w.encodedCells(own.data() + r.figuresAt, r.end - r.figuresAt, columns - kFirstFigure - m_n);
+            endRow();
+        }
+        if (!typed) {
+            fields = statementFields(st, columns, false);
+            fields[kRowNumberColumn].type = wire::FieldType::Integer;
+        }
+        setFieldList(wire::PacketWriter::encodeFields(fields));
+    }
+
     // The rows numbered so far.
     int numbered() const { return m_rowNumber; }
 
@@ -461,6 +603,20 @@ protected:
     }
 
 private:
+    // The fields as the select's row `k` (from 0) gives them, stepped to again: the same rows,
+    // read in the same transaction.
+    static QList<wire::FieldDef> fieldsOfRow(Db::CachedStatement& rows, int columns, size_t k)
+    {
+        sqlite3_stmt* st = rows.get();
+        sqlite3_reset(st);
+        for (size_t i = 0; i <= k; ++i)
+            if (rows.step() != SQLITE_ROW)
+                throw DbError("the rows changed while they were read");
+        QList<wire::FieldDef> fields = statementFields(st, columns, true);
+        sqlite3_reset(st);
+        return fields;
+    }
+
     // The row's cells of the columns [from, to) but the figures: the row number and parent's
     // index id from here, the rest as the select gives them. The row's number is taken as its
     // first cell is written.
@@ -552,6 +708,109 @@ bool namesNumberedRows(const QString& sql)
     return alias.match(sql).hasMatch();
 }
 
+// The select list of rows whose figures are written in from memory, with stand-ins where the
+// stream writes the cell (the parent's index id, the row number, the figures), then spec.columns.
+QString rowsFromMemory(const QueryTreeSpec& spec, const QSet<QString>& cols)
+{
+    QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
+                                    "0 AS ParentIndexID, 0 AS RecNo, T.CodeName, T.LongName")
+                         .arg(kLevelWidth)
+                         .arg(cols.contains(QStringLiteral("indexid")) ? QStringLiteral("T.IndexID") : QStringLiteral("0"));
+    for (const QString& f : spec.figureColumns)
+        select += QStringLiteral(", 0 AS %1").arg(f);
+    if (!spec.columns.isEmpty())
+        select += QStringLiteral(", ") + spec.columns;
+    return select;
+}
+
+// The SELECT of a record's index id by its SelfID, for the rows' parents (empty: no index ids).
+QString parentIndexFromMemory(const QString& table, const QSet<QString>& cols)
+{
+    return cols.contains(QStringLiteral("indexid")) ? QStringLiteral("SELECT P.IndexID FROM %1 P WHERE P.SelfID = ?").arg(table) : QString();
+}
+
+// One level with the leaf figures in memory. Each leaf is checked against its record as a join
+// of the figures to the records checks it (a visible leaf record under the node whose id the
+// collation takes as the leaf's) and counts under the record's own id; every class level is
+// summed in memory, and the node's children stream from one select of their records. Nothing is
+// written to a table: a table made or dropped would also expire every statement the connection
+// keeps.
+std::unique_ptr<RowStream> oneLevelFromMemory(Db& db, const QueryTreeSpec& spec, const QString& node, const QString& visible,
+                                              const QVariantList& visibleBinds, const QSet<QString>& cols, int* count)
+{
+    const QString& t = spec.table;
+    const LeafFigureRows& leaves = *spec.leaves;
+    const size_t n = size_t(spec.figureColumns.size());
+    if (size_t(leaves.figures) != n || leaves.values.size() != leaves.ids.size() * n
+        || (!leaves.has.empty() && leaves.has.size() != leaves.values.size()))
+        throw DbError("the leaf figures in memory do not match the tree's figures");
+    // One read of the records for the rows and the leaves' look-ups: one state of them, and not a
+    // transaction of its own for every look-up.
+    db.exec(QStringLiteral("SAVEPOINT qt_level"));
+    std::unique_ptr<TreeRowStream> stream;
+    try {
+        auto tree = std::make_unique<TreeFigures>(int(n));
+        // A leaf's values are rounded as its row shows them, and a class is the sum of those.
+        tree->roundLeavesTo(spec.figureDecimals);
+        // A leaf's record is a visible leaf under the node whose id the collation takes as the
+        // leaf's. The node's own leaves, among its rows in the collation's order, hold most of
+        // them; any other is looked up by its id.
+        auto addLeaves = [&](TreeFigures& figures, const TreeRowStream::OwnLeaves& own) {
+            QString leafRecord = QStringLiteral("T.NodeSum = 0 AND %1").arg(visible);
+            QVariantList leafBinds = visibleBinds;
+            if (node != kRoot) {
+                leafRecord += QStringLiteral(" AND length(T.SelfID) > length(?) AND substr(T.SelfID, 1, length(?)) = ?");
+                leafBinds << node << node << node;
+            }
+            Db::CachedStatement find;
+            for (size_t k = 0; k < leaves.ids.size(); ++k) {
+                const std::string& id = leaves.ids[k];
+                const double* values = &leaves.values[k * n];
+                const unsigned char* has = leaves.has.empty() ? nullptr : &leaves.has[k * n];
+                const auto at = std::lower_bound(own.begin(), own.end(), id, [](const std::pair<const char*, int>& o, const std::string& x) {
+                    return tsql::compareText(o.first, o.second, x.data(), int(x.size())) < 0;
+                });
+                if (at != own.end() && tsql::compareText(at->first, at->second, id.data(), int(id.size())) == 0) {
+                    figures.addLeaf(at->first, at->second, values, has);
+                    continue;
+                }
+                if (!find.get())
+                    find = db.statement(QStringLiteral("SELECT T.SelfID FROM %1 T WHERE T.SelfID = ? AND %2").arg(t, leafRecord),
+                                        QVariantList{QString()} + leafBinds);
+                sqlite3_stmt* st = find.get();
+                sqlite3_reset(st);
+                sqlite3_bind_text(st, 1, id.data(), int(id.size()), SQLITE_STATIC);
+                const int rc = find.step();
+                if (rc == SQLITE_ROW)
+                    figures.addLeaf(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0), values, has);
+                else if (rc != SQLITE_DONE)
+                    throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)));
+            }
+            if (find.get()) {
+                sqlite3_reset(find.get());
+                sqlite3_clear_bindings(find.get());
+            }
+        };
+        QString select = rowsFromMemory(spec, cols) + QStringLiteral(" FROM %1 T").arg(t);
+        if (!spec.joins.isEmpty())
+            select += QLatin1Char(' ') + spec.joins;
+        select += QStringLiteral(" WHERE %1 AND T.ParentID = ? ORDER BY T.SelfID").arg(visible);
+        QVariantList binds = visibleBinds;
+        binds << node;
+        const TreeRowStream::OneLevel how{node == kRoot ? QByteArray() : node.toUtf8(), spec.figuredRowsOnly, spec.figureDecimals};
+        stream = std::make_unique<TreeRowStream>(db, db.statement(select, binds), std::move(tree), int(n), how, addLeaves,
+                                                 parentIndexFromMemory(t, cols));
+    } catch (...) {
+        // Not through exec(): the fault hook must not leave the save point open behind a failure.
+        sqlite3_exec(db.handle(), "ROLLBACK TO qt_level; RELEASE qt_level", nullptr, nullptr, nullptr);
+        throw;
+    }
+    db.exec(QStringLiteral("RELEASE qt_level"));
+    if (count)
+        *count = stream->numbered();
+    return stream;
+}
+
 // Numbers the rows of `rows` (the keys of qt_order, in their order) into qt_order with their
 // figures from `tree`; with `figuredOnly`, only the rows with a figure other than 0. Returns the
 // number written. Throws DbError.
@@ -613,6 +872,13 @@ void installRounding(Db& db)
     db.addFunction("tv_round", 2, roundFunction);
 }
 
+bool takesLeavesInMemory(Db& db, const QueryTreeSpec& spec)
+{
+    return spec.rows == TreeRows::Children && !spec.figureColumns.isEmpty() && spec.matches.text.isEmpty() && spec.outerColumns.isEmpty()
+        && spec.outerOrder.isEmpty() && !namesNumberedRows(spec.columns) && !namesNumberedRows(spec.joins)
+        && columnsOf(db, spec.table).contains(QStringLiteral("parentid"));
+}
+
 std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, int* count)
 {
     installRounding(db);
@@ -634,6 +900,12 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
     const SqlText rights = recordQuerySql(spec.recordOperator, t, QStringLiteral("T"));
     visible += rights.text;
     visibleBinds += rights.binds;
+
+    if (spec.leaves) {
+        if (!takesLeavesInMemory(db, spec))
+            throw DbError("leaf figures in memory serve one level of a tree without matches or an outer select only");
+        return oneLevelFromMemory(db, spec, node, visible, visibleBinds, cols, count);
+    }
 
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qt_match; DROP TABLE IF EXISTS temp.qt_leaf; "
                            "DROP TABLE IF EXISTS temp.qt_node; DROP TABLE IF EXISTS temp.qt_order; DROP TABLE IF EXISTS temp.qt_x; "
@@ -766,17 +1038,8 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
         return cols.contains(QString::fromLatin1(name).toLower()) ? expr : QStringLiteral("0");
     };
     if (fromMemory) {
-        QString select = QStringLiteral("SELECT T.SelfID, T.ParentID, T.NodeSum, length(T.SelfID) / %1 AS NodeIndex, %2 AS IndexID, "
-                                        "0 AS ParentIndexID, 0 AS RecNo, T.CodeName, T.LongName")
-                             .arg(kLevelWidth)
-                             .arg(col("IndexID", QStringLiteral("T.IndexID")));
-        for (const QString& f : figs)
-            select += QStringLiteral(", 0 AS %1").arg(f);
-        if (!spec.columns.isEmpty())
-            select += QStringLiteral(", ") + spec.columns;
-        const QString parentIndex = cols.contains(QStringLiteral("indexid"))
-                                        ? QStringLiteral("SELECT P.IndexID FROM %1 P WHERE P.SelfID = ?").arg(t)
-                                        : QString();
+        QString select = rowsFromMemory(spec, cols);
+        const QString parentIndex = parentIndexFromMemory(t, cols);
         std::unique_ptr<TreeRowStream> stream;
         if (onePass) {
             select += QStringLiteral(", %1, X.SelfID FROM %2 T LEFT JOIN (%3) X ON T.SelfID = X.SelfID AND T.NodeSum = 0 WHERE %4 "

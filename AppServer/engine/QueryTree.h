@@ -2,7 +2,9 @@
 // The rows of a class tree as the queries show them: classes and leaves of one master-data table
 // (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
 // the sums of the figures of the leaves under it. One level: one grouped insert into a TEMP table
-// of the connection by the children's ids; a list of leaves: the leaf figures kept by id there;
+// of the connection by the children's ids, or, with the leaf figures in memory, the children
+// streamed from one select of their records with the sums made in memory; a list of leaves: the
+// leaf figures kept by id there;
 // the whole tree: every class level summed in memory in one pass over the leaf rows. The rows' ids
 // are numbered in their order with their figures into a TEMP table in one pass, and the rows are
 // one SELECT over those numbers that a session streams. Rows come depth-first: ascending SelfID
@@ -12,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tarvo::engine {
 
@@ -35,6 +39,16 @@ enum class TreeRows {
     Subtree,   // every row under the node, classes and leaves
 };
 
+// Leaf figures a caller has summed itself, handed over in memory: per leaf its id as the figures
+// spell it and one value per figure.
+struct LeafFigureRows
+{
+    int figures = 0;
+    std::vector<std::string> ids;
+    std::vector<double> values;       // ids.size() × figures, leaf after leaf
+    std::vector<unsigned char> has;   // the same shape, 0 where a leaf has no value; empty: every value set
+};
+
 struct QueryTreeSpec
 {
     QString table;               // the tree's table (AAAAAFT, AAAAAEO …)
@@ -47,6 +61,10 @@ struct QueryTreeSpec
     // (leaves without a row count 0).
     SqlText leafFigures;
     QStringList figureColumns;
+    // When set, the leaf figures in memory in place of leafFigures, for one level (see
+    // takesLeavesInMemory): each value is the leaf's own as worked out (figureExpressions do not
+    // apply to them), and a leaf counts under its record's own id, found by the collation.
+    std::shared_ptr<const LeafFigureRows> leaves;
     // The leaf figures are a plain select of a table keyed by the leaf's id, at most one row per
     // leaf (no grouping, no join): the whole tree's rows then read them by key in their own pass.
     bool leafFiguresByKey = false;
@@ -82,5 +100,10 @@ void installRounding(Db& db);
 // figures (0 when none), then spec.columns. Deleted records and the root are never rows. `count`
 // receives the number of rows.
 std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, int* count = nullptr);
+
+// Whether streamQueryTree takes the spec's leaf figures in memory (QueryTreeSpec::leaves): one
+// level with figures, no matches, no outer select, and no column or join naming the figures' or
+// numbered rows' aliases (N, O). Given them otherwise, it throws DbError.
+bool takesLeavesInMemory(Db& db, const QueryTreeSpec& spec);
 
 } // namespace tarvo::engine

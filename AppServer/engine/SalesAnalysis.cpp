@@ -143,7 +143,8 @@ LineTerm term(LineTerm::Column column, const QList<int>& types = {}, bool negate
 }
 
 // One figure of a statistics kind: its name, per source (purchase lines, sale lines) what it
-// takes from a line, or a value worked out from the leaf's sums (expression over X).
+// takes from a line, or a value worked out from the leaf's sums (expression over X): the sum or
+// difference of two of its other figures.
 struct Figure
 {
     QString name;
@@ -151,7 +152,19 @@ struct Figure
     bool cost = false;
     LineTerm purchase, sale;
     QString expression;
+    QString first{}, second{};   // the figures the expression adds or takes apart
+    bool minus = false;      // first - second, else first + second
 };
+
+// A figure worked out from two others of the leaf.
+Figure workedOut(const QString& name, bool quantity, bool cost, const QString& first, const QString& second, bool minus)
+{
+    Figure f{name, quantity, cost, {}, {}, QStringLiteral("X.%1 %2 X.%3").arg(first, minus ? QStringLiteral("-") : QStringLiteral("+"), second)};
+    f.first = first;
+    f.second = second;
+    f.minus = minus;
+    return f;
+}
 
 struct TypeGroup
 {
@@ -220,7 +233,7 @@ void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figu
         add(QStringLiteral("TQuantity"), true, term(LineTerm::Quantity, back, true));
         add(QStringLiteral("TReferQuantity"), true, term(LineTerm::ReferQuantity, back, true));
         add(QStringLiteral("TTaxSumTo"), false, term(LineTerm::TaxSumTo, back, true));
-        figs << Figure{QStringLiteral("CJSumTo"), false, hide, {}, {}, QStringLiteral("X.%1TaxSumTo - X.TTaxSumTo").arg(p)};
+        figs << workedOut(QStringLiteral("CJSumTo"), false, hide, p + QStringLiteral("TaxSumTo"), QStringLiteral("TTaxSumTo"), true);
         const QString zero = QStringLiteral("0");
         const int d = q.amountDecimals;
         const QString amount = QStringLiteral("COALESCE(N.%1TaxSumTo, 0)").arg(p);
@@ -274,8 +287,8 @@ void statisticsFigures(const KindDef& k, const SalesAnalysisQuery& q, QList<Figu
             }
         for (const auto& [sum, a, b] : {std::tuple{"BD", "B", "D"}, std::tuple{"CE", "C", "E"}})
             for (int i = 0; i < 3; ++i)
-                figs << Figure{QLatin1String(sum) + QLatin1String(parts[i].first), i < 2, false, {}, {},
-                               QStringLiteral("X.%1%3 + X.%2%3").arg(QLatin1String(a), QLatin1String(b), QLatin1String(parts[i].first))};
+                figs << workedOut(QLatin1String(sum) + QLatin1String(parts[i].first), i < 2, false, QLatin1String(a) + QLatin1String(parts[i].first),
+                                  QLatin1String(b) + QLatin1String(parts[i].first), false);
     }
 }
 
@@ -295,15 +308,15 @@ LeafSource leafSource(const SalesLineScope& scope, const QList<LineTerm>& terms)
     return LeafSource{salesLinesSql(scope), terms, salesLineParts(scope)};
 }
 
-// The leaf figures of the given sources by leaf id (the lines' column `id`), kept in temp.sa_fig
-// for the tree: per figure, the sum over each source's lines of what the line gives it, and the
-// sources' sums added in their order. The lines are read once and summed here: a SQL sum per
-// figure would evaluate every figure's condition on every line (kind S: 30 per line, a
-// distribution: three per entity). A distribution's lines name their column entity in
-// `entityColumn`; a term's entity is its index in `entities`, equal as the column compares (the
-// collation). Leaf ids are grouped as they are written (byte for byte).
-void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringList& names, const QString& id,
-                        const QString& entityColumn = QString(), const QStringList& entities = {})
+// The leaf figures of the given sources by leaf id (the lines' column `id`): per figure, the sum
+// over each source's lines of what the line gives it, and the sources' sums added in their order.
+// The lines are read once and summed here: a SQL sum per figure would evaluate every figure's
+// condition on every line (kind S: 30 per line, a distribution: three per entity). A
+// distribution's lines name their column entity in `entityColumn`; a term's entity is its index
+// in `entities`, equal as the column compares (the collation). Leaf ids are grouped as they are
+// written (byte for byte); a line without one is no leaf's.
+LeafFigureRows sumLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringList& names, const QString& id,
+                              const QString& entityColumn = QString(), const QStringList& entities = {})
 {
     const int figures = int(names.size());
     // A leaf's sums (per source, per figure): the few a leaf's lines reach as (slot, sum) pairs,
@@ -311,8 +324,7 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
     // once it reaches many.
     struct Leaf
     {
-        QByteArray id;
-        bool null = false;
+        std::string id;
         std::vector<std::pair<int, double>> few;
         std::vector<double> all;
         void add(int slot, double v, int width)
@@ -337,7 +349,6 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
     };
     std::vector<Leaf> leaves;
     std::unordered_map<std::string, int> byId;
-    int nullLeaf = -1;
     const int width = figures * int(sources.size());
     std::vector<QByteArray> entityTexts;
     for (const QString& e : entities)
@@ -369,21 +380,14 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
         // amount with tax and entity text (null: none).
         auto line = [&](const char* key, int keyBytes, int type, bool retail, double quantity, double refer, double amount,
                         const char* entity, int entityBytes) {
-            int leaf;
-            if (!key) {
-                if (nullLeaf < 0) {
-                    nullLeaf = int(leaves.size());
-                    leaves.push_back({QByteArray(), true, {}, {}});
-                }
-                leaf = nullLeaf;
-            } else {
-                auto [it, added] = byId.try_emplace(std::string(key, size_t(keyBytes)), int(leaves.size()));
-                if (added) {
-                    leaves.push_back({QByteArray(key, keyBytes), false, {}, {}});
-                    leaves.back().few.reserve(size_t(std::min(figures, 33)));
-                }
-                leaf = it->second;
+            if (!key)
+                return;
+            auto [it, added] = byId.try_emplace(std::string(key, size_t(keyBytes)), int(leaves.size()));
+            if (added) {
+                leaves.push_back({it->first, {}, {}});
+                leaves.back().few.reserve(size_t(std::min(figures, 33)));
             }
+            const int leaf = it->second;
             Leaf& sums = leaves[size_t(leaf)];
             const int base = s * figures;
             const double values[4] = {0, quantity, refer, amount};
@@ -506,11 +510,39 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
             throw DbError(db.lastError().toStdString());
     }
 
+    LeafFigureRows out;
+    out.figures = figures;
+    out.ids.reserve(leaves.size());
+    out.values.reserve(leaves.size() * size_t(figures));
+    std::vector<double> sums(width);
+    for (Leaf& l : leaves) {
+        if (l.all.empty()) {
+            std::fill(sums.begin(), sums.end(), 0.0);
+            for (const auto& [at, sum] : l.few)
+                sums[at] = sum;
+        } else {
+            sums = l.all;
+        }
+        for (int f = 0; f < figures; ++f) {
+            double v = 0;
+            for (int s = 0; s < sources.size(); ++s)
+                v += sums[s * figures + f];
+            out.values.push_back(v);
+        }
+        out.ids.push_back(std::move(l.id));
+    }
+    return out;
+}
+
+// The leaf figures kept in temp.sa_fig for a tree that reads them by SQL.
+void keepLeafFigures(Db& db, const LeafFigureRows& leaves, const QStringList& names)
+{
     QStringList defs{QStringLiteral("SelfID TEXT")}, marks{QStringLiteral("?")};
     for (const QString& n : names) {
         defs << n + QStringLiteral(" REAL");
         marks << QStringLiteral("?");
     }
+    const int figures = int(names.size());
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.sa_fig"));
     db.exec(QStringLiteral("CREATE TEMP TABLE sa_fig (%1)").arg(defs.join(QStringLiteral(", "))));
     // One write of the temporary file for every leaf, not one each.
@@ -518,25 +550,10 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
     try {
         Db::CachedStatement ins = db.statement(QStringLiteral("INSERT INTO temp.sa_fig VALUES (%1)").arg(marks.join(QStringLiteral(", "))));
         sqlite3_stmt* h = ins.get();
-        std::vector<double> sums(width);
-        for (const Leaf& l : leaves) {
-            if (l.null)
-                sqlite3_bind_null(h, 1);
-            else
-                sqlite3_bind_text(h, 1, l.id.constData(), int(l.id.size()), SQLITE_STATIC);
-            if (l.all.empty()) {
-                std::fill(sums.begin(), sums.end(), 0.0);
-                for (const auto& [at, sum] : l.few)
-                    sums[at] = sum;
-            } else {
-                sums = l.all;
-            }
-            for (int f = 0; f < figures; ++f) {
-                double v = 0;
-                for (int s = 0; s < sources.size(); ++s)
-                    v += sums[s * figures + f];
-                sqlite3_bind_double(h, f + 2, v);
-            }
+        for (size_t k = 0; k < leaves.ids.size(); ++k) {
+            sqlite3_bind_text(h, 1, leaves.ids[k].data(), int(leaves.ids[k].size()), SQLITE_STATIC);
+            for (int f = 0; f < figures; ++f)
+                sqlite3_bind_double(h, f + 2, leaves.values[k * size_t(figures) + size_t(f)]);
             if (ins.step() != SQLITE_DONE)
                 throw DbError(db.lastError().toStdString());
             sqlite3_reset(h);
@@ -550,6 +567,51 @@ void prepareLeafFigures(Db& db, const QList<LeafSource>& sources, const QStringL
     // The tree's planner reads the leaves' real number: without it, it takes a temporary table for
     // a large one and first reads every record of the tree's table to filter its look-ups.
     db.exec(QStringLiteral("ANALYZE temp.sa_fig"));
+}
+
+// The leaves' values as the tree shows them: a hidden cost 0, a worked-out figure from the leaf's
+// sums (as its expression over them would give it), the rest as summed.
+std::shared_ptr<const LeafFigureRows> shownLeafFigures(LeafFigureRows leaves, const QList<Figure>& figs)
+{
+    const size_t n = size_t(figs.size());
+    QStringList names;
+    for (const Figure& f : figs)
+        names << f.name;
+    struct Rule
+    {
+        bool zero = false;
+        int first = -1, second = -1;
+        bool minus = false;
+    };
+    std::vector<Rule> rules(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        const Figure& f = figs.at(qsizetype(i));
+        rules[i].zero = f.cost;
+        if (!f.cost && !f.expression.isEmpty()) {
+            rules[i].first = int(names.indexOf(f.first));
+            rules[i].second = int(names.indexOf(f.second));
+            rules[i].minus = f.minus;
+            if (rules[i].first < 0 || rules[i].second < 0)
+                throw DbError("a worked-out figure names a figure the kind does not have: " + f.name.toStdString());
+        }
+        any = any || rules[i].zero || rules[i].first >= 0;
+    }
+    if (any) {
+        std::vector<double> raw(n);
+        for (size_t k = 0; k < leaves.ids.size(); ++k) {
+            double* v = &leaves.values[k * n];
+            std::copy(v, v + n, raw.begin());
+            for (size_t i = 0; i < n; ++i) {
+                const Rule& r = rules[i];
+                if (r.zero)
+                    v[i] = 0;
+                else if (r.first >= 0)
+                    v[i] = r.minus ? raw[size_t(r.first)] - raw[size_t(r.second)] : raw[size_t(r.first)] + raw[size_t(r.second)];
+            }
+        }
+    }
+    return std::make_shared<const LeafFigureRows>(std::move(leaves));
 }
 
 QueryTreeSpec treeSpec(const SalesAnalysisQuery& q, Dim d)
@@ -581,11 +643,9 @@ std::unique_ptr<RowStream> statistics(Db& db, const KindDef& k, const SalesAnaly
         sources << leafSource(scopeOf(q, true, buyTypes, &k.dim), buyTerms);
     if (!saleTypes.isEmpty())
         sources << leafSource(scopeOf(q, false, saleTypes, &k.dim), saleTerms);
-    const QString id = lineColumn(k.dim);
-    prepareLeafFigures(db, sources, names, id);
+    LeafFigureRows leaves = sumLeafFigures(db, sources, names, lineColumn(k.dim));
 
     QueryTreeSpec spec = treeSpec(q, k.dim);
-    spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};
     spec.figuredRowsOnly = true;
     spec.figureColumns = names;
     for (const Figure& f : figs) {
@@ -598,6 +658,14 @@ std::unique_ptr<RowStream> statistics(Db& db, const KindDef& k, const SalesAnaly
         columns.prepend(recCols);
     spec.columns = columns.join(QStringLiteral(", "));
     spec.joins = joins;
+    // One level takes the sums as they are; a list of every leaf, or rows whose columns read the
+    // figures by SQL, read them from a table.
+    if (takesLeavesInMemory(db, spec)) {
+        spec.leaves = shownLeafFigures(std::move(leaves), figs);
+    } else {
+        keepLeafFigures(db, leaves, names);
+        spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};
+    }
     return streamQueryTree(db, spec);
 }
 
@@ -632,8 +700,10 @@ std::unique_ptr<RowStream> distribution(Db& db, const KindDef& k, const SalesAna
     names << QStringLiteral("TotalQuantity") << QStringLiteral("TotalReferQuantity") << QStringLiteral("TotalSumTo");
     terms << term(LineTerm::Quantity) << term(LineTerm::ReferQuantity) << term(LineTerm::TaxSumTo);
     const Dim wares = Dim::Ware;
-    prepareLeafFigures(db, {leafSource(scopeOf(q, k.purchase, {}, &wares), terms)}, names, QStringLiteral("L.WareID"),
-                       lineColumn(k.dim), entities);
+    keepLeafFigures(db,
+                    sumLeafFigures(db, {leafSource(scopeOf(q, k.purchase, {}, &wares), terms)}, names, QStringLiteral("L.WareID"),
+                                   lineColumn(k.dim), entities),
+                    names);
 
     QueryTreeSpec spec = treeSpec(q, Dim::Ware);
     spec.leafFigures = {QStringLiteral("SELECT * FROM temp.sa_fig"), {}};

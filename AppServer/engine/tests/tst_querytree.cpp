@@ -119,6 +119,15 @@ TEST_F(QueryTreeTest, AClassAndLeavesSideBySide)
 
 namespace {
 
+// Equal to the last bits that the order of adding them may change.
+bool near(const QVariant& got, const QVariant& want)
+{
+    if (got.isNull() || want.isNull())
+        return got.isNull() == want.isNull() || (got.isNull() ? want : got).toDouble() == 0;
+    const double g = got.toDouble(), w = want.toDouble();
+    return std::fabs(g - w) <= 1e-9 * std::max(1.0, std::fabs(w));
+}
+
 // A random tree of four class levels on a fresh account set: classes holding sub-classes beside
 // leaves, deleted classes and leaves, leaves without figures or with only some, figures of ids
 // not in the tree, of a class, and of leaves spelt in another case or with a trailing blank.
@@ -234,18 +243,106 @@ protected:
         return db.rows(sql, binds);
     }
 
+    // The rows of the spec against the wanted ones (id, parent, the four figures, and with
+    // `rawD` the raw D the further column shows): in that order, numbered, counted.
+    void expectRows(const QueryTreeSpec& s, const QList<QVariantList>& want, bool rawD)
+    {
+        int count = -1;
+        auto stream = streamQueryTree(db, s, &count);
+        stream->stepTo(-1);
+        ASSERT_EQ(count, stream->rows());
+        const wire::PacketData p = wire::decodePacket(stream->packet(0, stream->rows()));
+        QHash<QString, int> col;
+        for (int c = 0; c < int(p.fields.size()); ++c)
+            col.insert(p.fields[c].name, c);
+        const size_t cols = p.fields.size();
+        ASSERT_EQ(p.rowCount, want.size());
+        for (int r = 0; r < p.rowCount; ++r) {
+            auto cell = [&](const char* name) { return p.cell(size_t(r) * cols + size_t(col.value(QString::fromLatin1(name)))); };
+            const QVariantList& w = want[r];
+            ASSERT_EQ(cell("SelfID").toString(), w[0].toString()) << "row " << r;
+            EXPECT_EQ(cell("ParentID").toString(), w[1].toString());
+            EXPECT_EQ(cell("RecNo").toInt(), r + 1);
+            const char* figs[] = {"A", "B", "C", "D"};
+            for (int f = 0; f < 4; ++f)
+                EXPECT_TRUE(near(cell(figs[f]), w[2 + f])) << w[0].toString().toStdString() << " " << figs[f] << ": " << cell(figs[f]).toDouble()
+                                                           << " against " << w[2 + f].toDouble();
+            if (rawD)
+                EXPECT_EQ(cell("RawD").isNull(), w[5].isNull()) << w[0].toString().toStdString();
+        }
+    }
+
+    // The one level of a node, its leaf figures given in memory.
+    QueryTreeSpec oneLevel(const QString& node, bool figuredOnly) const
+    {
+        QueryTreeSpec s = spec(node, figuredOnly, false);
+        s.rows = TreeRows::Children;
+        s.columns.clear();
+        return s;
+    }
+
+    // The figures of rt_fig as a caller sums them: the worked-out figure worked out, NULL none.
+    std::shared_ptr<const LeafFigureRows> leavesInMemory()
+    {
+        auto l = std::make_shared<LeafFigureRows>();
+        l->figures = 4;
+        for (const QVariantList& r : db.rows(QStringLiteral("SELECT SelfID, A, C, D FROM temp.rt_fig ORDER BY rowid"))) {
+            l->ids.push_back(r[0].toString().toStdString());
+            const double a = r[1].toDouble();
+            l->values.insert(l->values.end(), {a, a * 3 / 7, r[2].toDouble(), r[3].toDouble()});
+            l->has.insert(l->has.end(), {!r[1].isNull(), !r[1].isNull(), !r[2].isNull(), !r[3].isNull()});
+        }
+        return l;
+    }
+
+    // One level as the grouped SQL insert into a table of the children made it: each child's own
+    // figures or the sums of the visible leaves under it, grouped by the child's part of their
+    // ids. Two things differ from that insert: a leaf goes by its record's id (the insert took
+    // the figures' spelling, so a leaf spelt in another case fell out of a class of letters, and
+    // two spellings under one class collided in the table's key), and a figure read as it is has
+    // its leaves rounded before they are summed, so a class is the sum of its leaves as they show.
+    QList<QVariantList> oneLevelExpected(const QString& node, bool figuredOnly)
+    {
+        const bool root = node == QLatin1String("00000");
+        const int len = (root ? 0 : int(node.size())) + 5;
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.rt_node; "
+                               "CREATE TEMP TABLE rt_node (SelfID TEXT PRIMARY KEY COLLATE TSQL, A REAL, B REAL, C REAL, D REAL);"));
+        QString under;
+        QVariantList binds;
+        if (!root) {
+            under = QStringLiteral(" AND length(T.SelfID) > length(?) AND substr(T.SelfID, 1, length(?)) = ?");
+            binds << node << node << node;
+        }
+        db.run(QStringLiteral("INSERT INTO temp.rt_node SELECT substr(T.SelfID, 1, %1), tv_round(SUM(tv_round(X.A, 2)), 2), "
+                              "tv_round(SUM(tv_round(X.A * 3 / 7, 2)), 2), SUM(X.C), tv_round(SUM(tv_round(X.D, 1)), 1) "
+                              "FROM temp.rt_fig X JOIN AAAAAFT T ON T.SelfID = X.SelfID "
+                              "WHERE T.NodeSum = 0 AND T.SelfID <> '00000' AND T.Deleted = 0%2 GROUP BY substr(T.SelfID, 1, %1)")
+                   .arg(len)
+                   .arg(under),
+               binds);
+        QString sql = QStringLiteral("SELECT T.SelfID, T.ParentID, COALESCE(N.A, 0), COALESCE(N.B, 0), COALESCE(N.C, 0), COALESCE(N.D, 0) "
+                                     "FROM AAAAAFT T LEFT JOIN temp.rt_node N ON N.SelfID = T.SelfID "
+                                     "WHERE T.SelfID <> '00000' AND T.Deleted = 0 AND T.ParentID = ?");
+        if (figuredOnly)
+            sql += QStringLiteral(" AND (COALESCE(N.A, 0) <> 0 OR COALESCE(N.B, 0) <> 0 OR COALESCE(N.C, 0) <> 0 OR COALESCE(N.D, 0) <> 0)");
+        return db.rows(sql + QStringLiteral(" ORDER BY T.SelfID"), {node});
+    }
+
+    // The nodes a level is asked of: the root, the first top class, and a class of the second level.
+    QStringList levels()
+    {
+        QStringList nodes{QStringLiteral("00000")};
+        for (int len : {5, 10}) {
+            const QString c = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE NodeSum = 1 AND length(SelfID) = ?"), {len}).toString();
+            if (!c.isEmpty())
+                nodes << c;
+        }
+        return nodes;
+    }
+
     testkit::TestServer server;
     Db db;
 };
-
-// Equal to the last bits that the order of adding them may change.
-bool near(const QVariant& got, const QVariant& want)
-{
-    if (got.isNull() || want.isNull())
-        return got.isNull() == want.isNull() || (got.isNull() ? want : got).toDouble() == 0;
-    const double g = got.toDouble(), w = want.toDouble();
-    return std::fabs(g - w) <= 1e-9 * std::max(1.0, std::fabs(w));
-}
 
 } // namespace
 
@@ -270,29 +367,7 @@ TEST_F(RandomTreeTest, EveryClassIsTheSumOfTheLeavesUnderIt)
         for (const auto& k : cases) {
             SCOPED_TRACE(testing::Message() << k.name << ", seed " << seed);
             const QueryTreeSpec s = spec(k.top && !top.isEmpty() ? top : QStringLiteral("00000"), k.figuredOnly, k.matched);
-            const QList<QVariantList> want = expected(s);
-            int count = -1;
-            auto stream = streamQueryTree(db, s, &count);
-            stream->stepTo(-1);
-            ASSERT_EQ(count, stream->rows());
-            const wire::PacketData p = wire::decodePacket(stream->packet(0, stream->rows()));
-            QHash<QString, int> col;
-            for (int c = 0; c < int(p.fields.size()); ++c)
-                col.insert(p.fields[c].name, c);
-            const size_t cols = p.fields.size();
-            ASSERT_EQ(p.rowCount, want.size());
-            for (int r = 0; r < p.rowCount; ++r) {
-                auto cell = [&](const char* name) { return p.cell(size_t(r) * cols + size_t(col.value(QString::fromLatin1(name)))); };
-                const QVariantList& w = want[r];
-                ASSERT_EQ(cell("SelfID").toString(), w[0].toString()) << "row " << r;
-                EXPECT_EQ(cell("ParentID").toString(), w[1].toString());
-                EXPECT_EQ(cell("RecNo").toInt(), r + 1);
-                const char* figs[] = {"A", "B", "C", "D"};
-                for (int f = 0; f < 4; ++f)
-                    EXPECT_TRUE(near(cell(figs[f]), w[2 + f])) << w[0].toString().toStdString() << " " << figs[f] << ": "
-                                                               << cell(figs[f]).toDouble() << " against " << w[2 + f].toDouble();
-                EXPECT_EQ(cell("RawD").isNull(), w[5].isNull()) << w[0].toString().toStdString();
-            }
+            expectRows(s, expected(s), true);
         }
     }
 }
@@ -333,8 +408,9 @@ TEST_F(RandomTreeTest, ALeafGivenTwiceIsRefused)
 
 namespace {
 
-// Where two packets differ first: a field's name or type, the row count, or a cell.
-std::string firstDifference(const QByteArray& a, const QByteArray& b)
+// Where two packets differ first: a field's name or type, the row count, or a cell (one of the
+// fields `summed` to the last bits the order of adding may change).
+std::string firstDifference(const QByteArray& a, const QByteArray& b, const QSet<QString>& summed = {})
 {
     const wire::PacketData p = wire::decodePacket(a), q = wire::decodePacket(b);
     if (p.fields.size() != q.fields.size())
@@ -346,7 +422,8 @@ std::string firstDifference(const QByteArray& a, const QByteArray& b)
         return "row count";
     const size_t cols = p.fields.size();
     for (size_t k = 0; k < size_t(p.rowCount) * cols; ++k)
-        if (p.cell(k) != q.cell(k) || p.cell(k).typeId() != q.cell(k).typeId())
+        if (summed.contains(p.fields[int(k % cols)].name) ? p.cell(k).typeId() != q.cell(k).typeId() || !near(p.cell(k), q.cell(k))
+                                                           : p.cell(k) != q.cell(k) || p.cell(k).typeId() != q.cell(k).typeId())
             return "row " + std::to_string(k / cols) + " " + p.fields[int(k % cols)].name.toStdString() + ": " +
                    p.cell(k).toString().toStdString() + " against " + q.cell(k).toString().toStdString();
     return "the same cells, other bytes";
@@ -413,4 +490,114 @@ TEST_F(RandomTreeTest, TheRowsStreamedFromMemoryAreTheRowsOfTheNumberedTable)
             EXPECT_TRUE(fromMemory == throughTable) << firstDifference(fromMemory, throughTable);
         }
     }
+}
+
+// One level with the leaf figures in memory against the grouped SQL, on random trees: classes
+// beside leaves, deleted classes and leaves, leaves without figures or with some NULL, figures of
+// a class or of ids not in the tree, leaves spelt in another case or with a trailing blank.
+TEST_F(RandomTreeTest, OneLevelFromMemoryIsTheGroupedSql)
+{
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        build(seed);
+        const auto leaves = leavesInMemory();
+        for (const QString& node : levels())
+            for (bool figuredOnly : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "node " << node.toStdString() << (figuredOnly ? ", figured rows" : "") << ", seed " << seed);
+                QueryTreeSpec s = oneLevel(node, figuredOnly);
+                s.leafFigures = {};
+                s.leaves = leaves;
+                ASSERT_TRUE(takesLeavesInMemory(db, s));
+                expectRows(s, oneLevelExpected(node, figuredOnly), false);
+            }
+    }
+}
+
+// Where both can serve (every leaf spelt as its record, figures summed by the same rule), the
+// level from memory gives the SQL path's packet: the same fields with their types, rows, numbers,
+// parents' index ids (a parent spelt in another case too), further columns and joins; the sums to
+// the last bits their order of adding may change.
+TEST_F(RandomTreeTest, OneLevelFromMemoryGivesTheSqlPathsPacket)
+{
+    const struct
+    {
+        const char* name;
+        bool figuredOnly;
+        const char* columns;
+        const char* joins;
+    } cases[] = {
+        {"every row", false, "", ""},
+        {"figured rows", true, "", ""},
+        // A type read from the first row shown, not the first row read.
+        {"figured rows, a column of the row's own type", true, "CASE WHEN T.NodeSum = 0 THEN T.IndexID ELSE T.CodeName END AS Mixed", ""},
+        {"further columns", false, "T.CodeName || '#' AS Mark, T.Deleted", ""},
+        {"a join over the record, figured rows", true, "COALESCE(Q.LongName, '?') AS ParentName, T.IndexID * 2 AS Twice",
+         "LEFT JOIN AAAAAFT Q ON Q.SelfID = T.ParentID"},
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        build(seed);
+        // Only the figures of records as they spell their ids: the grouped SQL takes the figures'
+        // spelling.
+        db.exec(QStringLiteral("DELETE FROM temp.rt_fig WHERE SelfID NOT IN (SELECT SelfID FROM AAAAAFT); "
+                               "UPDATE AAAAAFT SET IndexID = rowid * 7 WHERE rowid % 4 <> 0; "
+                               "UPDATE AAAAAFT SET ParentID = lower(ParentID) WHERE rowid % 9 = 0;"));
+        const auto leaves = leavesInMemory();
+        for (const QString& node : levels())
+            for (const auto& k : cases) {
+                SCOPED_TRACE(testing::Message() << k.name << ", node " << node.toStdString() << ", seed " << seed);
+                QueryTreeSpec s = oneLevel(node, k.figuredOnly);
+                s.columns = QString::fromLatin1(k.columns);
+                s.joins = QString::fromLatin1(k.joins);
+                // A figure read as it is left unrounded: the SQL path rounds only the sums.
+                s.figureDecimals = {-1, 2, -1, -1};
+                int bySql = -1, fromMemory = -1;
+                auto sql = streamQueryTree(db, s, &bySql);
+                sql->stepTo(-1);
+                const QByteArray sqlPacket = sql->packet(0, sql->rows());
+                s.leaves = leaves;
+                auto memory = streamQueryTree(db, s, &fromMemory);
+                memory->stepTo(-1);
+                const QByteArray memoryPacket = memory->packet(0, memory->rows());
+                EXPECT_EQ(bySql, fromMemory);
+                EXPECT_EQ(sql->rows(), memory->rows());
+                EXPECT_TRUE(memoryPacket == sqlPacket || firstDifference(memoryPacket, sqlPacket, {"A", "B", "C", "D"}) == "the same cells, other bytes")
+                    << firstDifference(memoryPacket, sqlPacket, {"A", "B", "C", "D"});
+            }
+    }
+}
+
+// Leaf figures in memory serve one level only, and a record's leaf once.
+TEST_F(RandomTreeTest, LeavesInMemoryWhereTheyCannotServe)
+{
+    build(3);
+    const auto leaves = leavesInMemory();
+    const struct
+    {
+        const char* name;
+        std::function<void(QueryTreeSpec&)> change;
+    } cases[] = {
+        {"the whole tree", [](QueryTreeSpec& s) { s.rows = TreeRows::Subtree; }},
+        {"every leaf", [](QueryTreeSpec& s) { s.rows = TreeRows::AllLeaves; }},
+        {"matched leaves", [](QueryTreeSpec& s) { s.matches = {QStringLiteral("SELECT SelfID FROM AAAAAFT"), {}}; }},
+        {"an outer select", [](QueryTreeSpec& s) { s.outerColumns = QStringLiteral("R.*"); }},
+        {"a column over the figures' rows", [](QueryTreeSpec& s) { s.columns = QStringLiteral("N.D AS RawD"); }},
+        {"other figures", [](QueryTreeSpec& s) { s.figureColumns.removeLast(); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        QueryTreeSpec s = oneLevel(QStringLiteral("00000"), false);
+        s.leaves = leaves;
+        k.change(s);
+        EXPECT_THROW(streamQueryTree(db, s), DbError);
+    }
+    // The same leaf twice, in two spellings.
+    const QString leaf = db.scalar(QStringLiteral("SELECT MIN(SelfID) FROM AAAAAFT WHERE NodeSum = 0 AND Deleted = 0")).toString();
+    auto twice = std::make_shared<LeafFigureRows>(*leaves);
+    for (const QString& id : {leaf, leaf.toLower() + QLatin1Char(' ')}) {
+        twice->ids.push_back(id.toStdString());
+        twice->values.insert(twice->values.end(), {1, 1, 1, 1});
+        twice->has.insert(twice->has.end(), {1, 1, 1, 1});
+    }
+    QueryTreeSpec s = oneLevel(QStringLiteral("00000"), false);
+    s.leaves = twice;
+    EXPECT_THROW(streamQueryTree(db, s), DbError);
 }
