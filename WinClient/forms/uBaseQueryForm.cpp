@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,10 @@ void TfrmBaseQueryForm::ApplyFilter()
     in.FilterValue = FilterValue;
     const QString f = BuildQueryFilter(in);
     try {
+        // The new expression is tried on the rows once, when it is switched on, not once more
+        // under the one before.
+        if (ShowDataSet->Filtered())
+            ShowDataSet->SetFiltered(false);
         ShowDataSet->SetFilter(f);
     } catch (...) {
         // A refused filter must not stay on the dataset, where its next opening would fail.
@@ -368,6 +373,10 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
     constexpr int kMeasuredRows = 1000, kWidest = 360, kPadding = 12;
     const QFontMetrics cells(MainGrid->font());
     const int rows = std::min(MainGrid->RowCount(), kMeasuredRows + 1);
+    // Shaping a text is what costs: the figures' columns repeat their texts ("0", "0.00") over
+    // and over, so each text is measured once however many cells and columns show it.
+    QHash<QString, int> measured;
+    measured.reserve(rows * 4);
     for (int pos = 1; pos < MainGrid->ColCount(); ++pos) {
         if (MainGrid->ColWidths(pos) <= 0)
             continue;
@@ -376,8 +385,18 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
         int need = 0;
         for (const QString& line : MainGrid->Cells(pos, 0).split(QLatin1Char('|')))
             need = std::max(need, QFontMetrics(titleFont).horizontalAdvance(line) + kPadding);
-        for (int r = 1; r < rows; ++r)
-            need = std::max(need, cells.horizontalAdvance(MainGrid->Cells(pos, r)) + kPadding);
+        // A column at the limit needs no more of its texts measured.
+        for (int r = 1; r < rows && need < kWidest; ++r) {
+            const QString text = MainGrid->Cells(pos, r);
+            if (text.isEmpty()) {
+                need = std::max(need, kPadding);
+                continue;
+            }
+            auto it = measured.constFind(text);
+            if (it == measured.cend())
+                it = measured.insert(text, cells.horizontalAdvance(text));
+            need = std::max(need, it.value() + kPadding);
+        }
         need = std::min(need, kWidest);
         if (MainGrid->ColWidths(pos) < need)
             MainGrid->SetColWidths(pos, need);

@@ -285,6 +285,8 @@ bool TfrmQueryAnalyseSellAndBuy::RunAnalysisQuery()
         return false;
     QueryDataSet->Close();
     QueryDataSet->Params.Clear();
+    // The fill sets the node's filter on the new rows: the old one is not tried on them first.
+    QueryDataSet->SetFiltered(false);
     QString company;
     GetCompanyID(company);
     int result = -1;
@@ -409,13 +411,16 @@ bool TfrmQueryAnalyseSellAndBuy::FillGrid()
 sellbuy::Rows ReadAnalysisRows(TClientDataSet& DataSet)
 {
     sellbuy::Rows rows;
-    for (int i = 0; i < DataSet.FieldCount(); ++i)
+    const int fields = DataSet.FieldCount();
+    for (int i = 0; i < fields; ++i)
         rows.fields << DataSet.Fields(i)->FieldName();
+    rows.rows.reserve(DataSet.RecordCount());
     for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
         QVariantList r;
-        for (int i = 0; i < DataSet.FieldCount(); ++i)
+        r.reserve(fields);
+        for (int i = 0; i < fields; ++i)
             r << DataSet.Fields(i)->Value();
-        rows.rows << r;
+        rows.rows << std::move(r);
     }
     return rows;
 }
