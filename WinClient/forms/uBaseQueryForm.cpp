@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 std::function<bool(QChar Kind, const QString& ID)> ShowBasicInfoPictureProc;
@@ -374,32 +375,41 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
     const QFontMetrics cells(MainGrid->font());
     const int rows = std::min(MainGrid->RowCount(), kMeasuredRows + 1);
     // Shaping a text is what costs: the figures' columns repeat their texts ("0", "0.00") over
-    // and over, so each text is measured once however many cells and columns show it.
+    // and over, so each text is measured once however many cells and columns show it. The rows
+    // are read one after the other, each across its shown columns.
     QHash<QString, int> measured;
     measured.reserve(rows * 4);
+    std::vector<int> shown, need;
     for (int pos = 1; pos < MainGrid->ColCount(); ++pos) {
         if (MainGrid->ColWidths(pos) <= 0)
             continue;
         const QFont titleFont =
             pos < MainGrid->GridCols()->Count() ? MainGrid->GridCols()->Items(pos)->TitleFont : MainGrid->font();
-        int need = 0;
+        int title = 0;
         for (const QString& line : MainGrid->Cells(pos, 0).split(QLatin1Char('|')))
-            need = std::max(need, QFontMetrics(titleFont).horizontalAdvance(line) + kPadding);
-        // A column at the limit needs no more of its texts measured.
-        for (int r = 1; r < rows && need < kWidest; ++r) {
-            const QString text = MainGrid->Cells(pos, r);
-            if (text.isEmpty()) {
-                need = std::max(need, kPadding);
+            title = std::max(title, QFontMetrics(titleFont).horizontalAdvance(line) + kPadding);
+        shown.push_back(pos);
+        need.push_back(title);
+    }
+    for (int r = 1; r < rows; ++r)
+        for (size_t i = 0; i < shown.size(); ++i) {
+            // A column at the limit needs no more of its texts measured.
+            if (need[i] >= kWidest)
                 continue;
+            const QString text = MainGrid->Cells(shown[i], r);
+            int width = 0;
+            if (!text.isEmpty()) {
+                auto it = measured.constFind(text);
+                if (it == measured.cend())
+                    it = measured.insert(text, cells.horizontalAdvance(text));
+                width = it.value();
             }
-            auto it = measured.constFind(text);
-            if (it == measured.cend())
-                it = measured.insert(text, cells.horizontalAdvance(text));
-            need = std::max(need, it.value() + kPadding);
+            need[i] = std::max(need[i], width + kPadding);
         }
-        need = std::min(need, kWidest);
-        if (MainGrid->ColWidths(pos) < need)
-            MainGrid->SetColWidths(pos, need);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int width = std::min(need[i], kWidest);
+        if (MainGrid->ColWidths(shown[i]) < width)
+            MainGrid->SetColWidths(shown[i], width);
     }
 }
 
