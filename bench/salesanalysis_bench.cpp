@@ -8,9 +8,9 @@
 // and the columns widened, beside the class's per-ware type sums stepped in SQLite. Then the
 // grid: a 20,000-row detail result (kind M) filled into the analysis grid with its groups and
 // totals beside writing the same cells ungrouped, both written as the form writes, each into an
-// emptied grid. Aims: each within 1.5x
-// of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each figure is the median of five runs,
-// printed beside the machine's load average. SALESANALYSIS_PLANS=1 prints the baselines' plans.
+// emptied grid. Aims: each within 1.5x of its baseline; S < 2 s, C < 300 ms, the fill < 1 s.
+// Each figure is the median of five runs, printed beside the machine's load average.
+// SALESANALYSIS_PLANS=1 prints the baselines' plans.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
