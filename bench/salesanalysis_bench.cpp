@@ -316,8 +316,11 @@ int main(int argc, char** argv)
         std::sort(calls.begin(), calls.end());
         std::sort(directs.begin(), directs.end());
         if (qEnvironmentVariableIsSet("SALESANALYSIS_SPLIT")) {
-            for (int i = 0; i < 21; ++i)
+            // Each beside the SELECT as well, as the whole drill-downs above ran.
+            for (int i = 0; i < 21; ++i) {
                 parts();
+                bench::stepEveryCellOf(direct.handle(), sql, {}, &sink);
+            }
             auto median = [](std::vector<double> v) {
                 std::sort(v.begin(), v.end());
                 return v.empty() ? 0.0 : v[v.size() / 2];
