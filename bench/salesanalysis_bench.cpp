@@ -3,24 +3,30 @@
 // through the client's wire classes beside the same aggregate SELECT stepped directly in SQLite in
 // the same run: kind S (sales per type) at the ware tree's root for 2025, and kind C (each ware's
 // sales per store) for one class of 500 wares. The drill-down of kind S into a class of 500 wares
-// (aim < 300 ms, <= 1.5x): the call, its fetch, the fill and the grid written, beside the
-// class's per-ware type sums stepped in SQLite. Then the grid: a 20,000-row detail result (kind M)
-// filled into the analysis grid with its groups and totals beside writing the same cells
-// ungrouped, both written as the form writes, each into an emptied grid. Aims: each within 1.5x
-// of its baseline; S < 2 s, C < 300 ms, the fill < 1 s. Each figure is the median of five runs,
-// printed beside the machine's load average. SALESANALYSIS_PLANS=1 prints the baselines' plans.
+// (aim < 300 ms, <= 1.5x) as the analysis window runs it on a logged-in client, double-click to
+// filled grid: the call, its fetch, the rows read, the fill, the grid and its link grid written
+// and the columns widened, beside the class's per-ware type sums stepped in SQLite. Then the
+// grid: a 20,000-row detail result (kind M) filled into the analysis grid with its groups and
+// totals beside writing the same cells ungrouped, both written as the form writes, each into an
+// emptied grid. Aims: each within 1.5x of its baseline; S < 2 s, C < 300 ms, the fill < 1 s.
+// Each figure is the median of five runs, printed beside the machine's load average.
+// SALESANALYSIS_PLANS=1 prints the baselines' plans.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
+#include "ClientLogin.h"
 #include "Dispatch.h"
 #include "SalesFixture.h"
 #include "ServerLink.h"
 #include "TSqlLayer.h"
 #include "TarvoDb.h"
 #include "TestServer.h"
+#include "uDataModule.h"
 #include "uQueryAnalyseSellAndBuy.h"
 #include "uQueryAnalyseSellAndBuyRules.h"
 #include "uStringExGrid.h"
 #include <QApplication>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -249,47 +255,52 @@ int main(int argc, char** argv)
                     "M fill into the grid", int(rows.rows.size()), fills[2], int(rows.rows.size()), plains[2], fills[2] / std::max(plains[2], 1e-3),
                     qPrintable(load));
     }
-    // The drill-down into one class as a double-click runs it: the query with the class as node and
-    // ware condition, the fetch, the fill and the grid written.
+    // The drill-down into one class as a double-click on its row runs it, in the analysis window
+    // itself on a logged-in client: the query with the class as node and ware condition, the
+    // fetch, the rows read, the fill, the cost right's check and the columns widened.
     if (only < 0 || only == 3) {
-        constexpr int kColumns = 36;
-        TStringExGrid grid;
-        grid.InitColumns(kColumns, QStringList(), QStringList(kColumns, QStringLiteral("列")));
-        double fetchedSum = 0;
-        // SALESANALYSIS_SPLIT=1 prints the medians of the drill-down's parts: the call, the fetch
-        // and the fill with the grid written.
-        std::vector<double> callParts, fetchParts, fillParts;
+        TDataModule1 dm;
+        DataModule1 = &dm;
+        if (!testkit::logInClient(dm, server)) {
+            std::printf("the client did not log in   MISMATCH\n");
+            return 1;
+        }
+        TfrmQueryAnalyseSellAndBuy form(QLatin1Char('S'));
+        form.Opened = true;
+        form.InitGrid();
+        form.LoadClassTree(QStringLiteral("00000"), sellbuy::KindOf(QLatin1Char('S')).tree, QString());
+        form.TreeView->setVisible(true);
+        form.TimerTree->stop();
+        form.DateFrom = QStringLiteral("2025-01-01");
+        form.DateTo = QStringLiteral("2025-12-31");
+        const QString cls = QStringLiteral("00001");
         auto drill = [&] {
-            int r = -1;
-            const QString cls = QStringLiteral("00001");
+            form.OpenClass(cls);
+            return form.QueryDataSet->Active() ? form.QueryDataSet->RecordCount() : -1;
+        };
+        // SALESANALYSIS_SPLIT=1 prints the medians of the drill-down's parts, each the form's own
+        // step as its reload runs them: the call, the fetch with the rows read, the fill with the
+        // grid written.
+        std::vector<double> callParts, fetchParts, fillParts;
+        auto parts = [&] {
+            // Emptying the grid before the query is the fill's share.
             auto t0 = std::chrono::steady_clock::now();
-            intf.Invoke(disp::QuerySaleAnalysis, op, e, 1, cls, QStringLiteral("S"), QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), e, cls,
-                        e, e, 0, e, e, e, Var(r));
+            form.MainGrid->ClearData();
+            const double cleared = bench::msSince(t0);
+            t0 = std::chrono::steady_clock::now();
+            if (!form.RunAnalysisQuery())
+                return;
             callParts.push_back(bench::msSince(t0));
             t0 = std::chrono::steady_clock::now();
-            ds.Close();
-            if (r != 0)
-                return -1;
-            ds.Open();
-            sellbuy::Rows rows;
-            for (int i = 0; i < ds.FieldCount(); ++i)
-                rows.fields << ds.Fields(i)->FieldName();
-            fetchedSum = 0;
-            for (ds.First(); !ds.Eof(); ds.Next()) {
-                QVariantList v;
-                for (int i = 0; i < ds.FieldCount(); ++i)
-                    v << ds.Fields(i)->Value();
-                rows.rows << v;
-                fetchedSum += ds.FieldByName(QStringLiteral("TOSumJe"))->AsFloat();
-            }
+            form.QueryDataSet->RemoteServer = dm.ComConnect;
+            if (!dm.TryOpen(form.QueryDataSet))
+                return;
+            form.TfrmBaseQueryForm::TryApplyFilter();
+            const sellbuy::Rows rows = ReadAnalysisRows(*form.ShowDataSet);
             fetchParts.push_back(bench::msSince(t0));
             t0 = std::chrono::steady_clock::now();
-            grid.BeginUpdate();
-            grid.ClearData();
-            WriteFilled(grid, grid.LinkGrid(), sellbuy::Fill(QLatin1Char('S'), rows, true, kColumns), kColumns);
-            grid.EndUpdate();
-            fillParts.push_back(bench::msSince(t0));
-            return int(rows.rows.size());
+            form.FillFromRows(rows);
+            fillParts.push_back(cleared + bench::msSince(t0));
         };
         const QString sql = QStringLiteral("SELECT L.WareID, %1 %2 AND L.WareID >= '00001' AND L.WareID < '00001~' GROUP BY L.WareID COLLATE BINARY")
                                 .arg(typeSums(), kYear);
@@ -305,6 +316,11 @@ int main(int argc, char** argv)
         std::sort(calls.begin(), calls.end());
         std::sort(directs.begin(), directs.end());
         if (qEnvironmentVariableIsSet("SALESANALYSIS_SPLIT")) {
+            // Each beside the SELECT as well, as the whole drill-downs above ran.
+            for (int i = 0; i < 21; ++i) {
+                parts();
+                bench::stepEveryCellOf(direct.handle(), sql, {}, &sink);
+            }
             auto median = [](std::vector<double> v) {
                 std::sort(v.begin(), v.end());
                 return v.empty() ? 0.0 : v[v.size() / 2];
@@ -316,10 +332,20 @@ int main(int argc, char** argv)
             drill();
         std::printf("%-26s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim < 300 ms, <= 1.5)   load %s\n",
                     "S drill-down, class of 500", rows, calls[2], directRows, directs[2], calls[2] / std::max(directs[2], 1e-3), qPrintable(load));
+        // What the window shows is what the SELECT sums: the fetched net sales, and the grid's
+        // rows (the class's wares, each numbered and with its id in the link grid).
+        drill();
+        double fetchedSum = 0;
+        TClientDataSet* ds = form.ShowDataSet;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            fetchedSum += ds->FieldByName(QStringLiteral("TOSumJe"))->AsFloat();
+        int shown = 0;
+        for (int r = 1; r < form.MainGrid->RowCount(); ++r)
+            shown += !form.MainGrid->LinkGrid()->GetCellByColID(0, r).isEmpty();
         const double classServed =
             direct.scalar(QStringLiteral("SELECT SUM(-L.TaxSumTo) %1 AND L.WareID >= '00001' AND L.WareID < '00001~'").arg(kYear)).toDouble();
-        std::printf("check: S class sales %.2f fetched, %.2f by the SELECT%s\n", fetchedSum, classServed,
-                    std::abs(fetchedSum - classServed) < 1e-3 ? "" : "   MISMATCH");
+        std::printf("check: S class sales %.2f fetched, %.2f by the SELECT%s; %d wares in the grid, %d by the SELECT%s\n", fetchedSum, classServed,
+                    std::abs(fetchedSum - classServed) < 1e-3 ? "" : "   MISMATCH", shown, directRows, shown == directRows ? "" : "   MISMATCH");
     }
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
     return 0;

@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 #include "PacketText.h"
+#include "Rounding.h"
 #include "uAppServer.h"
 #include "uMathPublic.h"
 #include <QDateTime>
@@ -386,6 +387,17 @@ static bool isNumeric(const QVariant& v)
     }
 }
 
+// A text compared with a number: a filter tries every row's code against its literal, so the
+// plain shapes are read the quick way (the same double), the rest the general way.
+static double textAsNumber(const QVariant& v, bool& ok)
+{
+    const QString t = v.toString().trimmed();
+    double x = 0;
+    if (ReadPlainNumber(t, &x))
+        return x;
+    return t.toDouble(&ok);
+}
+
 int CompareValues(const QVariant& a, const QVariant& b, bool ci)
 {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
@@ -393,8 +405,8 @@ int CompareValues(const QVariant& a, const QVariant& b, bool ci)
         return an == bn ? 0 : (an ? -1 : 1);
     if (isNumeric(a) || isNumeric(b)) {
         bool oka = true, okb = true;
-        const double x = isNumeric(a) ? a.toDouble() : a.toString().trimmed().toDouble(&oka);
-        const double y = isNumeric(b) ? b.toDouble() : b.toString().trimmed().toDouble(&okb);
+        const double x = isNumeric(a) ? a.toDouble() : textAsNumber(a, oka);
+        const double y = isNumeric(b) ? b.toDouble() : textAsNumber(b, okb);
         if (oka && okb)
             return x < y ? -1 : (x > y ? 1 : 0);
     }

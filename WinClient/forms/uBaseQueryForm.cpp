@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 std::function<bool(TStringExGrid* Grid)> ShowSmsSendForQueryProc;
 std::function<bool(QChar Kind, const QString& ID)> ShowBasicInfoPictureProc;
@@ -170,6 +172,10 @@ void TfrmBaseQueryForm::ApplyFilter()
     in.FilterValue = FilterValue;
     const QString f = BuildQueryFilter(in);
     try {
+        // The new expression is tried on the rows once, when it is switched on, not once more
+        // under the one before.
+        if (ShowDataSet->Filtered())
+            ShowDataSet->SetFiltered(false);
         ShowDataSet->SetFilter(f);
     } catch (...) {
         // A refused filter must not stay on the dataset, where its next opening would fail.
@@ -368,19 +374,42 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
     constexpr int kMeasuredRows = 1000, kWidest = 360, kPadding = 12;
     const QFontMetrics cells(MainGrid->font());
     const int rows = std::min(MainGrid->RowCount(), kMeasuredRows + 1);
+    // Shaping a text is what costs: the figures' columns repeat their texts ("0", "0.00") over
+    // and over, so each text is measured once however many cells and columns show it. The rows
+    // are read one after the other, each across its shown columns.
+    QHash<QString, int> measured;
+    measured.reserve(rows * 4);
+    std::vector<int> shown, need;
     for (int pos = 1; pos < MainGrid->ColCount(); ++pos) {
         if (MainGrid->ColWidths(pos) <= 0)
             continue;
         const QFont titleFont =
             pos < MainGrid->GridCols()->Count() ? MainGrid->GridCols()->Items(pos)->TitleFont : MainGrid->font();
-        int need = 0;
+        int title = 0;
         for (const QString& line : MainGrid->Cells(pos, 0).split(QLatin1Char('|')))
-            need = std::max(need, QFontMetrics(titleFont).horizontalAdvance(line) + kPadding);
-        for (int r = 1; r < rows; ++r)
-            need = std::max(need, cells.horizontalAdvance(MainGrid->Cells(pos, r)) + kPadding);
-        need = std::min(need, kWidest);
-        if (MainGrid->ColWidths(pos) < need)
-            MainGrid->SetColWidths(pos, need);
+            title = std::max(title, QFontMetrics(titleFont).horizontalAdvance(line) + kPadding);
+        shown.push_back(pos);
+        need.push_back(title);
+    }
+    for (int r = 1; r < rows; ++r)
+        for (size_t i = 0; i < shown.size(); ++i) {
+            // A column at the limit needs no more of its texts measured.
+            if (need[i] >= kWidest)
+                continue;
+            const QString text = MainGrid->Cells(shown[i], r);
+            int width = 0;
+            if (!text.isEmpty()) {
+                auto it = measured.constFind(text);
+                if (it == measured.cend())
+                    it = measured.insert(text, cells.horizontalAdvance(text));
+                width = it.value();
+            }
+            need[i] = std::max(need[i], width + kPadding);
+        }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int width = std::min(need[i], kWidest);
+        if (MainGrid->ColWidths(shown[i]) < width)
+            MainGrid->SetColWidths(shown[i], width);
     }
 }
 

@@ -234,6 +234,11 @@ TEST(ClientDataSet, FilterExpressions)
         {QStringLiteral("SelfID IN ('00001', '00002')"), {"00001", "00002"}},
         {QStringLiteral("LongName LIKE '%滤%'"), {"0000100001"}},
         {QStringLiteral("SelfID = '00001' AND (NodeSum > 0 OR 数量 < -1)"), {"00001"}},
+        // A code against a bare number (a class tree's filter) is compared as the number it reads.
+        {QStringLiteral("ParentID=00001"), {"0000100001", "0000100002"}},
+        {QStringLiteral("ParentID = 0"), {"00001", "00002"}},
+        {QStringLiteral("SelfID > 1.5"), {"0000100001", "0000100002", "00002"}},
+        {QStringLiteral("SelfID <= -0.5 OR SelfID = 2"), {"00002"}},
     };
     for (const auto& [expr, expected] : cases) {
         auto ds = makeWares();

@@ -28,6 +28,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -553,6 +555,49 @@ TEST(QueryRules, FilterText)
         in.FilterValue = c.fv;
         EXPECT_EQ(BuildQueryFilter(in), c.expect);
     }
+}
+
+// Each shown column as wide as its widest text of the first 1000 rows (caption included, 12 more
+// for the padding, 360 at most), never narrower than it was: a text measured for one column
+// widens every other column that shows it, and a column at the limit stays there.
+TEST(QueryRules, ColumnsWidenToTheirWidestTexts)
+{
+    const QString figure = QStringLiteral("1234567.89"), memo = QString(60, QChar(0x6587));
+    struct Column
+    {
+        const char* caption;
+        std::function<QString(int row)> text;
+    } columns[] = {
+        {"数量", [&](int r) { return r == 5 ? figure : QStringLiteral("0"); }},   // the widest once, among repeats
+        {"金额", [&](int r) { return r == 7 ? figure : QString(); }},            // the same text, one cell only
+        {"备注", [&](int r) { return r == 3 ? memo : QStringLiteral("短"); }},   // past the limit
+        {"说明", [&](int r) { return r == 1100 ? memo : QString(); }},           // only below the measured rows
+        {"很长很长的一个列标题", [](int) { return QStringLiteral("1"); }},        // the caption is the widest
+    };
+    TStringExGrid g;
+    QStringList captions{QStringLiteral("序号")};
+    for (const Column& c : columns)
+        captions << QString::fromUtf8(c.caption);
+    ASSERT_TRUE(g.InitColumns(int(captions.size()), QStringList(), captions));
+    g.SetRowCount(1200);
+    for (int pos = 1; pos < g.ColCount(); ++pos) {
+        g.SetColWidths(pos, 8);
+        for (int r = 1; r < g.RowCount(); ++r)
+            g.SetCells(pos, r, columns[pos - 1].text(r));
+    }
+    WidenColumnsToText(&g);
+    const QFontMetrics fm(g.font());
+    for (int pos = 1; pos < g.ColCount(); ++pos) {
+        const QFontMetrics title(g.GridCols()->Items(pos)->TitleFont);
+        int need = 0;
+        for (const QString& line : g.Cells(pos, 0).split(QLatin1Char('|')))
+            need = std::max(need, title.horizontalAdvance(line) + 12);
+        for (int r = 1; r <= 1000; ++r)
+            need = std::max(need, fm.horizontalAdvance(g.Cells(pos, r)) + 12);
+        EXPECT_EQ(g.ColWidths(pos), std::max(8, std::min(need, 360))) << columns[pos - 1].caption;
+    }
+    EXPECT_EQ(g.ColWidths(2), fm.horizontalAdvance(figure) + 12);
+    EXPECT_EQ(g.ColWidths(3), 360);
 }
 
 TEST(QueryRules, UnitsAndTreeUp)

@@ -285,6 +285,8 @@ bool TfrmQueryAnalyseSellAndBuy::RunAnalysisQuery()
         return false;
     QueryDataSet->Close();
     QueryDataSet->Params.Clear();
+    // The fill sets the node's filter on the new rows: the old one is not tried on them first.
+    QueryDataSet->SetFiltered(false);
     QString company;
     GetCompanyID(company);
     int result = -1;
@@ -402,25 +404,43 @@ bool TfrmQueryAnalyseSellAndBuy::FillGrid()
     } restore{this, wait};
     MainGrid->BeginUpdate();
     TfrmBaseQueryForm::TryApplyFilter();
-    MainGrid->ClearData();
+    FillFromRows(ReadAnalysisRows(*ShowDataSet));
+    return true;
+}
+
+sellbuy::Rows ReadAnalysisRows(TClientDataSet& DataSet)
+{
     sellbuy::Rows rows;
-    TClientDataSet* ds = ShowDataSet;
-    for (int i = 0; i < ds->FieldCount(); ++i)
-        rows.fields << ds->Fields(i)->FieldName();
-    for (ds->First(); !ds->Eof(); ds->Next()) {
+    const int fields = DataSet.FieldCount();
+    for (int i = 0; i < fields; ++i)
+        rows.fields << DataSet.Fields(i)->FieldName();
+    rows.rows.reserve(DataSet.RecordCount());
+    for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
         QVariantList r;
-        for (int i = 0; i < ds->FieldCount(); ++i)
-            r << ds->Fields(i)->Value();
-        rows.rows << r;
+        r.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            r << DataSet.Fields(i)->Value();
+        rows.rows << std::move(r);
     }
-    FillIntoGrid(*MainGrid, MainGrid->LinkGrid(), AnalysisKind, rows, ShowClassRows, ColumnCount);
+    return rows;
+}
+
+void TfrmQueryAnalyseSellAndBuy::FillFromRows(const sellbuy::Rows& Rows)
+{
+    MainGrid->BeginUpdate();
+    struct Update
+    {
+        TStringExGrid* g;
+        ~Update() { g->EndUpdate(); }
+    } update{MainGrid};
+    MainGrid->ClearData();
+    FillIntoGrid(*MainGrid, MainGrid->LinkGrid(), AnalysisKind, Rows, ShowClassRows, ColumnCount);
     // Purchase amounts are the cost right's.
     if (!CheckRight(529, 1, false))
         for (int c : sellbuy::MaskedColumns(AnalysisKind, ColumnCount))
             for (int r = 1; r < MainGrid->RowCount(); ++r)
                 MainGrid->SetCellByColID(c, r, QStringLiteral("..."));
     WidenColumnsToText(MainGrid);
-    return true;
 }
 
 bool TfrmQueryAnalyseSellAndBuy::TryApplyFilter()

@@ -7,6 +7,7 @@
 #include "uBaseQueryForm.h"
 
 class QLabel;
+class TClientDataSet;
 class TStringExGridCore;
 namespace sellbuy {
 struct Filled;
@@ -19,6 +20,8 @@ void WriteFilled(TStringExGridCore& Grid, TStringExGridCore* Link, sellbuy::Fill
 // The kind's fill of the rows written into the emptied grid and its link grid row by row as the
 // fill makes them (as WriteFilled would write the whole fill); answers the grid's row count.
 int FillIntoGrid(TStringExGridCore& Grid, TStringExGridCore* Link, QChar Kind, const sellbuy::Rows& Rows, bool ShowClassRows, int ColumnCount);
+// The dataset's visible rows from the first, as the fill reads them.
+sellbuy::Rows ReadAnalysisRows(TClientDataSet& DataSet);
 
 class TfrmQueryAnalyseSellAndBuy : public TfrmBaseQueryForm
 {
@@ -41,6 +44,9 @@ public:
     bool TryApplyFilter() override;
     bool LoadData() override;
     bool FillGrid() override;
+    // The fill's second half, on rows already read: the emptied grid filled, the cost columns
+    // masked without the right, the columns widened to their texts.
+    void FillFromRows(const sellbuy::Rows& Rows);
 
     void SetKindCaption();
     void ArrangeConditionLabels(QChar Kind);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <stdexcept>
 
@@ -535,6 +536,14 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
     Field name{!detail ? "" : wareGroups ? "WareLongName" : in(k, "4N") ? "ClientLongName" : in(k, "96") ? "PersonLongName"
                                                              : in(k, "V7")   ? "StockLongName"
                                                                              : "CardName"};
+    Field selfID{"SelfID"};
+    struct NamedField
+    {
+        int at, kind;
+        QString name;
+    };
+    std::vector<NamedField> statistics;
+    QString zeros[8];
     Field nodeSum{"NodeSum"}, billID{"BillID"}, billType{"BillType"}, typeField{"BillTypeLongName"}, date{"SellDATE"}, number_{"Number"};
     // The texts between the type and the figures: the partner's for a ware's groups, the ware's
     // for the others.
@@ -646,14 +655,38 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
             continue;
         }
         if (info.family == Family::Statistics) {
-            const QString id = text(row, "SelfID");
+            const QString id = textOf(read(row, selfID));
             if (id == QLatin1String("00000"))
                 continue;
             link(0, n, id);
             set(0, n, QString::number(n) + (classRow ? QStringLiteral(" ↓") : QString()));
-            const Fields fs = statisticsFields(k);
-            for (int c = 0; c < fs.size(); ++c)
-                set(c + 1, n, rounded(row, fs.at(c).first, fs.at(c).second));
+            // The kind's fields are named once and found once, not on every row.
+            if (statistics.empty()) {
+                const Fields fs = statisticsFields(k);
+                statistics.reserve(size_t(fs.size()));
+                for (const auto& [field, kind] : fs)
+                    statistics.push_back({in_.index(field), kind, field});
+            }
+            for (size_t c = 0; c < statistics.size(); ++c) {
+                const NamedField& f = statistics[c];
+                if (f.at < 0)
+                    throw std::runtime_error("the analysis rows have no field " + f.name.toStdString());
+                const QVariantList& v = in_.rows.at(row);
+                const QVariant& x = f.at < v.size() ? v.at(f.at) : kNull;
+                if (f.kind == 0) {
+                    set(int(c) + 1, n, x.isNull() ? QString() : x.toString());
+                    continue;
+                }
+                // Most of a ware's type figures are nought: that text is spelt once a kind.
+                const double value = number(x);
+                if (value == 0 && !std::signbit(value) && f.kind > 0 && f.kind < int(std::size(zeros))) {
+                    if (zeros[f.kind].isNull())
+                        zeros[f.kind] = RoundToKindStr(f.kind, 0.0);
+                    set(int(c) + 1, n, zeros[f.kind]);
+                } else {
+                    set(int(c) + 1, n, RoundToKindStr(f.kind, value));
+                }
+            }
             ++n;
             continue;
         }

@@ -12,6 +12,7 @@
 #include "TestServer.h"
 #include "uEntryProcs.h"
 #include "uQueryAnalyseSellAndBuy.h"
+#include "uMathPublic.h"
 #include "uQueryAnalyseSellAndBuyRules.h"
 #include "uQueryAnalyseSellAndBuySelect.h"
 #include "uSeams.h"
@@ -504,6 +505,23 @@ TEST_F(AnalysisForms, TheFillsEdgeCases)
     EXPECT_EQ(shown.cells[1][0], QStringLiteral("1"));
     // A row without a field the layout reads raises.
     EXPECT_THROW(sellbuy::Fill(QLatin1Char('3'), Rows{{QStringLiteral("SelfID")}, {{QStringLiteral("00001")}}}, true, 7), std::runtime_error);
+    // Nought spelt as its kind spells it however it comes (a number, a text, minus nought,
+    // missing), row after row, the figures beside it as they are.
+    SetKindDecimals(3, 2);
+    Rows noughts;
+    noughts.fields = tree.fields;
+    const QVariant zeros[] = {0, 0.0, -0.0, QStringLiteral("0"), QVariant(), 1.5};
+    for (int i = 0; i < int(std::size(zeros)); ++i)
+        noughts.rows << QVariantList{QStringLiteral("0000%1").arg(i + 1), 0, QStringLiteral("K"), QStringLiteral("仓"), zeros[i], zeros[i], 0, -0.0};
+    const sellbuy::Filled n = sellbuy::Fill(QLatin1Char('3'), noughts, true, 7);
+    for (int i = 0; i < int(std::size(zeros)); ++i) {
+        const double v = zeros[i].toDouble();
+        EXPECT_EQ(n.cells[i + 1][3], RoundToKindStr(3, v)) << i;
+        EXPECT_EQ(n.cells[i + 1][4], RoundToKindStr(3, v)) << i;
+        EXPECT_EQ(n.cells[i + 1][6], RoundToKindStr(3, -0.0)) << i;
+    }
+    EXPECT_EQ(n.cells[6][3], QStringLiteral("1.5"));
+    ResetKindDecimals();
     // Masks: the purchase kinds' amounts, never a sales kind's.
     EXPECT_EQ(sellbuy::MaskedColumns(QLatin1Char('B'), 15), (QList<int>{8, 11, 12, 13, 14}));
     EXPECT_EQ(sellbuy::MaskedColumns(QLatin1Char('J'), 15), (QList<int>{5, 8, 11, 14}));
