@@ -346,6 +346,21 @@ int main(int argc, char** argv)
             direct.scalar(QStringLiteral("SELECT SUM(-L.TaxSumTo) %1 AND L.WareID >= '00001' AND L.WareID < '00001~'").arg(kYear)).toDouble();
         std::printf("check: S class sales %.2f fetched, %.2f by the SELECT%s; %d wares in the grid, %d by the SELECT%s\n", fetchedSum, classServed,
                     std::abs(fetchedSum - classServed) < 1e-3 ? "" : "   MISMATCH", shown, directRows, shown == directRows ? "" : "   MISMATCH");
+        // The first visit of a class: five classes not opened before, each once beside its own
+        // SELECT, so nothing the window keeps from an earlier fill (its texts' widths) serves it.
+        std::vector<double> firsts, firstDirects;
+        for (int c = 2; c <= 6; ++c) {
+            const QString other = QStringLiteral("%1").arg(c, 5, 10, QLatin1Char('0'));
+            const QString otherSql = QStringLiteral("SELECT L.WareID, %1 %2 AND L.WareID >= '%3' AND L.WareID < '%3~' GROUP BY L.WareID COLLATE BINARY")
+                                         .arg(typeSums(), kYear, other);
+            firsts.push_back(medianMs(1, [&] { form.OpenClass(other); }));
+            firstDirects.push_back(medianMs(1, [&] { bench::stepEveryCellOf(direct.handle(), otherSql, {}, &sink); }));
+        }
+        std::sort(firsts.begin(), firsts.end());
+        std::sort(firstDirects.begin(), firstDirects.end());
+        std::printf("%-26s %7s      %9.2f ms   direct SQLite %7s      %9.2f ms   ratio %.2f (first visits, for comparison)   load %s\n",
+                    "S drill-down, new class", "", firsts[2], "", firstDirects[2], firsts[2] / std::max(firstDirects[2], 1e-3),
+                    qPrintable(bench::loadAverage()));
     }
     std::printf("(sink %lld)\n", static_cast<long long>(sink));
     return 0;

@@ -364,6 +364,28 @@ bool TfrmBaseQueryForm::FillGrid()
     return true;
 }
 
+namespace {
+
+// The widths of cell texts in one font, kept from fill to fill: a reload, a refresh or a walk
+// back up a tree shows the same codes and names again, and shaping a text is most of what
+// widening costs. A width depends on the font and the screen's metrics of it; another font or
+// metrics start the widths afresh, and so does a long run of new texts, to bound the memory.
+QHash<QString, int>& keptTextWidths(const QFont& font, const QFontMetrics& metrics)
+{
+    constexpr qsizetype kMostKept = 50000;
+    static QString keptFor;
+    static QHash<QString, int> widths;
+    const QString key = font.key() + QLatin1Char('|') + QString::number(metrics.height()) + QLatin1Char('|')
+                      + QString::number(metrics.averageCharWidth()) + QLatin1Char('|') + QString::number(metrics.maxWidth());
+    if (key != keptFor || widths.size() > kMostKept) {
+        keptFor = key;
+        widths.clear();
+    }
+    return widths;
+}
+
+} // namespace
+
 // Every shown column at least as wide as its widest text, after each fill.
 void WidenColumnsToText(TStringExGrid* MainGrid)
 {
@@ -375,10 +397,9 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
     const QFontMetrics cells(MainGrid->font());
     const int rows = std::min(MainGrid->RowCount(), kMeasuredRows + 1);
     // Shaping a text is what costs: the figures' columns repeat their texts ("0", "0.00") over
-    // and over, so each text is measured once however many cells and columns show it. The rows
-    // are read one after the other, each across its shown columns.
-    QHash<QString, int> measured;
-    measured.reserve(rows * 4);
+    // and over, so each text is measured once however many cells and columns show it, and kept
+    // for the next fill. The rows are read one after the other, each across its shown columns.
+    QHash<QString, int>& measured = keptTextWidths(MainGrid->font(), cells);
     std::vector<int> shown, need;
     for (int pos = 1; pos < MainGrid->ColCount(); ++pos) {
         if (MainGrid->ColWidths(pos) <= 0)

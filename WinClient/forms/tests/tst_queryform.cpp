@@ -598,6 +598,15 @@ TEST(QueryRules, ColumnsWidenToTheirWidestTexts)
     }
     EXPECT_EQ(g.ColWidths(2), fm.horizontalAdvance(figure) + 12);
     EXPECT_EQ(g.ColWidths(3), 360);
+
+    // The widths kept from that fill serve the same texts in the same font only: in a larger
+    // font, the figure's column widens to the figure as that font shows it.
+    QFont larger = g.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    g.setFont(larger);
+    WidenColumnsToText(&g);
+    EXPECT_EQ(g.ColWidths(2), std::min(QFontMetrics(larger).horizontalAdvance(figure) + 12, 360));
+    EXPECT_GT(g.ColWidths(2), fm.horizontalAdvance(figure) + 12);
 }
 
 TEST(QueryRules, UnitsAndTreeUp)
