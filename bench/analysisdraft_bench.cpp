@@ -1,7 +1,8 @@
 // The replenishment plan's 生成草稿 for a 500-row plan, as the analysis window sends it: one save
-// group (BeginSaveGroup, GetNewBillNumber, SaveBillMaster, 500 x SaveBillDetail, EndSaveGroup)
-// over loopback, beside the same master and rows inserted in one SQLite transaction through the
-// C API. Aim: at most 10x the raw inserts, p99 < 1.5 s.
+// group (BeginSaveGroup, GetNewBillNumber, SaveBillMaster, 500 x SaveBillDetail sent one behind
+// the other without waiting, EndSaveGroup) over loopback, beside the same master and rows
+// inserted in one SQLite transaction through the C API. Aim: at most 10x the raw inserts, p99 <
+// 1.5 s.
 #include "BenchTiming.h"
 #include "Dispatch.h"
 #include "SaleArgs.h"
@@ -61,9 +62,12 @@ int main(int argc, char** argv)
         const qint64 id = call(disp::SaveBillMaster, sellbuy::DraftMasterArgs(d)).last().toLongLong();
         if (id <= 0)
             fail("the master was refused");
+        // The rows as the window sends them: one behind the other, each answer read in turn.
+        QList<QVariantList> rows;
         for (const sellbuy::DraftRow& r : d.rows)
-            if (call(disp::SaveBillDetail, sellbuy::DraftRowArgs(d, id, r)).last().toInt() < 0)
-                fail("a row was refused");
+            rows << sellbuy::DraftRowArgs(d, id, r);
+        if (!bench::saveRows(link.conn, rows))
+            fail("a row was refused");
         if (call(disp::EndSaveGroup, {op, company, 1, -9}).last().toInt() < 0)
             fail("the group was not kept");
         viaServer.push_back(bench::msSince(t0));

@@ -20,6 +20,7 @@
 #include "uSysPublic_Business.h"
 #include "uSysPublic_Lookups.h"
 #include "uToolbarItems.h"
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
@@ -859,11 +860,18 @@ qint64 TfrmQueryAnalyseSellAndBuy::tbDraftClick()
         id = CallBillSaveMethod(disp::SaveBillMaster, sellbuy::DraftMasterArgs(d));
         if (id <= 0)
             return false;
+        // The rows go one behind the other without waiting for each answer, as a bill form's do:
+        // a refused one still fails the group, which then keeps none of them.
+        QList<QVariantList> rows;
+        rows.reserve(d.rows.size());
         for (const sellbuy::DraftRow& row : d.rows)
-            if (CallBillSaveMethod(disp::SaveBillDetail, sellbuy::DraftRowArgs(d, id, row)) < 0) {
-                failure = QStringLiteral("保存草稿单据明细失败，请重试！");
-                return false;
-            }
+            rows << sellbuy::DraftRowArgs(d, id, row);
+        std::vector<int> results, details;
+        const bool sent = SaveBillDetailRows(rows, results, details);
+        if (!sent || std::any_of(results.begin(), results.end(), [](int r) { return r < 0; })) {
+            failure = QStringLiteral("保存草稿单据明细失败，请重试！");
+            return false;
+        }
         return true;
     });
     QApplication::restoreOverrideCursor();
