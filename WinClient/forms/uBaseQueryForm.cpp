@@ -370,18 +370,46 @@ namespace {
 // back up a tree shows the same codes and names again, and shaping a text is most of what
 // widening costs. A width depends on the font and the screen's metrics of it; another font or
 // metrics start the widths afresh, and so does a long run of new texts, to bound the memory.
-QHash<QString, int>& keptTextWidths(const QFont& font, const QFontMetrics& metrics)
+struct KeptWidths
+{
+    QHash<QString, int> texts;
+    QHash<char16_t, int> characters;   // each character's own advance
+};
+
+KeptWidths& keptWidths(const QFont& font, const QFontMetrics& metrics)
 {
     constexpr qsizetype kMostKept = 50000;
     static QString keptFor;
-    static QHash<QString, int> widths;
+    static KeptWidths widths;
     const QString key = font.key() + QLatin1Char('|') + QString::number(metrics.height()) + QLatin1Char('|')
                       + QString::number(metrics.averageCharWidth()) + QLatin1Char('|') + QString::number(metrics.maxWidth());
-    if (key != keptFor || widths.size() > kMostKept) {
+    if (key != keptFor || widths.texts.size() > kMostKept) {
         keptFor = key;
-        widths.clear();
+        widths.texts.clear();
+        widths.characters.clear();
     }
     return widths;
+}
+
+// What the text's width cannot exceed, found without shaping it: its characters' own advances
+// side by side, each with two pixels more for what kerning and rounding may add. Only for texts
+// whose characters stand side by side as they are (Latin, CJK, their punctuation and full-width
+// forms); -1 for any other.
+int widthBound(const QString& text, const QFontMetrics& metrics, QHash<char16_t, int>& characters)
+{
+    int bound = 0;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        const bool plain = (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u < 0x250) || (u >= 0x3000 && u < 0x3040) || (u >= 0x4E00 && u < 0xA000)
+                        || (u >= 0xFF01 && u < 0xFF61);
+        if (!plain)
+            return -1;
+        auto it = characters.constFind(u);
+        if (it == characters.cend())
+            it = characters.insert(u, metrics.horizontalAdvance(ch));
+        bound += it.value() + 2;
+    }
+    return bound;
 }
 
 } // namespace
@@ -399,11 +427,14 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
     // Shaping a text is what costs: the figures' columns repeat their texts ("0", "0.00") over
     // and over, so each text is measured once however many cells and columns show it, and kept
     // for the next fill. The rows are read one after the other, each across its shown columns.
-    QHash<QString, int>& measured = keptTextWidths(MainGrid->font(), cells);
-    std::vector<int> shown, need;
+    KeptWidths& kept = keptWidths(MainGrid->font(), cells);
+    // A column is never made narrower: a text no wider than the column already is, or than a text
+    // measured before it, changes nothing and is not measured.
+    std::vector<int> shown, need, has;
     for (int pos = 1; pos < MainGrid->ColCount(); ++pos) {
         if (MainGrid->ColWidths(pos) <= 0)
             continue;
+        has.push_back(MainGrid->ColWidths(pos));
         const QFont titleFont =
             pos < MainGrid->GridCols()->Count() ? MainGrid->GridCols()->Items(pos)->TitleFont : MainGrid->font();
         int title = 0;
@@ -418,14 +449,16 @@ void WidenColumnsToText(TStringExGrid* MainGrid)
             if (need[i] >= kWidest)
                 continue;
             const QString text = MainGrid->Cells(shown[i], r);
-            int width = 0;
-            if (!text.isEmpty()) {
-                auto it = measured.constFind(text);
-                if (it == measured.cend())
-                    it = measured.insert(text, cells.horizontalAdvance(text));
-                width = it.value();
+            if (text.isEmpty())
+                continue;
+            auto it = kept.texts.constFind(text);
+            if (it == kept.texts.cend()) {
+                const int bound = widthBound(text, cells, kept.characters);
+                if (bound >= 0 && bound + kPadding <= std::max(need[i], has[i]))
+                    continue;
+                it = kept.texts.insert(text, cells.horizontalAdvance(text));
             }
-            need[i] = std::max(need[i], width + kPadding);
+            need[i] = std::max(need[i], it.value() + kPadding);
         }
     for (size_t i = 0; i < shown.size(); ++i) {
         const int width = std::min(need[i], kWidest);

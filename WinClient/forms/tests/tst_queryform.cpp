@@ -573,6 +573,11 @@ TEST(QueryRules, ColumnsWidenToTheirWidestTexts)
         {"备注", [&](int r) { return r == 3 ? memo : QStringLiteral("短"); }},   // past the limit
         {"说明", [&](int r) { return r == 1100 ? memo : QString(); }},           // only below the measured rows
         {"很长很长的一个列标题", [](int) { return QStringLiteral("1"); }},        // the caption is the widest
+        // Names and codes of every length in no order: the texts a narrower one cannot beat are
+        // not measured, and the widths stay those of measuring every text.
+        {"商品名称", [](int r) { return QStringLiteral("商品%1号 Ａ-%2").arg(r * 7919 % 100003).arg(QChar(0x4E00 + r % 500)); }},
+        {"商品编码", [](int r) { return QStringLiteral("W%1.%2").arg(r * 104729 % 1000003).arg(r % 13 == 0 ? QStringLiteral("ſŁœ") : QString()); }},
+        {"备注二", [](int r) { return r == 999 ? QStringLiteral("Привет мир ") + QString(r % 3, QLatin1Char('W')) : QStringLiteral("iii"); }},
     };
     TStringExGrid g;
     QStringList captions{QStringLiteral("序号")};
