@@ -522,10 +522,21 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
         return f.at < v.size() ? v.at(f.at) : kNull;
     };
     auto text = [&](int row, const char* field) { return textOf(in_.value(row, QString::fromLatin1(field))); };
-    auto rounded = [&](int row, const QString& field, int kind) {
-        const QVariant v = in_.value(row, field);
-        return kind == 0 ? (v.isNull() ? QString() : v.toString()) : RoundToKindStr(kind, number(v));
+    // A value as its kind shows it: as it is (kind 0) or rounded. Most of a ware's type figures
+    // are nought: that text is spelt once a kind.
+    QString zeros[8];
+    auto shown = [&](const QVariant& v, int kind) {
+        if (kind == 0)
+            return v.isNull() ? QString() : v.toString();
+        const double value = number(v);
+        if (value == 0 && !std::signbit(value) && kind > 0 && kind < int(std::size(zeros))) {
+            if (zeros[kind].isNull())
+                zeros[kind] = RoundToKindStr(kind, 0.0);
+            return zeros[kind];
+        }
+        return RoundToKindStr(kind, value);
     };
+    auto rounded = [&](int row, const QString& field, int kind) { return shown(in_.value(row, field), kind); };
     ensure(0);
 
     const bool detail = info.family == Family::Detail;
@@ -543,7 +554,6 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
         QString name;
     };
     std::vector<NamedField> statistics;
-    QString zeros[8];
     Field nodeSum{"NodeSum"}, billID{"BillID"}, billType{"BillType"}, typeField{"BillTypeLongName"}, date{"SellDATE"}, number_{"Number"};
     // The texts between the type and the figures: the partner's for a ware's groups, the ware's
     // for the others.
@@ -672,20 +682,7 @@ Filled fill(QChar k, const Rows& in_, bool ShowClassRows, int ColumnCount, const
                 if (f.at < 0)
                     throw std::runtime_error("the analysis rows have no field " + f.name.toStdString());
                 const QVariantList& v = in_.rows.at(row);
-                const QVariant& x = f.at < v.size() ? v.at(f.at) : kNull;
-                if (f.kind == 0) {
-                    set(int(c) + 1, n, x.isNull() ? QString() : x.toString());
-                    continue;
-                }
-                // Most of a ware's type figures are nought: that text is spelt once a kind.
-                const double value = number(x);
-                if (value == 0 && !std::signbit(value) && f.kind > 0 && f.kind < int(std::size(zeros))) {
-                    if (zeros[f.kind].isNull())
-                        zeros[f.kind] = RoundToKindStr(f.kind, 0.0);
-                    set(int(c) + 1, n, zeros[f.kind]);
-                } else {
-                    set(int(c) + 1, n, RoundToKindStr(f.kind, value));
-                }
+                set(int(c) + 1, n, shown(f.at < v.size() ? v.at(f.at) : kNull, f.kind));
             }
             ++n;
             continue;
