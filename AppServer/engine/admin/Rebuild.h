@@ -1,4 +1,7 @@
 #pragma once
+// The admin domain: system maintenance over the whole books: the rebuild, the average-cost
+// recalculation, the year end and the basic repairs.
+//
 // The system rebuild: every posted bill goes with its rows, lines, serial movements and
 // settlements, the month-close marks with it, and the current figures start again from the
 // openings. Options clear the openings too, the drafts, the orders and the member cards. Runs in

@@ -2,7 +2,7 @@
 // Copies of a stored bill (Draft 1 or 3) with its rows, serials and row texts under new ids:
 // a bill stored for posting (Draft 3, the session's until it posts or ends), or a draft of
 // another goods type.
-#include "BillStore.h"
+#include "BillIds.h"
 #include "TarvoDb.h"
 
 namespace tarvo::engine {

@@ -4,7 +4,7 @@
 // the new bill raises the source row's delivered quantity (ToQuantity) by the row's quantity (an
 // order row also its ToReferQuantity by the row's reference quantity) and closes an order all of
 // whose ware rows are delivered (OrderOver); a red reversal gives it back.
-#include "BillStore.h"
+#include "BillIds.h"
 #include "TarvoDb.h"
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,8 @@
 #pragma once
+// The bills domain: the bill store (saving, opening and deleting bills as the forms send them), the
+// journal and the draft list with what they do to bills, audit marks, attachments, the row dialogs'
+// look-ups, the checks a bill's rows meet and the production templates.
+//
 // The bill store: where bills live before and beside posting. A bill's master goes to the bill
 // index (AAAAABG: drafts, bills stored for posting) or to the order table (AAAAABJ: orders and
 // templates); its rows to the entered-row table of its group, their serial numbers and free
@@ -8,6 +12,7 @@
 // A replacing save and a row deletion keep what they take away in the session's snapshot of the
 // bill; deleting that bill again in the same session (the undo of a save whose rows failed)
 // restores the snapshot instead of destroying the bill that was there before.
+#include "BillIds.h"
 #include "TarvoDb.h"
 #include <QList>
 #include <QString>
@@ -15,49 +20,6 @@
 #include <QVariantList>
 
 namespace tarvo::engine {
-
-// Who a bill-store call acts for: the session's operator and company, and the session's key,
-// which owns its snapshots and its bills stored for posting.
-struct BillActor
-{
-    QString operatorId;
-    QString companyId;
-    QString session;
-};
-
-// How a save position's value is read.
-enum class ValueKind { Text, Integer, Real, Flag };
-
-// A position of a save call (1-based, as the client's lists count) and the column it fills.
-struct SavePosition
-{
-    int position;
-    const char* column;
-    ValueKind kind;
-};
-
-// The stored positions of SaveBillMaster (54 arguments) and SaveBillDetail (68 arguments).
-// Master position 31 fills AuditingMan1 (listed), or InvoiceType on purchase and sale types.
-const QList<SavePosition>& masterPositions();
-const QList<SavePosition>& rowPositions();
-inline constexpr int kMasterArgs = 54;
-inline constexpr int kRowArgs = 68;
-// A save call's values with every position blank by its kind (text empty, numbers 0), for the
-// server's own bills and the tests that store bills.
-QVariantList blankSaveValues(const QList<SavePosition>& positions, int count);
-
-// Result codes of the store.
-inline constexpr int kUnknownType = -1;
-inline constexpr int kMissing = -1;
-inline constexpr int kHasVoucher = -2;
-inline constexpr int kUnknownColorSize = -2;
-inline constexpr int kNotThatTable = -100;
-inline constexpr int kPostedOrMissing = -104;
-inline constexpr int kBadWare = -132;
-
-// The next ids of the two sequences (each above every id stored, whoever stored it).
-qint64 nextBillId(Db& db);
-qint64 nextDetailId(Db& db);
 
 // Stores a bill's master from the values of the save call (index = position - 1). Returns the
 // bill id (a new one, or the replaced bill's own), or: -1 a type without a form; -104 the bill
@@ -116,8 +78,6 @@ QString billDetailSelect(Db& db, const QString& tag, qint64 billId, QVariantList
 // The session's snapshots are dropped: it read again, or saved another bill. A re-saved bill
 // waiting to post (Draft 3) keeps its own until it is posted or put back.
 void dropSnapshots(Db& db, const QString& session);
-// Every snapshot of one bill goes: it was posted, or deleted with its reversal.
-void dropBillSnapshots(Db& db, qint64 billId);
 
 // Bills stored for posting (Draft 3) die with their session: at its end, and when a server starts
 // (instance: the running server's key, which prefixes its sessions' keys) for every one no

@@ -1,4 +1,8 @@
 #pragma once
+// The master-data domain: the tree-shaped records (accounts, partners, staff, stores, wares …),
+// their ids, lists and searches, their changes (save, classify, delete, move, merge), shelf cells,
+// ware prices and the multi-unit text.
+//
 #include "OperatorRights.h"
 // Rules of the tree-shaped master data (accounts, partners, staff, carriers, stores, memos,
 // positions, wares): which table and right module a kind has, record ids along the tree, the

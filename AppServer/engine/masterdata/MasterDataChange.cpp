@@ -1,9 +1,7 @@
 #include "MasterDataChange.h"
-#include "OpeningBooks.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
-#include "Posting.h"
-#include "StockMoves.h"
+#include "LedgerBalances.h"
 #include <QSet>
 #include <sqlite3.h>
 #include <cmath>
@@ -359,36 +357,6 @@ int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnVal
     return kMdOk;
 }
 
-int setOpeningBalances(Db& db, const QString& clientId, const QString& company, const OpeningBalances& amounts)
-{
-    const QString co = companyOfWrite(db, company);
-    const auto old = db.rows(QStringLiteral("SELECT InitReceiveSumTo, InitPayableSumTo, InitPreReceiveSumTo, InitPrePayableSumTo "
-                                            "FROM AAAAABW WHERE ClientID = ? AND CompanyID = ?"),
-                             {clientId, co});
-    const double sent[4] = {roundAmount(amounts.receive), roundAmount(amounts.payable), roundAmount(amounts.preReceive),
-                            roundAmount(amounts.prePayable)};
-    double delta[4];
-    bool changed = false;
-    for (int i = 0; i < 4; ++i) {
-        delta[i] = sent[i] - (old.isEmpty() ? 0.0 : old.first().value(i).toDouble());
-        changed = changed || std::abs(delta[i]) >= 1e-9;
-    }
-    if (!changed)
-        return kMdOk;
-    if (booksOpened(db))
-        return kMdBarcode;
-    db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAABW (ClientID, CompanyID) VALUES (?, ?)"), {clientId, co});
-    db.run(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = ?, InitPayableSumTo = ?, InitPreReceiveSumTo = ?, InitPrePayableSumTo = ? "
-                          "WHERE ClientID = ? AND CompanyID = ?"),
-           {sent[0], sent[1], sent[2], sent[3], clientId, co});
-    // The change of the opening moves the current balance, as a post would.
-    const QList<double> change(std::begin(delta), std::end(delta));
-    addToBalance(db, QStringLiteral("AAAAABW"), kClientTotals, QStringLiteral("ClientID = ? AND CompanyID = ?"), {clientId, co}, change);
-    addToBalance(db, QStringLiteral("AAAAABY"), kClientTotals, QStringLiteral("SelfID = ?"), {clientId}, change);
-    followPartnerOpenings(db, co);
-    return kMdOk;
-}
-
 int crmAmountsMayChange(Db& db, const QString& id, double receive, double payable)
 {
     double oldReceive = 0, oldPayable = 0;
@@ -402,22 +370,6 @@ int crmAmountsMayChange(Db& db, const QString& id, double receive, double payabl
     if (std::abs(receive - oldReceive) < 1e-9 && std::abs(payable - oldPayable) < 1e-9)
         return kMdOk;
     return booksOpened(db) ? kMdBarcode : kMdOk;
-}
-
-int setOpeningAmount(Db& db, const QString& company, const QString& accountId, double sent)
-{
-    // A subject whose opening other entries make follows them, whatever the record says.
-    if (openingAccountLocked(accountId))
-        return kMdOk;
-    const QString co = companyOfWrite(db, company);
-    const double amount = roundAmount(sent);
-    const double old = db.scalar(QStringLiteral("SELECT SumTo00 FROM AAAAAAA WHERE CompanyID = ? AND AccountID = ?"), {co, accountId}).toDouble();
-    if (std::abs(amount - old) < 1e-9)
-        return kMdOk;
-    if (booksOpened(db))
-        return kMdStillUsed;
-    setCompanyOpening(db, co, accountId, amount);
-    return kMdOk;
 }
 
 int classifyCheck(Db& db, QChar kind, const QString& id)

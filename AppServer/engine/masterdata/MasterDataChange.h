@@ -44,19 +44,6 @@ using ColumnValues = QList<QPair<QString, QVariant>>;
 // `id` receives the saved record's id.
 int saveRecord(Db& db, QChar kind, int mode, const QString& ref, const ColumnValues& values, QString* id);
 
-// A client's opening balances in a company (receivable, payable, advance received, advance
-// paid): kept in the company's balance row as its opening twins, the current sums moved by the
-// same change and the client's totals summed again over its companies. -5 when they change after
-// the books were opened. `company` blank or "00000": the head office.
-struct OpeningBalances
-{
-    double receive = 0, payable = 0, preReceive = 0, prePayable = 0;
-};
-int setOpeningBalances(Db& db, const QString& clientId, const QString& company, const OpeningBalances& amounts);
-// An account's opening balance in the company (blank or "00000": the head office): its current sum
-// moves by the same change. A subject whose opening other entries make (openingAccountLocked) is
-// left to them. -2 when it changes after the books were opened.
-int setOpeningAmount(Db& db, const QString& company, const QString& accountId, double amount);
 // A CRM client's off-account receivable and payable, fixed once the account set is opened: -5
 // when they differ from the stored ones (from zero for a new record, id empty), else 0.
 int crmAmountsMayChange(Db& db, const QString& id, double receive, double payable);

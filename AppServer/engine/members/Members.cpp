@@ -1,9 +1,9 @@
 #include "Members.h"
 #include "BillTypes.h"
 #include "BillNumbers.h"
-#include "BillStore.h"
+#include "BillIds.h"
 #include "Credentials.h"
-#include "Posting.h"
+#include "LedgerBalances.h"
 #include "StockMoves.h"
 #include <QRandomGenerator>
 #include <QRegularExpression>

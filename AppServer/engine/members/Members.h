@@ -1,4 +1,7 @@
 #pragma once
+// The members domain: member cards (checks, stored value, points, free uses, member prices), their
+// read-only figures and the promotions.
+//
 // Member cards: the card check of a bill, cards and their types, passwords, stored value, points,
 // free uses, member prices and promotions. Every change of a balance or of points writes its log
 // row in the same transaction (the caller's). Bad ids, types or amounts answer a code and change

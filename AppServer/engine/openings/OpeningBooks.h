@@ -1,4 +1,7 @@
 #pragma once
+// The openings domain: opening the books and going back, with the opening stock, serials and
+// amounts, the opening consignment, the opening off-book stock and the tool store.
+//
 // Opening the books: while they are not open (setting INIOVER 0) opening stock lots (AAAAAFB),
 // opening serials (AAAAAEX) and opening amounts (SumTo00, Init* of the partner balances) are
 // entered; opening copies them into the current figures, and posting may begin. Runs in the
@@ -82,6 +85,20 @@ int saveOpeningAccountAmount(Db& db, const QString& company, const QString& acco
 // kOpeningNoPartner a missing or deleted client, kOpeningClassWare a class, kOpeningFailed
 // another subject, kOpeningClosed once the books are open.
 int saveOpeningPartnerAmount(Db& db, const QString& company, const QString& client, const QString& account, double amount);
+
+// A client's opening balances in a company (receivable, payable, advance received, advance
+// paid): kept in the company's balance row as its opening twins, the current sums moved by the
+// same change and the client's totals summed again over its companies. -5 when they change after
+// the books were opened. `company` blank or "00000": the head office.
+struct OpeningBalances
+{
+    double receive = 0, payable = 0, preReceive = 0, prePayable = 0;
+};
+int setOpeningBalances(Db& db, const QString& clientId, const QString& company, const OpeningBalances& amounts);
+// An account's opening balance in the company (blank or "00000": the head office): its current sum
+// moves by the same change. A subject whose opening other entries make (openingAccountLocked) is
+// left to them. -2 when it changes after the books were opened.
+int setOpeningAmount(Db& db, const QString& company, const QString& accountId, double amount);
 
 // Subjects whose opening other opening entries make: the stock goods, the partner subjects and
 // both advances, the goods lent, borrowed, sent out and on commission, the gain margin, and every

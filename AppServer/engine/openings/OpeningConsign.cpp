@@ -1,5 +1,5 @@
 #include "OpeningConsign.h"
-#include "BillStore.h"
+#include "BillIds.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "OpeningBooks.h"
@@ -158,11 +158,6 @@ void dropConsignBills(Db& db)
     db.run(QStringLiteral("DELETE FROM AAAAAAT WHERE BillID IN (SELECT BillID FROM tv_opening_consign)"));
     db.run(QStringLiteral("DELETE FROM AAAAABG WHERE BillID IN (SELECT BillID FROM tv_opening_consign)"));
     db.run(QStringLiteral("UPDATE tv_opening_consign SET BillID = 0 WHERE BillID <> 0"));
-}
-
-bool isOpeningConsignBill(Db& db, qint64 billId)
-{
-    return billId > 0 && db.scalar(QStringLiteral("SELECT 1 FROM tv_opening_consign WHERE BillID = ? LIMIT 1"), {billId}).isValid();
 }
 
 } // namespace tarvo::engine

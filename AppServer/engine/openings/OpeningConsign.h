@@ -46,7 +46,5 @@ void openConsignBills(Db& db, const QString& company, const QString& date);
 // Removes the opening consignment bills with their rows, and the consigned-out serials (once no
 // posted bill is left they are all the openings').
 void dropConsignBills(Db& db);
-// Whether a posted bill is one of those opening bills (it is neither reversed nor deleted).
-bool isOpeningConsignBill(Db& db, qint64 billId);
 
 } // namespace tarvo::engine

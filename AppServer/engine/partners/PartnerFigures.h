@@ -1,4 +1,7 @@
 #pragma once
+// The partners domain: what the finance queries show of a trading partner: balances along the tree,
+// periods, limits, open bills and their age.
+//
 // What the finance queries show of a trading partner: its business and account figures of a
 // period, its balances along the partner tree, its limits, the purchase and sale bills it still
 // owes on (or is owed on) with what settled each, and the age of what stands open.
@@ -55,7 +58,7 @@ struct SettlementFilter
 // VchSumTo σ × total, IgnoreSumTo the discount, GatheringSumTo σ × (paid now + settled) +
 // discount, BalanceSumTo σ × (total − paid now − settled − discount), ConveySumTo 0, IsFinished
 // (1 at balance 0) and SubCount (the rows of billReceipts). The balance is the bill's open amount
-// of the settlement (engine/Settlement), shown for the type.
+// of the settlement (engine/ledger/Settlement), shown for the type.
 QByteArray settlementBills(Db& db, const SettlementFilter& f, int* rows);
 // Their SELECT, with its bind values.
 QString settlementBillsSql(Db& db, const SettlementFilter& f, QVariantList& binds);

@@ -52,19 +52,6 @@ QString setting(Db& db, const QString& name)
     return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"), {name}).toString().trimmed();
 }
 
-QString partnerColumn(const QString& account)
-{
-    if (account == kReceivable)
-        return QStringLiteral("ReceiveSumTo");
-    if (account == kPayable)
-        return QStringLiteral("PayableSumTo");
-    if (account == kPreReceive)
-        return QStringLiteral("PreReceiveSumTo");
-    if (account == kPrePayable)
-        return QStringLiteral("PrePayableSumTo");
-    return {};
-}
-
 // The date rules: the open period starts at the books' start date; closed periods and dates in
 // no period of the fiscal year (when periods are set up) are refused.
 int checkDate(Db& db, const QString& date)
@@ -199,26 +186,6 @@ void bookLine(Db& db, const Master& m, int period, const Line& l, qint64 id)
            {id, m.id, m.billType, m.date, period, l.account, l.client, m.person, m.branch, l.ware, l.sumTo, m.company});
 }
 
-// A line's effect on the balances: the company's account, the account tree's leaf, a partner's.
-void applyBalance(Db& db, const Master& m, int month, const QString& account, const QString& client, double v)
-{
-    v = roundAmount(v);
-    if (std::fabs(v) < kEps)
-        return;
-    const QString monthCol = QStringLiteral("SumTo%1").arg(month, 2, 10, QLatin1Char('0'));
-    const QString companyAccount = QStringLiteral("CompanyID = ? AND AccountID = ?");
-    if (!addToBalance(db, QStringLiteral("AAAAAAA"), {QStringLiteral("SumTo"), monthCol}, companyAccount, {m.company, account}, v))
-        db.run(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo, %1) VALUES (?, ?, ?, ?)").arg(monthCol),
-               {m.company, account, v, v});
-    addToBalance(db, QStringLiteral("AAAAAAC"), {QStringLiteral("SumTo")}, QStringLiteral("SelfID = ?"), {account}, v);
-    const QString col = partnerColumn(account);
-    if (!col.isEmpty() && !client.isEmpty()) {
-        if (!addToBalance(db, QStringLiteral("AAAAABW"), {col}, QStringLiteral("ClientID = ? AND CompanyID = ?"), {client, m.company}, v))
-            db.run(QStringLiteral("INSERT INTO AAAAABW (ClientID, CompanyID, %1) VALUES (?, ?, ?)").arg(col), {client, m.company, v});
-        addToBalance(db, QStringLiteral("AAAAABY"), {col}, QStringLiteral("SelfID = ?"), {client}, v);
-    }
-}
-
 Row rowOf(const QVariantList& v)
 {
     Row r;
@@ -249,38 +216,6 @@ Row rowOf(const QVariantList& v)
 }
 
 } // namespace
-
-bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key,
-                  const QList<double>& amounts)
-{
-    QStringList reads;
-    for (const QString& c : columns)
-        reads << QStringLiteral("COALESCE(%1, 0)").arg(c);
-    const auto have = db.rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(reads.join(QStringLiteral(", ")), table, where), key);
-    if (have.isEmpty())
-        return false;
-    QStringList sets;
-    QVariantList binds;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        sets << columns[i] + QStringLiteral(" = ?");
-        binds << roundAmount(have[0].value(int(i)).toDouble() + amounts.value(i));
-    }
-    db.run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where), binds + key);
-    return true;
-}
-
-bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key, double v)
-{
-    return addToBalance(db, table, columns, where, key, QList<double>(columns.size(), v));
-}
-
-
-void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v)
-{
-    Master m;
-    m.company = company;
-    applyBalance(db, m, month, account, client, v);
-}
 
 namespace posting {
 
@@ -491,7 +426,7 @@ void bookLines(Db& db, const Master& m, int period, const QList<Line>& lines)
     for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
                                                         "GROUP BY AccountID, ClientID"),
                                          {m.id}))
-        applyBalance(db, m, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+        applyLineBalance(db, m.company, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
 }
 
 } // namespace posting

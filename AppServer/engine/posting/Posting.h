@@ -1,4 +1,7 @@
 #pragma once
+// The posting domain: posting a stored bill (goods, money, production and exchange, stock change,
+// on-site service) and its red reversal, in the caller's transaction.
+//
 // Posting a stored bill: the checks, the stock movements with their cost, the posted rows, the
 // ledger lines and every balance they change, in the caller's transaction. The first refusal
 // returns its code; the caller rolls the transaction back, so a refused post changes nothing.
@@ -8,7 +11,8 @@
 // (00001 assets, 00004 expenses, 00006 cost) and -1 on the others, each bill's lines give
 // sum(dir x SumTo) = 0. Entered money rows (1010 paid or received, 1011 discount) are booked by
 // their effect: + when goods leave (money comes in), - when goods come in.
-#include "BillStore.h"
+#include "BillIds.h"
+#include "LedgerBalances.h"
 #include "TarvoDb.h"
 #include <QList>
 #include <QString>
@@ -42,13 +46,6 @@ inline constexpr int kBadDepartment = -136; // the department missing
 inline constexpr int kNotPostable = -199;  // a bill type this server does not post
 } // namespace postcode
 
-// Adds amounts to the balance columns of one row (where: its key), one amount per column or the
-// same to each, every sum rounded to the cent by the shared rule, so no balance gathers binary
-// noise. Every writer of a balance adds through here. False when there is no such row.
-bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key,
-                  const QList<double>& amounts);
-bool addToBalance(Db& db, const QString& table, const QStringList& columns, const QString& where, const QVariantList& key, double v);
-
 struct PostOutcome
 {
     int code = 0;
@@ -60,10 +57,6 @@ struct PostOutcome
 // back to the ware on purchase-in types. bookCard false leaves the member card alone (a bill
 // posted again by the recalculation earned its points the first time).
 PostOutcome postBill(Db& db, const BillActor& who, qint64 billId, int flag590, bool bookCard = true);
-
-// A ledger line's effect on the balances: the company's account (and its month `month`), the
-// account tree's leaf, and on a partner account the partner's balances.
-void applyLineBalance(Db& db, const QString& company, int month, const QString& account, const QString& client, double v);
 
 // A record a bill may name: present, not deleted, and a leaf (a class holds records, it is none).
 bool isLiveLeaf(Db& db, const QString& table, const QString& id);

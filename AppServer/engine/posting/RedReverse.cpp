@@ -3,7 +3,6 @@
 #include "SourceRows.h"
 #include "DraftCopies.h"
 #include "Posting.h"
-#include "OpeningConsign.h"
 #include "PartnerStock.h"
 #include "StockChange.h"
 #include "StockMoves.h"
@@ -473,6 +472,11 @@ ReverseOutcome replayReversal(Db& db, qint64 copyId)
         out.copyId = copy.id;
     }
     return out;
+}
+
+bool isOpeningConsignBill(Db& db, qint64 billId)
+{
+    return billId > 0 && db.scalar(QStringLiteral("SELECT 1 FROM tv_opening_consign WHERE BillID = ? LIMIT 1"), {billId}).isValid();
 }
 
 } // namespace tarvo::engine

@@ -6,7 +6,7 @@
 // Reversing a copy undoes it: its effects are booked back against the original, the copy goes,
 // and the original stands unreversed again. Runs in the caller's transaction; a refusal returns
 // its code and the caller rolls back.
-#include "BillStore.h"
+#include "BillIds.h"
 #include "TarvoDb.h"
 #include <QString>
 #include <functional>
@@ -49,5 +49,9 @@ void setCardReversal(CardReversal hook);
 // Its mirror when a reversal is undone (the original and the copy, before the copy goes): the
 // card takes again what the reversal gave back. A negative answer refuses the undo.
 void setCardReversalUndo(CardReversal hook);
+
+// Whether a posted bill is one of the opening consignment bills that opening the books makes (one
+// per partner and kind, 151 and 155): it is neither reversed nor deleted.
+bool isOpeningConsignBill(Db& db, qint64 billId);
 
 } // namespace tarvo::engine

@@ -1,5 +1,5 @@
 #include "ServiceCall.h"
-#include "BillStore.h"
+#include "BillIds.h"
 #include "BillTypes.h"
 #include "DraftCopies.h"
 #include "Posting.h"

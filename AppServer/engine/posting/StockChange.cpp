@@ -1,5 +1,5 @@
 #include "StockChange.h"
-#include "BillStore.h"
+#include "BillIds.h"
 #include "DraftCopies.h"
 #include "PartnerStock.h"
 #include "Posting.h"

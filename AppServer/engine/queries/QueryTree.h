@@ -1,4 +1,7 @@
 #pragma once
+// The queries domain: the base of the read side (class trees with their leaves' figures and sums)
+// and the business statistics, order tracking and warning lists.
+//
 // The rows of a class tree as the queries show them: classes and leaves of one master-data table
 // (wares, clients, staff, stores, positions, memos …) with the leaves' figures and, on each class,
 // the sums of the figures of the leaves under it. One level: one grouped insert into a TEMP table

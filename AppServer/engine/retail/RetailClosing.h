@@ -6,7 +6,7 @@
 // merged record is Draft 2 and names its bill in BakBillID; a group that fails leaves its records
 // sealed with the failure's text in ErrorMess. Open, hung-up and copy records (−100, of sales
 // posted at the till) are never merged.
-#include "BillStore.h"
+#include "BillIds.h"
 #include "Posting.h"
 #include "TarvoDb.h"
 #include <QByteArray>

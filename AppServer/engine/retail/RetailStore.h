@@ -1,4 +1,7 @@
 #pragma once
+// The retail domain: the till's store (open, sealed, hung-up records) and the retail closing that
+// turns sealed records into sale bills.
+//
 // The till's store: a retail record (AAAAABK with its rows in AAAAAAZ) and a till's draft sale
 // bill are written call by call, so until the till says it sent everything they are open: their
 // Draft is 1000 + the code they will have (a copy's -100 gives 900), a tv_pending row binds them
@@ -7,7 +10,7 @@
 // ends, or a server that stops, before the seal takes its open bills with it. A hung-up bill that
 // a till recalls is held by that till's connection (a tv_pending row too) until the seal of the
 // bill that replaces it deletes it, or the connection ends and lets it go.
-#include "BillStore.h"
+#include "BillIds.h"
 #include "TarvoDb.h"
 #include <QByteArray>
 #include <QString>

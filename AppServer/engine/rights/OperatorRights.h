@@ -1,4 +1,7 @@
 #pragma once
+// The rights domain: an operator's rights as the users' table holds them, the record rights of
+// master data, and which companies a figure covers.
+//
 // An operator's rights as the rights string of the users' table holds them (seven operations per
 // module, "1" for a right held), the rules that change rights strings (storing one, applying for
 // one and approving the application) and the record rights of master data.

@@ -1,4 +1,6 @@
 #pragma once
+// The salary domain: the salary books and the formula language of their items.
+//
 // The salary books: the item list (AAAAADP) with its formula items (AAAAADO), and the monthly
 // rows (AAAAADQ). Every change keeps the list's positions 1…n, never stores a formula that fails
 // its check, and recomputes a row's totals from its base salary and item values.

@@ -1,7 +1,7 @@
 #pragma once
 // The trade and money journals (one row per posted bill row or money row), the sales spread over
 // the stores, the sales below cost, and the invoicing batches a session gathers sale bills in.
-// Every list reads the posted lines of engine/SalesLines; a reversed bill and its red copy are
+// Every list reads the posted lines of engine/sales/SalesLines; a reversed bill and its red copy are
 // kept only where the caller asks for them.
 #include "MasterData.h"
 #include "TarvoDb.h"

@@ -1,4 +1,7 @@
 #pragma once
+// The sales domain: the sale and purchase lines of posted bills and every report over them
+// (statistics, analysis, journals, look-ups, breakdowns, rankings).
+//
 // The sale and purchase lines of posted bills, the one source of the sales statistics: a goods
 // row of a posted bill that no red reversal touched (a reversed bill and its red copy are both
 // left out), signed so that sales and purchases count positive and their returns negative (an

@@ -3,7 +3,7 @@
 // per client, staff member, store or department, one ware's price history and one partner's
 // bills, the sales per period, day or bill with what was taken, the twelve months of a ware or
 // an account subject, the watched wares' day report and the sell-through per ware. Every figure
-// comes from the posted lines (engine/SalesLines: a reversed bill and its red copy left out).
+// comes from the posted lines (engine/sales/SalesLines: a reversed bill and its red copy left out).
 #include "TarvoDb.h"
 #include <QString>
 #include <memory>

@@ -1,4 +1,6 @@
 #pragma once
+// The service domain: after-sale records and customer contact (messages, calls, caller-ID).
+//
 // After-sale records kept on the server: complaint and feedback records (kind "C") and product
 // problem records (kind "B") in tv_service_record, after-sale repair records (kind "S") in
 // AAAAADL. Each belongs to the company that stored it; lists and deletes see the records of the

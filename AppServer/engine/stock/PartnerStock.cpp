@@ -1,5 +1,5 @@
 #include "PartnerStock.h"
-#include "Posting.h"
+#include "LedgerBalances.h"
 #include "StockMoves.h"
 #include <cmath>
 

@@ -387,8 +387,6 @@ void PoolSpreads::finish()
         spreadPool(m_db, m);
 }
 
-double roundAmount(double v) { return RoundToDecimals(2, v); }
-
 double shareOfCents(qint64 amountCents, double part, double whole)
 {
     return RoundToDecimals(2, double(amountCents) * part / whole / 100.0);

@@ -1,4 +1,7 @@
 #pragma once
+// The stock domain: stock movements and their cost (the one writer of lots), the stock figures of a
+// ware, goods held with or for partners and off the books, the serial-number lists.
+//
 // Stock movements and their cost. `move` is the one writer of the current lots (AAAAAEY) and of
 // the movement log (tv_stock_move); `planIssue` prices an issue the way `move` books it, without
 // writing, so a look-up before a post sees the cost the post will book.
@@ -12,14 +15,13 @@
 //   3 named batch: the lot named by its ware number or its batch texts; missing or short -1.
 // A lot that reaches quantity 0 keeps no value: what is left is the residue, booked by the
 // caller as a stock / cost-of-sales line pair, and logged as a movement of quantity 0.
+#include "LedgerBalances.h"
 #include "TarvoDb.h"
 #include <QList>
 #include <QString>
 
 namespace tarvo::engine {
 
-// Amounts are kept in cents, rounded half away from zero as they read in decimals.
-double roundAmount(double v);
 // part / whole of an amount, to the cent: the amount's cents are shared before rounding, so a
 // half cent goes up whatever binary noise the amount carries (36.13 for 1 of 2 is 18.07).
 double shareOfAmount(double amount, double part, double whole);

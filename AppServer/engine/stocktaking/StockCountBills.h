@@ -1,4 +1,7 @@
 #pragma once
+// The stocktaking domain: count rows and their serials, the count sheets and the count bills with
+// the loss and overflow drafts made from them.
+//
 // A store's stock count from preparation to booking: the wares a stocktaking terminal is given,
 // the counts it brings back, the copy of the store's lots a count is compared with, the count
 // bills (type 300) and the loss (133) and overflow (134) drafts made from them, and the way back

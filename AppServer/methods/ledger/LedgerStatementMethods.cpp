@@ -1,4 +1,4 @@
-// The fiscal calendar and the statements of the ledger: thin adapters over engine/LedgerStatements.
+// The fiscal calendar and the statements of the ledger: thin adapters over engine/ledger/LedgerStatements.
 #include "LedgerStatements.h"
 #include "MethodRegistry.h"
 #include "Packet.h"

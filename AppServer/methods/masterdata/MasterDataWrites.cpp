@@ -11,6 +11,7 @@
 #include "LookupShared.h"
 #include "MasterData.h"
 #include "MasterDataChange.h"
+#include "OpeningBooks.h"
 #include "MasterDataSave.h"
 #include "OperatorRights.h"
 #include "Packet.h"
