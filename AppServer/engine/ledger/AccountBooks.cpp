@@ -472,7 +472,9 @@ bool balanceAt(Db& db, const BalanceFilter& f, Balances* out)
         sql += companyCondition(QStringLiteral("CompanyID"), f.company, binds);
         double v = db.scalar(sql, binds).toDouble();
         QVariantList lb;
-        const QString lc = under(QStringLiteral("AccountID"), f.account, lb) + companyCondition(QStringLiteral("CompanyID"), f.company, lb);
+        // One statement each: both append to lb, and the binds must follow the text's order.
+        QString lc = under(QStringLiteral("AccountID"), f.account, lb);
+        lc += companyCondition(QStringLiteral("CompanyID"), f.company, lb);
         const QVariantList after = later(db, QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE 1") + lc, lb,
                                          QStringLiteral("Date"), end);
         if (!after.isEmpty())
@@ -482,7 +484,8 @@ bool balanceAt(Db& db, const BalanceFilter& f, Balances* out)
         QVariantList binds{books::kReceivable};
         QString cond = QStringLiteral(" AND AccountID IN (?, ?)");
         binds << books::kPayable;
-        cond += under(QStringLiteral("PersonID"), f.staff, binds) + under(QStringLiteral("ClientID"), f.client, binds);
+        cond += under(QStringLiteral("PersonID"), f.staff, binds);
+        cond += under(QStringLiteral("ClientID"), f.client, binds);
         QVariantList lb = binds;
         QString sql = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN AccountID = ? THEN SumTo ELSE -SumTo END), 0) FROM AAAAAAN WHERE 1") + cond;
         lb.prepend(books::kReceivable);
