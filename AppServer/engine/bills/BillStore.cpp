@@ -16,8 +16,6 @@ namespace tarvo::engine {
 
 namespace {
 
-using K = ValueKind;
-
 const QString kIndex = QStringLiteral("AAAAABG");
 const QString kOrders = QStringLiteral("AAAAABJ");
 const QString kRetail = QStringLiteral("AAAAABK");
