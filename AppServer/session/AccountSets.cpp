@@ -576,16 +576,21 @@ bool processHoldsLockOn(const QString& file)
     struct stat st{};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return true;
     const QByteArray pid = QByteArray::number(qint64(::getpid()));
     const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        // "1: POSIX  ADVISORY  READ 23727 fe:00:10952877 1073741826 1073742335"
-        const QList<QByteArray> f = line.simplified().split(' ');
-        if (f.size() >= 6 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
+    // The kernel hands the list out a page at a time, each page read afresh from where the last
+    // one ended: while other processes take and drop locks, a line can slip between two pages.
+    // A lock missed in one reading is looked for again before the answer is no.
+    for (int reading = 0; reading < 5; ++reading) {
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
             return true;
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            // "1: POSIX  ADVISORY  READ 23727 fe:00:10952877 1073741826 1073742335"
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() >= 6 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
+                return true;
+        }
     }
     return false;
 #else
