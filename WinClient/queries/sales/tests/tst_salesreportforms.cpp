@@ -29,6 +29,8 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -387,6 +389,13 @@ TEST_F(SalesReportForms, TheBusinessYearWithItsMarginsSharesAndChart)
     EXPECT_EQ(chart->Label2->text(), QStringLiteral("横坐标: 月(会计期间)"));
     chart->show();
     shoot(chart.get(), QStringLiteral("business-chart"));
+    // 打印 prints the chart: into a PDF file when the print dialog names one.
+    const QString pdf = QDir(qEnvironmentVariable("MERX_SHOTS", QDir::tempPath())).filePath(QStringLiteral("business-chart.pdf"));
+    QFile::remove(pdf);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("file"), pdf}});
+    chart->tbPrint->click();
+    EXPECT_EQ(seam::pendingAnswers(), 0) << "the print dialog was asked";
+    EXPECT_GT(QFileInfo(pdf).size(), 1000) << "the chart printed";
     EXPECT_FALSE(BuildWorkReportChart(QLatin1Char('Y'), year->MainGrid, QStringLiteral("毛利率"), 6, main));
     seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("index"), 4}});   // 毛利率
     year->tbGraphClick();
