@@ -342,6 +342,8 @@ TEST_F(AnalysisForms, AClerkWithoutTheCostRightSeesDotsInPurchases)
         EXPECT_EQ(buy->MainGrid->DisplayText(buy->MainGrid->IndexOfColID(c), 1), QStringLiteral("...")) << c;
     }
     EXPECT_NE(buy->MainGrid->GetCellByColID(10, total).trimmed(), QStringLiteral("...")) << "quantities stay";
+    buy->MainGrid->SetLeftCol(buy->MainGrid->IndexOfColID(10));
+    shoot(main, QStringLiteral("analysis-masked"));
     F* sale = fromMenu(QStringLiteral("menu_qn_409"), QLatin1Char('M'));
     ASSERT_TRUE(sale);
     EXPECT_EQ(cell(sale, 18, rowWith(sale, 2, QStringLiteral("总计"))), QStringLiteral("272")) << "sales are shown";

@@ -293,6 +293,20 @@ TEST_F(SalesReportForms, ClientsCardsAndTheJointSuppliersSettlement)
     EXPECT_EQ((QStringList{cell(clients, 9, 2), cell(clients, 11, 2), cell(clients, 14, 2)}),
               (QStringList{QStringLiteral("62"), QStringLiteral("36"), QStringLiteral("26")}));
 
+    // Staff members as a flat list beside it: the one member's sales, as in the tree.
+    answerRanking();
+    main->RunItem(QStringLiteral("menu_qn_159"));
+    auto* staff = newest<TfrmQuerySalsOrderList>();
+    ASSERT_TRUE(staff && staff != clients);
+    staff->tbListClick();
+    EXPECT_EQ(staff->tbList->text(), QStringLiteral("标准"));
+    ASSERT_EQ(column(staff, 1).size(), 1) << "the list mode answers";
+    EXPECT_EQ((QStringList{cell(staff, 6, 1), cell(staff, 7, 1), cell(staff, 9, 1)}),
+              (QStringList{QStringLiteral("8"), QStringLiteral("127"), QStringLiteral("70")}));
+    shoot(main, QStringLiteral("sales-ranking-staff-list"));
+    staff->close();
+    QCoreApplication::processEvents();
+
     // Cards: no tree, no levels; none sold on a card here. Esc closes it.
     answerRanking();
     main->RunItem(QStringLiteral("menu_qn_535"));
