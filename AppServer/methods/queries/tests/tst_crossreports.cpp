@@ -1,11 +1,11 @@
 // One figure, every report that shows it: on the sales fixture and a seeded month of random
 // business posted over the wire (testkit seedSalesMonth: purchases into two stores, sales with
 // gift rows, cash and discounts, returns, red reversals, drafts, money on account, vouchers), the
-// month's sales read by ware, client, store and staff member, by the sale bills with their cost and
-// by the business report must agree with each other and with the income account's book to the
-// cent; their cost with the cost-of-sales account; each client's receivable with its ageing and
-// its balance; the stock per ware with the stock status now, at today's date and the lots. Each
-// seed is one month; a failure names it.
+// month's sales read by ware, client, store and staff member, by the sale bills with their cost, by
+// the business report and by the sales journal must agree with each other and with the income
+// account's book to the cent; their cost with the cost-of-sales account; each client's receivable
+// with its ageing, its statement, its balance and its account; the stock per ware with the stock
+// status now, at today's date and the lots. Each seed is one month; a failure names it.
 #include "RawClient.h"
 #include "SalesFixture.h"
 #include "TestServer.h"
@@ -112,6 +112,11 @@ TEST_P(CrossReports, TheMonthsSalesAndTheirCostAgreeInEveryReportAndWithTheLedge
                 &bills),
          "销售金额", "销售成本"},
         {"business report", period, "SumTo", "CostSumTo"},
+        {"sales journal",
+         answer(disp::QueryTradeJournal, {kAll, fx.company, 1, QStringLiteral("S"), month.from + QStringLiteral(" 00:00:00"),
+                                          month.to + QStringLiteral(" 23:59:59"), QString(), QString(), QString(), QString(), 0, -1,
+                                          QStringLiteral("All"), kAll, -9}),
+         "DiscountSumTo", "CostSumTo"},
     };
     EXPECT_GT(bills, 0);
     EXPECT_GT(business, 0);
