@@ -1,4 +1,7 @@
 #include "SalesFixture.h"
+#include "FinanceFixture.h"
+#include <random>
+#include <stdexcept>
 #include "RawClient.h"
 #include "SaleArgs.h"
 #include "TestServer.h"
@@ -26,9 +29,11 @@ QString companyOf(const TestServer& server)
 
 } // namespace
 
-qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
+namespace {
+
+qint64 saveSalesBill(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
                      double cash, double discount, const QString& store, const QString& staff, const QString& department,
-                     const QString& store2)
+                     const QString& store2, bool post)
 {
     auto c = adminSession(server);
     const QString company = companyOf(server);
@@ -62,6 +67,7 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
         setColumn(row, rp, "SumTo", amount);
         setColumn(row, rp, "DiscountSumTo", amount);
         setColumn(row, rp, "TaxSumTo", amount);
+        setColumn(row, rp, "IsGift", r.gift ? 1 : 0);
         if (!save(row))
             return 0;
     }
@@ -79,14 +85,97 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
         if (!save(row))
             return 0;
     }
-    QVariantList post = postSale(master, id);
-    post[args::PostSavedBill::BillType] = type;
-    const wire::Message m = c->call(disp::PostSavedBill, post);
-    if (m.kind != wire::Kind::Answer || m.answer.args.value(args::PostSavedBill::Result).toInt() != 0)
-        return 0;
+    if (post) {
+        QVariantList call = postSale(master, id);
+        call[args::PostSavedBill::BillType] = type;
+        const wire::Message m = c->call(disp::PostSavedBill, call);
+        if (m.kind != wire::Kind::Answer || m.answer.args.value(args::PostSavedBill::Result).toInt() != 0)
+            return 0;
+    }
     if (c->result(disp::EndSaveGroup, {master[0], master[1], 1, -9}) != 0)
         return 0;
     return id;
+}
+
+} // namespace
+
+qint64 postSalesBill(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
+                     double cash, double discount, const QString& store, const QString& staff, const QString& department,
+                     const QString& store2)
+{
+    return saveSalesBill(server, type, date, client, rows, cash, discount, store, staff, department, store2, true);
+}
+
+qint64 saveSalesDraft(const TestServer& server, int type, const QString& date, const QString& client, const QList<SalesFixtureRow>& rows,
+                      const QString& store)
+{
+    return saveSalesBill(server, type, date, client, rows, 0, 0, store, QStringLiteral("00001"), QString(), QString(), false);
+}
+
+SeededMonth seedSalesMonth(const TestServer& server, const SalesFixture& fx, unsigned seed)
+{
+    SeededMonth m;
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const QString wares[] = {fx.w1, fx.w2, fx.w3};
+    const QString stores[] = {fx.store, kSecondStore};
+    const QString clients[] = {fx.a, fx.b};
+    auto day = [&](int d) { return QStringLiteral("2025-09-%1").arg(d, 2, 10, QLatin1Char('0')); };
+    // Enough in both stores for the month's sales: a purchase of every ware into each, some paid.
+    for (const QString& store : stores) {
+        QList<SalesFixtureRow> rows;
+        for (const QString& w : wares)
+            rows << SalesFixtureRow{w, double(pick(30, 40)), double(pick(5, 20))};
+        if (postSalesBill(server, 112, day(1), fx.p, rows, pick(0, 1) ? 50 : 0, 0, store) <= 0)
+            throw std::runtime_error("seeded purchase refused");
+    }
+    QList<std::pair<qint64, QString>> sold;   // posted sales and their client
+    FinanceFixture money;
+    money.company = companyOf(server);
+    money.store = fx.store;
+    money.staff = fx.staff;
+    for (int d = 2; d <= 28; ++d) {
+        const int what = pick(0, 9);
+        const QString store = stores[pick(0, 1)];
+        const QString client = clients[pick(0, 1)];
+        if (what <= 4) {
+            QList<SalesFixtureRow> rows;
+            for (int i = pick(1, 3); i > 0; --i)
+                rows << SalesFixtureRow{wares[pick(0, 2)], double(pick(1, 3)), double(pick(10, 40))};
+            if (pick(0, 2) == 0) {
+                rows << SalesFixtureRow{wares[pick(0, 2)], 1, 0, true};
+                ++m.gifts;
+            }
+            const qint64 id = postSalesBill(server, 115, day(d), client, rows, pick(0, 1) ? 20 : 0, pick(0, 3) == 0 ? 3 : 0, store);
+            if (id <= 0)
+                throw std::runtime_error("seeded sale refused");
+            sold << std::pair{id, client};
+            ++m.sales;
+        } else if (what == 5) {
+            if (postSalesBill(server, 116, day(d), client, {{wares[pick(0, 2)], 1, double(pick(10, 40))}}, 0, 0, store) <= 0)
+                throw std::runtime_error("seeded return refused");
+            ++m.returns;
+        } else if (what == 6 && !sold.isEmpty()) {
+            if (reverseSalesBill(server, sold.takeAt(pick(0, int(sold.size()) - 1)).first) != 0)
+                throw std::runtime_error("seeded reversal refused");
+            ++m.reversed;
+        } else if (what == 7) {
+            if (saveSalesDraft(server, 115, day(d), client, {{wares[pick(0, 2)], 2, 25}}, store) <= 0)
+                throw std::runtime_error("seeded draft refused");
+            ++m.drafts;
+        } else if (what == 8) {
+            // Money on account: a receipt settled against nothing.
+            postFinanceBill(server.databaseFile(), money, 171, day(d), QStringLiteral("SK-S%1").arg(d), client, {}, pick(5, 60), 0);
+            ++m.receipts;
+        } else {
+            // A voucher raising the client's receivable against other income; its header names no one.
+            const double v = pick(5, 40);
+            postFinanceVoucher(server.databaseFile(), money, day(d), QStringLiteral("PZ-S%1").arg(d),
+                               {{QStringLiteral("0000100005"), client, v}, {QStringLiteral("000030000300003"), QString(), v}});
+            ++m.vouchers;
+        }
+    }
+    return m;
 }
 
 qint64 addInvoicingAndTransfer(const TestServer& server, const SalesFixture& fx)
@@ -218,9 +307,9 @@ JournalFixture addJournalBills(const TestServer& server, const SalesFixture& fx)
         "INSERT INTO AAAAABG (BillID, BillType, Draft, Number, Date, StockID, CompanyID, AuditingMan, OldAbolish, Abolish, FiscalYear, Period) "
         "VALUES (%2, 133, 2, 'BS-1', '2025-08-06', '%6', '%7', '00000', 'F', 'F', 2025, 8), "
         "(%3, 138, 2, 'TJ-1', '2025-08-07', '%6', '%7', '00000', 'F', 'F', 2025, 8);"
-        "INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, SumTo, CostSumTo, Orientation) VALUES "
-        "(%8 + 1, %2, 133, '%10', '%6', '%7', '2025-08-06', -2, -10, -10, 1001), "
-        "(%8 + 2, %3, 138, '%9', '%6', '%7', '2025-08-07', 3, 30, 24, 1001);")
+        "INSERT INTO AAAAAAT (BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Date, Quantity, SumTo, TaxSumTo, CostSumTo, Orientation) "
+        "VALUES (%8 + 1, %2, 133, '%10', '%6', '%7', '2025-08-06', -2, -10, -10, -10, 1001), "
+        "(%8 + 2, %3, 138, '%9', '%6', '%7', '2025-08-07', 3, 27, 30, 24, 1001);")
                    .arg(j.o114)
                    .arg(j.l133)
                    .arg(j.a138)

@@ -32,6 +32,7 @@ struct SalesFixtureRow
 {
     QString ware;
     double quantity = 0, price = 0;
+    bool gift = false;   // a gift row (IsGift): give it price 0
 };
 
 // Builds the fixture on the server's fresh account set (it logs in as the administrator).
@@ -44,6 +45,23 @@ qint64 postSalesBill(const TestServer& server, int type, const QString& date, co
                      const QList<SalesFixtureRow>& rows, double cash = 0, double discount = 0,
                      const QString& store = QStringLiteral("00001"), const QString& staff = QStringLiteral("00001"),
                      const QString& department = QString(), const QString& store2 = QString());
+
+// The same bill saved as a draft (Draft 1) and left unposted. Its id; 0 when a step failed.
+qint64 saveSalesDraft(const TestServer& server, int type, const QString& date, const QString& client,
+                      const QList<SalesFixtureRow>& rows, const QString& store = QStringLiteral("00001"));
+
+// One seeded month of random business on top of the sales fixture (after addInvoicingAndTransfer,
+// so the second store exists), in September 2025, every bill over the wire or through the
+// posting engine: purchases into both stores, sales with gift rows, cash and discounts, returns,
+// red reversals, drafts, receipts on account and vouchers on the clients' receivables. The same
+// seed gives the same month.
+struct SeededMonth
+{
+    QString from = QStringLiteral("2025-09-01"), to = QStringLiteral("2025-09-30");
+    int fiscalYear = 2025, period = 9;
+    int sales = 0, gifts = 0, returns = 0, reversed = 0, drafts = 0, receipts = 0, vouchers = 0;
+};
+SeededMonth seedSalesMonth(const TestServer& server, const SalesFixture& fx, unsigned seed);
 
 // The breakdowns' additions to the sales fixture: S1 invoiced "F001" for 80 with W1's row of it
 // invoiced 60 (through the statement's row call), a second store K2 (fx.k2) and a same-price
@@ -59,7 +77,7 @@ inline const QString kSecondStore = QStringLiteral("00002");
 //   T152 152 2025-08-04 to B:   W2 1 @ 12 (a consignment settled)
 //   O114 114 2025-08-05 to A:   an order of W1 10 @ 15, 4 of it delivered
 //   L133 133 2025-08-06:        W2 2 lost at 5
-//   A138 138 2025-08-07:        W1 3 revalued from 24 to 30
+//   A138 138 2025-08-07:        W1 3 revalued from 24 to 30 with tax (27 before it)
 struct JournalFixture
 {
     QString w7 = QStringLiteral("0000200004");

@@ -941,7 +941,9 @@ void TExGridCore::ClampInView()
 {
     int left = m_leftCol;
     int top = m_topRow;
-    if (m_clientWidth > 0 && m_col >= m_fixedCols) {
+    // A grid that selects whole rows has no current column to bring into view (its column is
+    // always the first): the columns stay where the user scrolled them.
+    if (m_clientWidth > 0 && m_col >= m_fixedCols && !(m_options & goRowSelect)) {
         if (m_col < left) {
             left = m_col;
         } else {

@@ -695,6 +695,12 @@ QString TStringExGridCore::DisplayText(int ACol, int ARow)
         return GetCells(ACol, ARow);
     TGridCol* c = GridCols()->Items(ACol);
     QString text = GetCells(ACol, ARow);
+    // A masked figure is shown as its mask: it is no number, and least of all one of 0.
+    if (IsNumberType(c->DataTypePro()) && text.trimmed() == QLatin1String(kMaskedCellText)) {
+        if (ACol == Col() && ARow == Row())
+            c->CurValue = text;
+        return text;
+    }
     if (IsNumberType(c->DataTypePro())) {
         FormatCellValue(ACol, text);
         if (!text.trimmed().isEmpty()) {

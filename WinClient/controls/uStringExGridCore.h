@@ -13,6 +13,10 @@
 
 class TStringExGridCore;
 
+// The text a figure hidden from the operator shows ("..."): a
+// number cell holding it paints it as it is.
+inline constexpr const char* kMaskedCellText = "...";
+
 class TClientDataSet;
 struct TGridFilterState;
 

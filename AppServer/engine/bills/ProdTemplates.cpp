@@ -94,8 +94,8 @@ QByteArray prodTemplateHeads(Db& db, const QString& company, const QString& idTe
 QString prodTemplateListSql(const QString& company, QVariantList& binds, const QString& scope)
 {
     // The filter narrows the list; the scope bounds it, whatever company the filter names.
-    const QString cond = companyCondition(QStringLiteral("T.CompanyID"), company, binds)
-                         + companyCondition(QStringLiteral("T.CompanyID"), scope, binds);
+    QString cond = companyCondition(QStringLiteral("T.CompanyID"), company, binds);
+    cond += companyCondition(QStringLiteral("T.CompanyID"), scope, binds);
     return kHeadSelect + QStringLiteral("WHERE 1 = 1") + cond + QStringLiteral(" ORDER BY T.ID");
 }
 

@@ -586,18 +586,18 @@ bool statementQuery(const QString& company, const QString& client, const QString
                                            "FigureCustom2");
     const QString noFigures = QStringLiteral("0 AS FigureLength, 0 AS FigureWidth, 0 AS FigureHeight, '' AS FigureColor, '' AS "
                                              "FigureCustom1, '' AS FigureCustom2");
-    // The bill's fields; the partner is the bill's.
-    auto head = [](const QString& table) {
+    // The bill's fields; the partner is the bill's, or the line's where the line names it.
+    auto head = [](const QString& table, const QString& partner = QStringLiteral("G.ClientID")) {
         return QStringLiteral("G.BillID AS BillID, G.BillType AS BILLTYPE, %1 AS \"table\", G.Date AS DATE, G.Number AS NUMBER, "
-                              "G.Summary AS Summary, G.ClientID AS ClientID, G.PersonID AS PersonID, G.FreightID AS FreightID, "
+                              "G.Summary AS Summary, %2 AS ClientID, G.PersonID AS PersonID, G.FreightID AS FreightID, "
                               "G.InvoiceType AS InvoiceType, G.InvoiceNo AS InvoiceNo, G.SumTo AS BillSumTo, G.OldAbolish AS "
                               "OldAbolish, CASE WHEN G.OldAbolish = 'T' THEN 0 ELSE 1 END AS CanCheck")
-            .arg(table);
+            .arg(table, partner);
     };
     QVariantList binds;
-    auto scope = [&](QString& sql) {
+    auto scope = [&](QString& sql, const QString& partner = QStringLiteral("G.ClientID")) {
         sql += within(QStringLiteral("G.Date"), from, to, binds);
-        sql += under(QStringLiteral("G.ClientID"), client, binds);
+        sql += under(partner, client, binds);
         sql += companyCondition(QStringLiteral("G.CompanyID"), company, binds);
     };
     // Ware lines, from the sale-side and the purchase-side rows: the quantity carries the sign of
@@ -615,17 +615,22 @@ bool statementQuery(const QString& company, const QString& client, const QString
         goodsParts << part;
     }
     const QString goods = goodsParts.join(QStringLiteral(" UNION ALL "));
-    // Money lines: a goods bill's money rows (paid, discount), any other bill's lines on the
-    // partner accounts; SumTo as booked, negated on the advance received.
-    QString money = QStringLiteral("SELECT %1, L.BillDetailID AS BillDetailID, '' AS WareID, '' AS UnitID, 0 AS Quantity, 0 AS TaxPrice, "
-                                   "0 AS PRICE, CASE WHEN L.AccountID = '%2' THEN -L.SumTo ELSE L.SumTo END AS TaxSumTo, %3, L.AccountID "
-                                   "AS AccountID, CASE WHEN L.Orientation = 0 THEN 1001 ELSE L.Orientation END AS Orientation FROM "
-                                   "AAAAAAN L JOIN AAAAABG G ON G.BillID = L.BillID WHERE G.Draft = 2 AND ((G.BillType IN (%4) AND "
-                                   "L.Orientation IN (1010, 1011)) OR (G.BillType NOT IN (%4) AND L.AccountID IN ('%5', '%6', '%2', "
-                                   "'%7') AND L.ClientID = G.ClientID))")
-                        .arg(head(QStringLiteral("'aaaaaan'")), books::kPreReceive, noFigures, kGoodsTypes, books::kReceivable,
-                             books::kPayable, books::kPrePay);
+    // Money lines: a goods bill's money rows (paid, discount), of the bill's partner; any other
+    // bill's lines on the partner accounts, of the partner each line names, whatever the bill's
+    // header names (a voucher names none); SumTo as booked, negated on the advance received.
+    const QString moneyLine = QStringLiteral("SELECT %1, L.BillDetailID AS BillDetailID, '' AS WareID, '' AS UnitID, 0 AS Quantity, "
+                                             "0 AS TaxPrice, 0 AS PRICE, CASE WHEN L.AccountID = '%2' THEN -L.SumTo ELSE L.SumTo END AS "
+                                             "TaxSumTo, %3, L.AccountID AS AccountID, CASE WHEN L.Orientation = 0 THEN 1001 ELSE "
+                                             "L.Orientation END AS Orientation FROM AAAAAAN L JOIN AAAAABG G ON G.BillID = L.BillID "
+                                             "WHERE G.Draft = 2 AND ");
+    QString money = moneyLine.arg(head(QStringLiteral("'aaaaaan'")), books::kPreReceive, noFigures)
+                    + QStringLiteral("G.BillType IN (%1) AND L.Orientation IN (1010, 1011)").arg(kGoodsTypes);
     scope(money);
+    QString partnerLines = moneyLine.arg(head(QStringLiteral("'aaaaaan'"), QStringLiteral("L.ClientID")), books::kPreReceive, noFigures)
+                           + QStringLiteral("G.BillType NOT IN (%1) AND L.AccountID IN ('%2', '%3', '%4', '%5')")
+                                 .arg(kGoodsTypes, books::kReceivable, books::kPayable, books::kPreReceive, books::kPrePay);
+    scope(partnerLines, QStringLiteral("L.ClientID"));
+    money += QStringLiteral(" UNION ALL ") + partnerLines;
     // The bill types' names once, not looked for on every line.
     QString sql = QStringLiteral("WITH T AS MATERIALIZED (SELECT BillType, MIN(LongName) AS LongName FROM AAAAABQ GROUP BY BillType) "
                                  "SELECT X.*, T.LongName AS BillTypeName, E.LongName AS eLongName, B.LongName AS bLongName, "

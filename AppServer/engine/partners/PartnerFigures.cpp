@@ -604,11 +604,35 @@ int ageingAmounts(Db& db, const QString& company, const QString& start, const QS
         s += companyCondition(QStringLiteral("M.CompanyID"), company, binds);
         grouped = QStringLiteral("SELECT C, SUM(V) AS V FROM (%1 UNION ALL %2) GROUP BY C").arg(w, s);
     } else {
-        // Bills dated after the start day up to the end day: no day counted in two brackets.
-        QString where = QStringLiteral(" AND G.Date >= ? AND G.Date < ? AND %1 = %2").arg(sideSql(QStringLiteral("G.BillType"))).arg(side);
-        binds << from.addDays(1).toString(Qt::ISODate) << to.addDays(1).toString(Qt::ISODate);
-        where += companyCondition(QStringLiteral("G.CompanyID"), company, binds);
-        grouped = QStringLiteral("SELECT Y.ClientID AS C, SUM(%1 * Y.Open) AS V FROM (%2) Y GROUP BY Y.ClientID").arg(side).arg(listBillsSql(where));
+        // Every posted bill's open rest on the side's account, dated after the start day up to
+        // the end day (no day counted in two brackets): its own lines on the account, for the
+        // partner each line names (goods bills, money on account, vouchers, adjustments alike),
+        // plus what money bills settled of it, less what it settled as a money bill. A
+        // settlement moves an amount from the money bill to the item it settles, so with the
+        // opening column the brackets add up to the partner's balance on the side's account.
+        // A bill ages from its own date.
+        const QString account = receivable ? QStringLiteral("0000100005") : QStringLiteral("0000200001");
+        const QString moneyTypes = receivable ? QStringLiteral("171,180,229") : QStringLiteral("172,228");
+        const QString lo = from.addDays(1).toString(Qt::ISODate), hi = to.addDays(1).toString(Qt::ISODate);
+        // Lines are signed by the account's nature; a settlement's Effect by the net receivable.
+        QString lines = QStringLiteral("SELECT N.ClientID AS C, N.SumTo AS V FROM AAAAAAN N JOIN AAAAABG G ON G.BillID = N.BillID "
+                                       "WHERE N.AccountID = ? AND G.Draft = 2 AND G.OldAbolish <> 'T' AND G.Date >= ? AND G.Date < ?");
+        binds << account << lo << hi;
+        lines += companyCondition(QStringLiteral("N.CompanyID"), company, binds);
+        QString settled = QStringLiteral("SELECT S.ClientID AS C, %1 * S.Effect AS V FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID "
+                                         "JOIN AAAAABG G ON G.BillID = S.SettleBillID WHERE M.Draft = 2 AND M.OldAbolish <> 'T' AND "
+                                         "M.BillType IN (%2) AND G.Date >= ? AND G.Date < ?")
+                              .arg(side)
+                              .arg(moneyTypes);
+        binds << lo << hi;
+        settled += companyCondition(QStringLiteral("G.CompanyID"), company, binds);
+        QString settling = QStringLiteral("SELECT S.ClientID AS C, %1 * S.Effect AS V FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID "
+                                          "WHERE M.Draft = 2 AND M.OldAbolish <> 'T' AND M.BillType IN (%2) AND M.Date >= ? AND M.Date < ?")
+                               .arg(-side)
+                               .arg(moneyTypes);
+        binds << lo << hi;
+        settling += companyCondition(QStringLiteral("M.CompanyID"), company, binds);
+        grouped = QStringLiteral("SELECT C, SUM(V) AS V FROM (%1 UNION ALL %2 UNION ALL %3) GROUP BY C").arg(lines, settled, settling);
     }
     const QString sql = QStringLiteral("SELECT T.CodeName, T.LongName, tv_round(COALESCE(A.V, 0), 2) AS SumTo FROM (SELECT key AS Pos, value AS "
                                        "IndexID FROM json_each(?)) I JOIN AAAAABY T ON T.IndexID = I.IndexID LEFT JOIN (%1) A ON "

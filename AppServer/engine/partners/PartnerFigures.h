@@ -81,10 +81,13 @@ inline constexpr int kMaxAgeingBrackets = 8;
 inline constexpr int kMaxAgeingTitle = 40;
 int ageingSettings(Db& db, const QString& company, const QString& title, qint64 days, const QString& key, QByteArray* packet);
 
-// One row per listed partner IndexID, in list order (CodeName, LongName, SumTo): the open
-// balances of its settlement-list bills of the side (receivable: the open receivable; payable:
-// the open payable) dated after `start` up to `end`; both dates empty: its opening balance of the
-// side less what settled it. -1 for a list not of digits and commas, or a date that is no day.
+// One row per listed partner IndexID, in list order (CodeName, LongName, SumTo): what stands
+// open on the side's account (receivable 0000100005, payable 0000200001) of every posted bill
+// dated after `start` up to `end` (by the bill's date): the bill's lines on that account for the
+// partner, plus what receipts or payments settled of it, less what it settled itself; both dates
+// empty: its opening balance of the side less what settled it. Over brackets that reach back to
+// the first bill, with the opening, the amounts add up to the partner's balance on the side's
+// account (settlements counted as they stand now). -1 for a list not of digits and commas, or a date that is no day.
 int ageingAmounts(Db& db, const QString& company, const QString& start, const QString& end, const QString& indexIds, bool receivable,
                   QByteArray* packet);
 

@@ -1024,8 +1024,14 @@ std::unique_ptr<RowStream> streamQueryTree(Db& db, const QueryTreeSpec& spec, in
         where += QStringLiteral(" AND T.SelfID IN (SELECT SelfID FROM temp.qt_match)");
     if (spec.figuredRowsOnly && !figs.isEmpty() && !treeFigures) {
         QStringList any;
-        for (const QString& f : figs)
-            any << QStringLiteral("COALESCE(%1.%2, 0) <> 0").arg(spec.rows == TreeRows::AllLeaves ? QStringLiteral("X") : QStringLiteral("N"), f);
+        for (int i = 0; i < figs.size(); ++i) {
+            // A list of leaves reads its figures from the leaves' own sums (X): a figure worked
+            // out from them is no column there, but its expression over X and T.
+            const bool worked = spec.rows == TreeRows::AllLeaves && !spec.figureExpressions.value(i).isEmpty();
+            any << (worked ? QStringLiteral("COALESCE(%1, 0) <> 0").arg(values.at(i))
+                           : QStringLiteral("COALESCE(%1.%2, 0) <> 0")
+                                 .arg(spec.rows == TreeRows::AllLeaves ? QStringLiteral("X") : QStringLiteral("N"), figs.at(i)));
+        }
         where += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
     }
 

@@ -84,6 +84,21 @@ QString limitsSeen(const QString& store, QString* join, QVariantList& binds)
     return QStringLiteral("COALESCE(L.WarningUp, W.WarningUP) AS WarningUp, COALESCE(L.WarningDown, W.WarningDown) AS WarningDown");
 }
 
+} // namespace
+
+QString lowerLimitSeenColumn(const QString& store)
+{
+    // A store id is letters and digits only (isRecordId), so it stands in the text as it is: the
+    // column goes into a tree's row select, which takes no bind values.
+    if (meansAllStores(store) || !isRecordId(store.trimmed()))
+        return QStringLiteral("T.WarningDown");
+    return QStringLiteral("COALESCE((SELECT L.WarningDown FROM tv_stock_limit L WHERE L.WareID = T.SelfID AND L.StoreID = '%1'), "
+                          "T.WarningDown)")
+        .arg(store.trimmed());
+}
+
+namespace {
+
 // The wares an id names for a limit: every ware ("%"), a class's wares, or the ware itself;
 // empty for an unknown id.
 QString waresNamed(Db& db, const QString& id, QVariantList& binds)

@@ -27,6 +27,10 @@ QString dayOf(const QString& text);
 
 // Blank, "00000", "%" or "%%": every store (or the all-store limits).
 bool meansAllStores(const QString& store);
+// The lower stock limit a store sees, as a column over the ware's record T: the store's own
+// (tv_stock_limit), else the ware's; for all stores the ware's. The warning book and the stock
+// status report's red rows use this one rule.
+QString lowerLimitSeenColumn(const QString& store);
 
 // Whether a store record exists (a leaf or a class).
 bool storeExists(Db& db, const QString& store);

@@ -94,10 +94,11 @@ std::unique_ptr<RowStream> queryBillKindStatistics(Db& db, const BillStatisticsQ
             figs << Fig{QStringLiteral("RetailSumTo"), QString(), false, false, QStringLiteral("X.QuantityIn * T.PriceRetail")};
         break;
     case BillKindLayout::Adjustment:
-        // The value of the row's quantity before (its cost) and after the adjustment.
+        // The value of the row's quantity before (its cost) and after the adjustment (its amount
+        // with tax, as posting books it).
         figs << Fig{QStringLiteral("QuantityIn"), side(QStringLiteral("Quantity")), true}
              << Fig{QStringLiteral("ReferQuantityIn"), side(QStringLiteral("ReferQuantity")), true}
-             << Fig{QStringLiteral("SumToOut"), QStringLiteral("L.CostSumTo")} << Fig{QStringLiteral("SumToIn"), QStringLiteral("L.SumTo")};
+             << Fig{QStringLiteral("SumToOut"), QStringLiteral("L.CostSumTo")} << Fig{QStringLiteral("SumToIn"), QStringLiteral("ABS(L.TaxSumTo)")};
         break;
     case BillKindLayout::TwoSided: {
         // Transfers move the whole row from StockID to StockID2 at cost (a new price's at its own
@@ -105,7 +106,10 @@ std::unique_ptr<RowStream> queryBillKindStatistics(Db& db, const BillStatisticsQ
         const bool assembly = type == 135;
         const QString inRow = assembly ? QStringLiteral("L.Orientation = 1002") : QStringLiteral("1");
         const QString outRow = assembly ? QStringLiteral("L.Orientation <> 1002") : QStringLiteral("1");
-        const QString inValue = assembly || in(type, {137, 223}) ? QStringLiteral("ABS(L.SumTo)") : QStringLiteral("ABS(L.CostSumTo)");
+        // A transfer at a new price comes in at its amount with tax, as posting books it.
+        const QString inValue = assembly ? QStringLiteral("ABS(L.SumTo)")
+                              : in(type, {137, 223}) ? QStringLiteral("ABS(L.TaxSumTo)")
+                                                     : QStringLiteral("ABS(L.CostSumTo)");
         const QString outValue = QStringLiteral("CASE WHEN L.CostSumTo <> 0 THEN ABS(L.CostSumTo) ELSE ABS(L.SumTo) END");
         auto when = [](const QString& c, const QString& e) { return QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(c, e); };
         figs << Fig{QStringLiteral("QuantityIn"), when(inRow, QStringLiteral("ABS(L.Quantity)")), true}

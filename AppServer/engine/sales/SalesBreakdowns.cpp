@@ -13,7 +13,7 @@ std::unique_ptr<RowStream> wareMonthSale(Db& db, const WareMonthSaleQuery& q)
     scope.throughBills = q.month > 0;
     const SqlText lines = salesLinesSql(scope);
     QVariantList binds = lines.binds;
-    QString when = QStringLiteral("L.IsGift = 0");
+    QString when = QStringLiteral("1");
     if (q.month > 0) {
         when += QStringLiteral(" AND L.Period = ?");
         binds << q.month;
@@ -137,7 +137,8 @@ struct SalesPass
 
 void keepSales(Db& db, const QStringList& names, const SalesPass& p)
 {
-    // The latest sale counts only the sale types with a price of their own, gifts apart.
+    // A gift is sold goods in every sum (pricedLine's rule); the latest sale's price counts only
+    // the sale types with a price of their own, gifts apart.
     const QString text = QStringLiteral("SELECT L.WareID, L.RawDate, L.IsGift = 0, L.FiscalYear = ?, L.BillType, L.Quantity, L.SumTo, "
                                         "L.TaxPrice, L.BillID, L.BillDetailID FROM (%1) L")
                              .arg(p.lines.text);
@@ -152,8 +153,7 @@ void keepSales(Db& db, const QStringList& names, const SalesPass& p)
                 continue;   // never: the lines have a ware
             key.assign(reinterpret_cast<const char*>(sqlite3_column_text(h, 0)), size_t(sqlite3_column_bytes(h, 0)));
             WareSales& w = wares[key];
-            if (sqlite3_column_int(h, 2) == 0)
-                continue;   // a gift adds nothing
+            const bool priced = sqlite3_column_int(h, 2) != 0;   // a gift has no price
             // A stored date compared byte by byte, as days are digits and dashes. Only a text is a
             // date: SQLite orders every number before a text and every blob after one.
             const bool dated = sqlite3_column_type(h, 1) == SQLITE_TEXT;
@@ -173,7 +173,7 @@ void keepSales(Db& db, const QStringList& names, const SalesPass& p)
                 w.yearQ += q;
                 w.yearS += a;
             }
-            if (!p.withPrice || !dated || !(q > 0))
+            if (!priced || !p.withPrice || !dated || !(q > 0))
                 continue;
             const int type = sqlite3_column_int(h, 4);
             if (type != 115 && type != 121 && type != 226)
@@ -231,11 +231,6 @@ void keepSales(Db& db, const QStringList& names, const SalesPass& p)
         throw;
     }
     db.exec(QStringLiteral("RELEASE sb_leaf"));
-}
-
-QString notGift(const QString& expr)
-{
-    return QStringLiteral("CASE WHEN L.IsGift = 0 THEN %1 ELSE 0 END").arg(expr);
 }
 
 // The price of each ware's latest line of the types (company `company`), in stock's direction
@@ -318,7 +313,7 @@ std::unique_ptr<RowStream> saleAllotAnalysis(Db& db, const SaleAllotQuery& q, in
     const QString weekTo = q.weekTo + QStringLiteral("~"), monthTo = q.monthTo + QStringLiteral("~");
     const QVariantList weekAndMonth{q.weekFrom, weekTo, q.weekFrom, weekTo, q.monthFrom, monthTo, q.monthFrom, monthTo};
     // Days are digits and dashes: compared byte by byte, without the text collation's work a line.
-    const QString in = QStringLiteral("CASE WHEN L.IsGift = 0 AND L.RawDate COLLATE BINARY >= ? AND L.RawDate COLLATE BINARY < ? THEN %1 ELSE 0 END");
+    const QString in = QStringLiteral("CASE WHEN L.RawDate COLLATE BINARY >= ? AND L.RawDate COLLATE BINARY < ? THEN %1 ELSE 0 END");
 
     // The store's stock now.
     StockScope stock;
@@ -438,12 +433,12 @@ std::unique_ptr<RowStream> buySaleStockDay(Db& db, const DayStockQuery& q, int* 
     atEnd.atDate = q.day;
     const SqlText stock = stockFiguresSql(atEnd, StockGroup::Ware);
     const FigurePart purchases{bought.text, bought.binds,
-                               {{QStringLiteral("iQuantity"), notGift(QStringLiteral("L.Quantity"))},
-                                {QStringLiteral("iSumTo"), notGift(QStringLiteral("L.SumTo"))}}};
+                               {{QStringLiteral("iQuantity"), QStringLiteral("L.Quantity")},
+                                {QStringLiteral("iSumTo"), QStringLiteral("L.SumTo")}}};
     const FigurePart sales{sold.text, sold.binds,
-                           {{QStringLiteral("oQuantity"), notGift(QStringLiteral("L.Quantity"))},
-                            {QStringLiteral("oSumTo"), notGift(QStringLiteral("L.SumTo"))},
-                            {QStringLiteral("oCost"), notGift(QStringLiteral("L.CostSumTo"))}}};
+                           {{QStringLiteral("oQuantity"), QStringLiteral("L.Quantity")},
+                            {QStringLiteral("oSumTo"), QStringLiteral("L.SumTo")},
+                            {QStringLiteral("oCost"), QStringLiteral("L.CostSumTo")}}};
     const FigurePart lots{stock.text, stock.binds,
                           {{QStringLiteral("sQuantity"), QStringLiteral("L.Quantity")}, {QStringLiteral("sSumTo"), QStringLiteral("L.SumTo")}},
                           QStringLiteral("L.SelfID")};

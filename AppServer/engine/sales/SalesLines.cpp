@@ -24,6 +24,21 @@ QString subtree(const QString& column, const QString& id, QVariantList& binds)
 
 } // namespace
 
+QString pricedLine()
+{
+    return QStringLiteral("L.IsGift = 0");
+}
+
+QString soldPart(const QString& expr)
+{
+    return QStringLiteral("CASE WHEN L.IsGift = 0 THEN %1 ELSE 0 END").arg(expr);
+}
+
+QString giftPart(const QString& expr)
+{
+    return QStringLiteral("CASE WHEN L.IsGift <> 0 THEN %1 ELSE 0 END").arg(expr);
+}
+
 bool meansEveryRecord(const QString& id)
 {
     return all(id);

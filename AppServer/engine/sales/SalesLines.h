@@ -69,6 +69,16 @@ std::optional<SalesLineParts> salesLineParts(const SalesLineScope& scope);
 bool meansEveryRecord(const QString& id);
 QString subtreeCondition(const QString& column, const QString& id, QVariantList& binds);
 
+// Gift rows (IsGift, given away at price 0) are goods out like any other: posting takes their
+// cost out of stock into the cost of sales, so every report counts a gift's quantity as sold and
+// its cost as cost of sales, as the ledger does, and the replenishment demand counts it as sold.
+// This is the one rule: a figure over the lines takes every line. Two things alone set gifts
+// apart: a price worked from lines (a gift has none) keeps to `pricedLine`, and a list that shows
+// gifts in columns of their own splits its figures with `soldPart` / `giftPart`.
+QString pricedLine();                      // the condition on L: a line that carries a price
+QString soldPart(const QString& expr);     // expr of the lines sold at a price, 0 for a gift
+QString giftPart(const QString& expr);     // expr of a gift line, 0 for the others
+
 // The bill types a side counts when the caller names none.
 QList<int> defaultSaleTypes();
 QList<int> defaultPurchaseTypes();

@@ -106,7 +106,7 @@ std::unique_ptr<RowStream> salePreferential(Db& db, const SalePreferentialQuery&
     // A bill's amount with tax over its goods, and the discount its 1011 rows granted (given
     // back on a return).
     const QString text =
-        QStringLiteral("WITH G AS MATERIALIZED (SELECT L.BillID AS BillID, SUM(L.TaxSumTo) AS TaxSumTo FROM (%1) L WHERE L.IsGift = 0 "
+        QStringLiteral("WITH G AS MATERIALIZED (SELECT L.BillID AS BillID, SUM(L.TaxSumTo) AS TaxSumTo FROM (%1) L "
                        "GROUP BY L.BillID), "
                        "D AS (SELECT R.BillID AS BillID, SUM(abs(R.SumTo)) AS Pref FROM AAAAAAN R WHERE R.Orientation = 1011 "
                        "AND R.BillID IN (SELECT BillID FROM G) GROUP BY R.BillID), "
@@ -205,10 +205,9 @@ std::unique_ptr<RowStream> goodsSaleStat(Db& db, const GoodsSaleStatQuery& q, in
         where = QStringLiteral("L.Period = ?");
         binds << q.month;
     }
-    // Per sale bill: its income and cost (gifts apart); then what each took.
+    // Per sale bill: its income and cost (a gift's cost too); then what each took.
     const QString bills = QStringLiteral("SELECT L.BillID AS BillID, MIN(L.Period) AS Period, MIN(L.Date) AS Date, "
-                                         "SUM(CASE WHEN L.IsGift = 0 THEN L.SumTo ELSE 0 END) AS XS, "
-                                         "SUM(CASE WHEN L.IsGift = 0 THEN L.CostSumTo ELSE 0 END) AS CB FROM (%1) L WHERE %2 GROUP BY L.BillID")
+                                         "SUM(L.SumTo) AS XS, SUM(L.CostSumTo) AS CB FROM (%1) L WHERE %2 GROUP BY L.BillID")
                               .arg(lines.text, where);
     // The receipts of the same scope and time.
     QVariantList rbinds;
@@ -279,7 +278,7 @@ std::unique_ptr<RowStream> monthCompare(Db& db, const MonthCompareQuery& q)
         s.store = q.store;
         s.fiscalYear = q.fiscalYear;
         const SqlText lines = salesLinesSql(s);
-        from = QStringLiteral("SELECT L.Period AS Period, L.Quantity AS Quantity, L.SumTo AS SumTo FROM (%1) L WHERE L.IsGift = 0").arg(lines.text);
+        from = QStringLiteral("SELECT L.Period AS Period, L.Quantity AS Quantity, L.SumTo AS SumTo FROM (%1) L").arg(lines.text);
         binds = lines.binds;
     }
     for (int m = 1; m <= 12; ++m) {
@@ -310,7 +309,7 @@ bool watchesAny(Db& db, const WareWatchKey& k)
 
 namespace {
 
-// Each ware's purchases and sales of the period (gifts apart): WareID, BUYQUANTITY, BUYSumTo,
+// Each ware's purchases and sales of the period (gifts too): WareID, BUYQUANTITY, BUYSumTo,
 // SellQUANTITY, SellSumTo.
 SqlText buySellPerWare(const QString& company, const QString& from, const QString& to, const QString& ware)
 {
@@ -324,7 +323,7 @@ SqlText buySellPerWare(const QString& company, const QString& from, const QStrin
         s.to = to;
         s.ware = ware;
         const SqlText lines = salesLinesSql(s);
-        parts << QStringLiteral("SELECT L.WareID AS WareID, %1 AS BQ, %2 AS BS, %3 AS SQ, %4 AS SS FROM (%5) L WHERE L.IsGift = 0")
+        parts << QStringLiteral("SELECT L.WareID AS WareID, %1 AS BQ, %2 AS BS, %3 AS SQ, %4 AS SS FROM (%5) L")
                      .arg(sale ? QStringLiteral("0") : QStringLiteral("L.Quantity"), sale ? QStringLiteral("0") : QStringLiteral("L.SumTo"),
                           sale ? QStringLiteral("L.Quantity") : QStringLiteral("0"), sale ? QStringLiteral("L.SumTo") : QStringLiteral("0"),
                           lines.text);
@@ -386,7 +385,7 @@ std::unique_ptr<RowStream> sellThrough(Db& db, const SellThroughQuery& q, int* c
         discount = QStringLiteral(" AND (L.Discount <= 0 OR L.Discount >= 1 OR 1 - L.Discount <= ?)");
     }
     parts << QStringLiteral("SELECT L.WareID AS WareID, L.Quantity AS OQ, L.ReferQuantity AS ORQ, 0 AS IQ, 0 AS IRQ, 0 AS NQ, 0 AS NRQ, "
-                            "0 AS PQ, 0 AS PRQ, 0 AS XQ, 0 AS XRQ FROM (%1) L WHERE L.IsGift = 0%2")
+                            "0 AS PQ, 0 AS PRQ, 0 AS XQ, 0 AS XRQ FROM (%1) L WHERE 1%2")
                  .arg(sold.text, discount);
     binds += sold.binds;
     if (q.discount > 0)
@@ -395,7 +394,7 @@ std::unique_ptr<RowStream> sellThrough(Db& db, const SellThroughQuery& q, int* c
     SalesLineScope buy = sale;
     buy.side = LineSide::Purchase;
     const SqlText bought = salesLinesSql(buy);
-    parts << QStringLiteral("SELECT L.WareID, 0, 0, L.Quantity, L.ReferQuantity, 0, 0, 0, 0, 0, 0 FROM (%1) L WHERE L.IsGift = 0").arg(bought.text);
+    parts << QStringLiteral("SELECT L.WareID, 0, 0, L.Quantity, L.ReferQuantity, 0, 0, 0, 0, 0, 0 FROM (%1) L").arg(bought.text);
     binds += bought.binds;
     // The store's stock now, and what moved from the period's start on (so the stock before it).
     // The company and store of the stock rows (alias S).

@@ -53,7 +53,7 @@ QString rankingSums(const RankingQuery& q)
     return s;
 }
 
-// The sale lines of the ranking: the filters but the kind's own dimension, gifts apart, the tax
+// The sale lines of the ranking: the filters but the kind's own dimension (gifts too), the tax
 // filter; the ware of each line joined as W where the kind reads it.
 SqlText rankingLines(const RankingQuery& q)
 {
@@ -78,7 +78,7 @@ SqlText rankingLines(const RankingQuery& q)
     else if (k == QLatin1String("S"))
         s.fareType = 2;
     SqlText lines = salesLinesSql(s);
-    QString cond = QStringLiteral("L.IsGift = 0");
+    QString cond = QStringLiteral("1");
     if (q.tax == 1)
         cond += QStringLiteral(" AND L.TaxAtion <> 0");
     else if (q.tax == 2)
@@ -335,7 +335,7 @@ std::unique_ptr<RowStream> supplierWareSales(Db& db, const SupplierWareQuery& q,
     spec.matches = {QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE ClientID = ? AND NodeSum = 0 AND Deleted = 0"), {q.supplier}};
     spec.leafFigures = {QStringLiteral("SELECT L.WareID AS SelfID, SUM(L.Quantity) AS Quantity, SUM(L.ReferQuantity) AS ReferQuantity, "
                                        "SUM(L.SumTo) AS SumTo, SUM(L.TaxAtion) AS TaxAtion, SUM(L.TaxSumTo) AS TaxSumTo FROM (%1) L "
-                                       "JOIN AAAAAFT W ON W.SelfID = L.WareID WHERE L.IsGift = 0 AND W.ClientID = ? GROUP BY L.WareID")
+                                       "JOIN AAAAAFT W ON W.SelfID = L.WareID WHERE W.ClientID = ? GROUP BY L.WareID")
                             .arg(lines.text),
                         lines.binds};
     spec.figureColumns = {QStringLiteral("Quantity"), QStringLiteral("ReferQuantity"), QStringLiteral("SumTo"), QStringLiteral("TaxAtion"),

@@ -51,15 +51,6 @@ bool all(const QString& id)
     return v.isEmpty() || v == QLatin1String("%") || v == kRoot;
 }
 
-QString notGift(const QString& expr)
-{
-    return QStringLiteral("CASE WHEN L.IsGift = 0 THEN %1 ELSE 0 END").arg(expr);
-}
-
-QString gift(const QString& expr)
-{
-    return QStringLiteral("CASE WHEN L.IsGift <> 0 THEN %1 ELSE 0 END").arg(expr);
-}
 
 SalesLineScope lineScope(const BillStatisticsQuery& q, LineSide side, bool ownTypes)
 {
@@ -122,15 +113,20 @@ SqlText currentLots(const BillStatisticsQuery& q)
     return s;
 }
 
-// The figures of a side's lines (gifts apart) under a prefix: Quantity, ReferQuantity, SumTo,
-// TaxAtion, TaxSumTo.
-QList<QPair<QString, QString>> lineFigures(const QString& prefix)
+// The figures of a side's lines under a prefix: Quantity, ReferQuantity, SumTo, TaxAtion,
+// TaxSumTo; of every line (gifts are goods out), or, where the list shows the gifts in columns
+// of their own (`giftsApart`), of the lines sold at a price.
+QList<QPair<QString, QString>> lineFigures(const QString& prefix, bool giftsApart = false)
 {
-    return {{prefix + QStringLiteral("Quantity"), notGift(QStringLiteral("L.Quantity"))},
-            {prefix + QStringLiteral("ReferQuantity"), notGift(QStringLiteral("L.ReferQuantity"))},
-            {prefix + QStringLiteral("SumTo"), notGift(QStringLiteral("L.SumTo"))},
-            {prefix + QStringLiteral("TaxAtion"), notGift(QStringLiteral("L.TaxAtion"))},
-            {prefix + QStringLiteral("TaxSumTo"), notGift(QStringLiteral("L.TaxSumTo"))}};
+    auto f = [giftsApart](const char* column) {
+        const QString e = QStringLiteral("L.") + QLatin1String(column);
+        return giftsApart ? soldPart(e) : e;
+    };
+    return {{prefix + QStringLiteral("Quantity"), f("Quantity")},
+            {prefix + QStringLiteral("ReferQuantity"), f("ReferQuantity")},
+            {prefix + QStringLiteral("SumTo"), f("SumTo")},
+            {prefix + QStringLiteral("TaxAtion"), f("TaxAtion")},
+            {prefix + QStringLiteral("TaxSumTo"), f("TaxSumTo")}};
 }
 
 QList<Figure> lineFigureDefs(const QString& prefix, bool costs)
@@ -173,13 +169,13 @@ Kind kindOf(const BillStatisticsQuery& q)
         k.figures = lineFigureDefs(QString(), !sale);
         k.prices = linePrices(QString());
         Source s{salesLinesSql(lineScope(q, sale ? LineSide::Sale : LineSide::Purchase, true)), QStringLiteral("L.WareID"),
-                 lineFigures(QString())};
+                 lineFigures(QString(), sale)};
         if (sale) {
             k.figures << Figure{QStringLiteral("RetailSumTo"), false, false, QStringLiteral("X.Quantity * T.PriceRetail")}
                       << Figure{QStringLiteral("ZPQuantity"), true, false, {}} << Figure{QStringLiteral("ZPSellSumTo"), false, false, {}}
                       << Figure{QStringLiteral("ZPRetailSumTo"), false, false, QStringLiteral("X.ZPQuantity * T.PriceRetail")};
-            s.figures << qMakePair(QStringLiteral("ZPQuantity"), gift(QStringLiteral("L.Quantity")))
-                      << qMakePair(QStringLiteral("ZPSellSumTo"), gift(QStringLiteral("L.SumTo")));
+            s.figures << qMakePair(QStringLiteral("ZPQuantity"), giftPart(QStringLiteral("L.Quantity")))
+                      << qMakePair(QStringLiteral("ZPSellSumTo"), giftPart(QStringLiteral("L.SumTo")));
         }
         k.sources << s;
     } else if (kind == QLatin1String("I") || kind == QLatin1String("O")) {
@@ -190,7 +186,7 @@ Kind kindOf(const BillStatisticsQuery& q)
         k.prices = linePrices(QString());
         Source s{salesLinesSql(lineScope(q, sale ? LineSide::Sale : LineSide::Purchase, true)), QStringLiteral("L.ClientID"),
                  lineFigures(QString())};
-        s.figures << qMakePair(QStringLiteral("LevyRateSumTo"), notGift(lineLevySql()))
+        s.figures << qMakePair(QStringLiteral("LevyRateSumTo"), lineLevySql())
                   << qMakePair(QStringLiteral("NCOUNT"), QStringLiteral("0"));
         k.sources << s;
     } else if (kind == QLatin1String("Z")) {
@@ -200,7 +196,7 @@ Kind kindOf(const BillStatisticsQuery& q)
         k.figures << Figure{QStringLiteral("COSTSumTo"), false, true, {}}
                   << Figure{QStringLiteral("PROFITSumTo"), false, true, QStringLiteral("X.SumTo - X.COSTSumTo")};
         Source s{salesLinesSql(lineScope(q, LineSide::Sale, true)), QStringLiteral("L.ClientID"), lineFigures(QString())};
-        s.figures << qMakePair(QStringLiteral("COSTSumTo"), notGift(QStringLiteral("L.CostSumTo")));
+        s.figures << qMakePair(QStringLiteral("COSTSumTo"), QStringLiteral("L.CostSumTo"));
         k.sources << s;
     } else if (kind == QLatin1String("ALL")) {
         k.figures = lineFigureDefs(QStringLiteral("Buy"), true) + lineFigureDefs(QStringLiteral("Sale"), false);
@@ -214,7 +210,7 @@ Kind kindOf(const BillStatisticsQuery& q)
         k.sources << Source{salesLinesSql(lineScope(q, LineSide::Purchase, false)), QStringLiteral("L.WareID"),
                             lineFigures(QStringLiteral("Buy"))};
         Source sale{salesLinesSql(lineScope(q, LineSide::Sale, false)), QStringLiteral("L.WareID"), lineFigures(QStringLiteral("Sale"))};
-        sale.figures << qMakePair(QStringLiteral("SaleCostSumTo"), notGift(QStringLiteral("L.CostSumTo")));
+        sale.figures << qMakePair(QStringLiteral("SaleCostSumTo"), QStringLiteral("L.CostSumTo"));
         k.sources << sale;
         // The stock's change in the period; what requisitions (141) took less what came back (142).
         Source period{stockMoves(q, q.from, q.to), QStringLiteral("L.WareID"), stockFigures(QStringLiteral("HisStock"))};
@@ -283,9 +279,7 @@ Kind kindOf(const BillStatisticsQuery& q)
         scope.to.clear();
         scope.fiscalYear = q.fiscalYear;
         const QString amount = q.withTax ? QStringLiteral("L.TaxSumTo") : QStringLiteral("L.SumTo");
-        // Gifts count in no figure of these lists: left out once, not in each of the 26 sums.
-        SqlText lines = salesLinesSql(scope);
-        lines.text = QStringLiteral("SELECT * FROM (%1) L WHERE L.IsGift = 0").arg(lines.text);
+        const SqlText lines = salesLinesSql(scope);
         Source s{lines, QStringLiteral("L.WareID"), {{QStringLiteral("Quantity"), QStringLiteral("L.Quantity")}, {QStringLiteral("SumTo"), amount}}};
         k.figures << Figure{QStringLiteral("Quantity"), true, false, {}} << Figure{QStringLiteral("SumTo"), false, false, {}};
         for (int m = 1; m <= 12; ++m) {
@@ -318,10 +312,10 @@ SqlText groupedLeaves(const Kind& k, const QStringList& names)
         QStringList cols{QStringLiteral("%1 AS SelfID").arg(s.id)};
         for (const QString& n : names)
             cols << QStringLiteral("SUM(%1) AS %2").arg(figureOf(s, n), n);
-        // A partner's number of bills: the distinct bills of its lines, gifts apart.
+        // A partner's number of bills: the distinct bills of its lines.
         const int bills = names.indexOf(QStringLiteral("NCOUNT"));
         if (bills >= 0)
-            cols[bills + 1] = QStringLiteral("COUNT(DISTINCT CASE WHEN L.IsGift = 0 THEN L.BillID END) AS NCOUNT");
+            cols[bills + 1] = QStringLiteral("COUNT(DISTINCT L.BillID) AS NCOUNT");
         // Ids are digits: grouped as bytes, not through the collation's comparison a million times.
         parts << QStringLiteral("SELECT %1 FROM (%2) L GROUP BY %3 COLLATE BINARY").arg(cols.join(QStringLiteral(", ")), s.from.text, s.id);
         binds += s.from.binds;

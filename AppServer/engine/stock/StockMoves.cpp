@@ -587,6 +587,13 @@ StockCost wareStockCost(Db& db, const LotKey& lot, double quantity, int costingM
     return r;
 }
 
+// A lot's price follows its value over its quantity through every change of either (a cost
+// adjustment or an expense allocation changes the value alone): the batch picker offers it and
+// a stock change copies it into a row's cost. The SET term of an update that adds ?1 to the
+// quantity and ?3 to the value; an emptied lot keeps its last price until it goes.
+constexpr const char* kFollowingPrice =
+    "Price = CASE WHEN abs(Quantity + ?1) > 1e-9 THEN (SumTo + ?3) / (Quantity + ?1) ELSE Price END";
+
 MoveOutcome move(Db& db, const Movement& m)
 {
     MoveOutcome o;
@@ -601,8 +608,8 @@ MoveOutcome move(Db& db, const Movement& m)
         }
         o.stock = poolQuantity(db, m, 0);
         if (id)
-            db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, "
-                                  "SumTo = SumTo + ? WHERE IndexID = ?"),
+            db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?1, ReferQuantity = ReferQuantity + ?2, "
+                                  "SumTo = SumTo + ?3, %1 WHERE IndexID = ?4").arg(QLatin1String(kFollowingPrice)),
                    {m.quantity, m.referQuantity, value, id});
         else
             id = openLot(db, m, m.quantity, m.referQuantity, value);
@@ -639,9 +646,9 @@ MoveOutcome move(Db& db, const Movement& m)
         if (id == 0)
             id = openLot(db, m, -t.quantity, -t.referQuantity, -t.sumTo);
         else
-            db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity - ?, ReferQuantity = ReferQuantity - ?, "
-                                  "SumTo = SumTo - ? WHERE IndexID = ?"),
-                   {t.quantity, t.referQuantity, t.sumTo, id});
+            db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?1, ReferQuantity = ReferQuantity + ?2, "
+                                  "SumTo = SumTo + ?3, %1 WHERE IndexID = ?4").arg(QLatin1String(kFollowingPrice)),
+                   {-t.quantity, -t.referQuantity, -t.sumTo, id});
         if (i == 0)
             o.indexId = id;
         logMove(db, m, id, -t.quantity, -t.referQuantity, -t.sumTo);
@@ -717,8 +724,8 @@ MoveOutcome moveAtLot(Db& db, const Movement& m, qint64 indexId)
                     k.stockType});
         }
     } else {
-        db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?, ReferQuantity = ReferQuantity + ?, SumTo = SumTo + ? "
-                              "WHERE IndexID = ?"),
+        db.run(QStringLiteral("UPDATE AAAAAEY SET Quantity = Quantity + ?1, ReferQuantity = ReferQuantity + ?2, SumTo = SumTo + ?3, "
+                              "%1 WHERE IndexID = ?4").arg(QLatin1String(kFollowingPrice)),
                {m.quantity, m.referQuantity, roundAmount(m.sumTo), indexId});
     }
     o.sumTo = roundAmount(m.sumTo);

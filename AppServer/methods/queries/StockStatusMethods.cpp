@@ -3,6 +3,7 @@
 #include "QueryShared.h"
 #include "QueryTree.h"
 #include "StockFigures.h"
+#include "Warnings.h"
 #include "args/MethodArgs.h"
 #include <QDate>
 
@@ -21,7 +22,7 @@ const QString kColumns = QStringLiteral(
     "T.PrepPrice1 AS prepPrice1, T.PrepPrice2 AS prepPrice2, T.PrepPrice3 AS prepPrice3, T.PriceRetail, T.IntoPrice, "
     "T.Standard, T.WareType, T.BrandName, T.ProducingArea, T.Manufacture, "
     "COALESCE((SELECT X.LongName FROM AAAAADI X WHERE X.SelfID = T.PositionID), '') AS PositionName, T.BarCode, ")
-    + engine::kWareUnitColumns + QStringLiteral(", T.CostingMode, T.WarningDown");
+    + engine::kWareUnitColumns + QStringLiteral(", T.CostingMode");
 
 void queryStockStatusAt(MethodCall& c, int node, int store, int position, int firstText, const QString& date)
 {
@@ -57,7 +58,8 @@ void queryStockStatusAt(MethodCall& c, int node, int store, int position, int fi
     spec.figureDecimals = queries::stockFigureDecimals(decimals);
     while (spec.figureDecimals.size() < kFigures.size())
         spec.figureDecimals << decimals.amount;
-    spec.columns = kColumns;
+    // A row is red below the lower limit its store sees, as the warning book warns.
+    spec.columns = kColumns + QStringLiteral(", %1 AS WarningDown").arg(engine::warnings::lowerLimitSeenColumn(storeId));
     spec.recordOperator = op;
     spec.serviceWares = false;
     queries::wareUnitsAndSearch(db, c, firstText, op, spec);

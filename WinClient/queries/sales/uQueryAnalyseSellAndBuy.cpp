@@ -247,6 +247,9 @@ bool TfrmQueryAnalyseSellAndBuy::BuildColumns(bool Reload)
     MainGrid->ClearData();
     MainGrid->SetColCount(1);
     ResetGrid();
+    for (int c : sellbuy::ZeroShownColumns(AnalysisKind))
+        if (c < MainGrid->GridCols()->Count())
+            MainGrid->GridCols()->Items(c)->ShowZero = true;
     // Reference quantities only while they are in use: hidden together, and marked as system
     // columns so that no layout shows them.
     // The widths of an earlier set stay with their places: a place its hidden column left keeps

@@ -774,6 +774,11 @@ int Fill(QChar Kind, const Rows& Rows, bool ShowClassRows, int ColumnCount, cons
     return fill(Kind, Rows, ShowClassRows, ColumnCount, &Sink).rowCount;
 }
 
+QList<int> ZeroShownColumns(QChar k)
+{
+    return k == QLatin1Char('E') ? QList<int>{8, 9, 10} : QList<int>{};
+}
+
 QList<int> MaskedColumns(QChar k, int ColumnCount)
 {
     QList<int> out;

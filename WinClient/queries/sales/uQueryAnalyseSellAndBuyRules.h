@@ -110,6 +110,9 @@ constexpr int kLinkColumns = 4;
 
 // The columns that a user without (529, 1) sees as "...".
 QList<int> MaskedColumns(QChar Kind, int ColumnCount);
+// The number columns that show a value of 0 as "0" rather than blank: the overstock kind's stock,
+// reference stock and base quantity.
+QList<int> ZeroShownColumns(QChar Kind);
 
 // ---- the walk through a kind's classes
 // The dimension whose class tree a kind walks: its class filter moves with the tree.

@@ -8,6 +8,7 @@
 #include "uMathPublic.h"
 #include "uQueryAreaSaleStat.h"
 #include "uSalesReportRules.h"
+#include "uSalesCharts.h"
 #include "uSalesReportWidgets.h"
 #include "uSeams.h"
 #include "uServiceCalls.h"
@@ -433,7 +434,7 @@ TfrmQueryWorkReportChart::TfrmQueryWorkReportChart(QWidget* Parent) : QDialog(Pa
     Chart->setRenderHint(QPainter::Antialiasing);
     root->addWidget(Chart, 1);
     connect(tbExit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(tbPrint, &QPushButton::clicked, this, [this] { ShowNotAvailable(QStringLiteral("打印")); });
+    connect(tbPrint, &QPushButton::clicked, this, [this] { PrintChart(Chart, Chart->chart()->title()); });
     resize(800, 500);
 }
 

@@ -749,8 +749,9 @@ TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirH
         const char* balances;
         QList<Paid> paid = {};
     };
-    const char* w1Lots = "SELECT group_concat(q, ' ') FROM (SELECT Quantity || '/' || SumTo AS q FROM AAAAAEY WHERE WareID = 'W1' "
-                         "ORDER BY IndexID)";
+    // W1's lots with their prices: a lot's price follows its value whatever changed it.
+    const char* w1Lots = "SELECT group_concat(q, ' ') FROM (SELECT Quantity || '/' || SumTo || '@' || printf('%.2f', Price) AS q FROM "
+                         "AAAAAEY WHERE WareID = 'W1' ORDER BY IndexID)";
     const QList<Case> cases = {
         {"137 to the header's store at the bill's price, the difference to the margin", {137, "", "K2", "K1"}, {{"W0", 4, 48}},
          "0000100001:=8.00 0000500002:=8.00", "W0@K1=6/60.00 W0@K2=4/48.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00",
@@ -764,21 +765,21 @@ TEST_F(StockChangeTest, TransfersAtANewPriceCostAdjustmentsAndExpensesMoveTheirH
          "K2>K1:2.0/24.0/20.0", "0.00/220.00 0.00/0.00"},
         {"138 first in first out: the lot two units would draw now worth 30", {138, "", "K1"}, {{"W1", 2, 30}},
          "0000100001:=10.00 0000500002:=10.00", "W0@K1=8/80.00 W0@K2=2/24.00 W1@K1=4/60.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots,
-         "2.0/30.0 2.0/30.0", "0.00/220.00 0.00/0.00"},
+         "2.0/30.0@15.00 2.0/30.0@15.00", "0.00/220.00 0.00/0.00"},
         {"138 the posted row keeps the value before and after", {138, "", "K1"}, {{"W0", 4, 36}},
          "0000100001:=-4.00 0000500002:=-4.00", "W0@K1=8/76.00 W0@K2=2/24.00 W1@K1=4/60.00 W3@K1=3/30.00 WS@K1=2/40.00",
          "SELECT Quantity || '/' || CostSumTo || '/' || SumTo FROM AAAAAAT WHERE BillType = 138 AND WareID = 'W0'", "4.0/40.0/36.0",
          "0.00/220.00 0.00/0.00"},
         {"150 an expense over the ware's lots by value, owed to the partner", {150, "C2", "K1"}, {{"W1", 0, 12}},
          "0000100001:=12.00 0000200001:C2=12.00", "W0@K1=8/76.00 W0@K2=2/24.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots,
-         "2.0/36.0 2.0/36.0", "0.00/220.00 0.00/12.00"},
+         "2.0/36.0@18.00 2.0/36.0@18.00", "0.00/220.00 0.00/12.00"},
         {"150 on an average ware's pool", {150, "C2", "K2"}, {{"W0", 2, 5}}, "0000100001:=5.00 0000200001:C2=5.00",
          "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/72.00 W3@K1=3/30.00 WS@K1=2/40.00",
          "SELECT printf('%.2f', SumTo) FROM AAAAABG WHERE BillType = 150 ORDER BY BillID DESC LIMIT 1", "5.00", "0.00/220.00 0.00/17.00"},
         {"150 paid 10 in cash with 1 off: the payment and the discount booked, owed only the rest", {150, "C2", "K1"},
          {{"W1", 0, 12}}, "0000100003:C2=-10.00 000040000300006:C2=-1.00 0000100001:=12.00 0000200001:C2=12.00 "
          "0000200001:C2=-10.00 0000200001:C2=-1.00",
-         "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/84.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots, "2.0/42.0 2.0/42.0",
+         "W0@K1=8/76.00 W0@K2=2/29.00 W1@K1=4/84.00 W3@K1=3/30.00 WS@K1=2/40.00", w1Lots, "2.0/42.0@21.00 2.0/42.0@21.00",
          "0.00/220.00 0.00/18.00", {{1010, "0000100003", 10}, {1011, "000040000300006", 1}}},
     };
     for (const Case& k : cases) {

@@ -51,9 +51,9 @@ protected:
     }
     // GetClientAccountBalance: (result, V1, V2, V3).
     QList<double> balance(const QString& kind, const QString& end, const QString& account = QString(), const QString& ware = QString(),
-                          const QString& client = QString(), const QString& store = QString())
+                          const QString& client = QString(), const QString& store = QString(), const QString& staff = QString())
     {
-        const auto a = c.call(disp::GetClientAccountBalance, {kAdmin, kCo, kind, account, ware, client, QString(), store, QString(),
+        const auto a = c.call(disp::GetClientAccountBalance, {kAdmin, kCo, kind, account, ware, client, staff, store, QString(),
                                                               end, 0.0, 0.0, 0.0})
                            .answer;
         namespace B = args::GetClientAccountBalance;
@@ -139,6 +139,31 @@ TEST_F(AccountBooksTest, TheStockWareBookListsEveryMovementAndTheWareBalanceIsTh
     // The stock account's book and balance: the same values on the ledger.
     EXPECT_EQ(balance(QStringLiteral("Account"), kTo, QStringLiteral("0000100001"))[3], 400);
     EXPECT_EQ(book(BookArgs(QStringLiteral("A"), QStringLiteral("0000100001"))).size(), 3);
+}
+
+// A one-company set names its company "00001" in every call: a balance at a past day must still
+// step back from today by the lines after that day, whatever else the call narrows it to.
+TEST_F(AccountBooksTest, BalancesAtPastDaysOfTheOneCompanyFollowTheEndDateWhateverElseIsNamed)
+{
+    const QString cash = QStringLiteral("0000100003");
+    struct Case
+    {
+        const char* what;
+        QString kind, end, account, client, staff;
+        double v3;
+    } cases[] = {
+        {"cash before the month", "Account", "2024-02-29", cash, {}, {}, 0},
+        {"cash after the purchase", "Account", "2024-03-01", cash, {}, {}, -100},
+        {"cash after the sale", "Account", "2024-03-05", cash, {}, {}, 0},
+        {"cash after the first receipt", "Account", "2024-03-07", cash, {}, {}, 50},
+        {"cash at the end", "Account", kTo, cash, {}, {}, 80},
+        {"staff and client after the sale", "Person", "2024-03-05", {}, fx.c1, fx.staff, 190},
+        {"staff and client after the return", "Person", "2024-03-06", {}, fx.c1, fx.staff, 90},
+        {"staff and client at the end", "Person", kTo, {}, fx.c1, fx.staff, 40},
+        {"staff alone at the end", "Person", kTo, {}, {}, fx.staff, 40 - 400},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(balance(k.kind, k.end, k.account, {}, k.client, {}, k.staff)[3], k.v3) << k.what;
 }
 
 TEST_F(AccountBooksTest, TheStatementSignsItsLinesSoTheySumToTheReceivableLessTheAdvance)

@@ -246,6 +246,15 @@ TEST_F(PartnerFiguresTest, AgeingSpreadsTheOpenBillsOverTheBracketsAroundTheCutO
     EXPECT_EQ(num(ageing(QStringLiteral("2024-01-14"), QStringLiteral("2024-02-14"), ids)[1], "sumto"), 0);
     // The payable side: the purchase's open 400.
     EXPECT_EQ(num(ageing(QStringLiteral("2024-02-14"), QStringLiteral("2024-03-15"), ids, 0)[0], "sumto"), 400);
+    // Money paid on account (150, settled against nothing) and a voucher's 50 owed to the supplier
+    // (its header names no partner) stand open too: 400 - 150 + 50 = 300, what the books owe.
+    testkit::postFinanceBill(server.databaseFile(), fx, 172, QStringLiteral("2024-03-10"), QStringLiteral("FK-9"), fx.s1, {}, 150, 0);
+    testkit::postFinanceVoucher(server.databaseFile(), fx, QStringLiteral("2024-03-11"), QStringLiteral("PZ-9"),
+                                {{QStringLiteral("0000200001"), fx.s1, 50}, {QStringLiteral("000040000300006"), QString(), 50}});
+    EXPECT_EQ(num(ageing(QStringLiteral("2024-02-14"), QStringLiteral("2024-03-15"), ids, 0)[0], "sumto"), 300);
+    EXPECT_EQ(num(ageing(QStringLiteral("2024-03-09"), QStringLiteral("2024-03-15"), ids, 0)[0], "sumto"), -100) << "the month's money and voucher";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT SUM(SumTo) FROM AAAAAAN WHERE AccountID = '0000200001' AND ClientID = '%1'").arg(fx.s1)).toDouble(),
+              300);
     // The opening column: the opening receivable less what settled it.
     server.sql(QStringLiteral("UPDATE AAAAABW SET InitReceiveSumTo = 80 WHERE ClientID = '00001' AND CompanyID = '00001'"));
     EXPECT_EQ(num(ageing(QString(), QString(), ids)[1], "sumto"), 80);

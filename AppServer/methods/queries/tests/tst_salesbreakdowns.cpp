@@ -395,12 +395,12 @@ QString allotReference()
         "S AS (SELECT CASE WHEN Y.F IS NOT NULL AND Y.F < min(:wf, :mf) THEN Y.F ELSE min(:wf, :mf) END AS F, "
         "CASE WHEN Y.T IS NOT NULL AND Y.T > max(:wt, :mt) THEN Y.T ELSE max(:wt, :mt) END || '~' AS T FROM Y) "
         "SELECT L.WareID, "
-        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :wf AND L.Date COLLATE BINARY < :wt || '~' THEN -L.Quantity ELSE 0 END), "
-        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :wf AND L.Date COLLATE BINARY < :wt || '~' THEN -L.DiscountSumTo ELSE 0 END), "
-        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :mf AND L.Date COLLATE BINARY < :mt || '~' THEN -L.Quantity ELSE 0 END), "
-        "SUM(CASE WHEN L.IsGift = 0 AND L.Date COLLATE BINARY >= :mf AND L.Date COLLATE BINARY < :mt || '~' THEN -L.DiscountSumTo ELSE 0 END), "
-        "SUM(CASE WHEN L.IsGift = 0 AND M.FiscalYear = :year THEN -L.Quantity ELSE 0 END), "
-        "SUM(CASE WHEN L.IsGift = 0 AND M.FiscalYear = :year THEN -L.DiscountSumTo ELSE 0 END), "
+        "SUM(CASE WHEN L.Date COLLATE BINARY >= :wf AND L.Date COLLATE BINARY < :wt || '~' THEN -L.Quantity ELSE 0 END), "
+        "SUM(CASE WHEN L.Date COLLATE BINARY >= :wf AND L.Date COLLATE BINARY < :wt || '~' THEN -L.DiscountSumTo ELSE 0 END), "
+        "SUM(CASE WHEN L.Date COLLATE BINARY >= :mf AND L.Date COLLATE BINARY < :mt || '~' THEN -L.Quantity ELSE 0 END), "
+        "SUM(CASE WHEN L.Date COLLATE BINARY >= :mf AND L.Date COLLATE BINARY < :mt || '~' THEN -L.DiscountSumTo ELSE 0 END), "
+        "SUM(CASE WHEN M.FiscalYear = :year THEN -L.Quantity ELSE 0 END), "
+        "SUM(CASE WHEN M.FiscalYear = :year THEN -L.DiscountSumTo ELSE 0 END), "
         "MAX(CASE WHEN L.IsGift = 0 AND -L.Quantity > 0 AND L.BillType IN (115, 121, 226) THEN L.Date || char(1) || "
         "printf('%012d%012d', L.BillID, L.BillDetailID) END), L.TaxPrice "
         "FROM AAAAABB L JOIN AAAAABG M ON M.BillID = L.BillID, S "
@@ -410,7 +410,8 @@ QString allotReference()
 
 TEST_F(SalesBreakdowns, TheWholeTreesSalesAgreeWithTheGroupedLinesOnRandomSales)
 {
-    // Random sales, returns and exchanges of a few wares over 2024 and 2025: some lines gifts,
+    // Random sales, returns and exchanges of a few wares over 2024 and 2025: some lines gifts
+    // (sold goods in every sum, without a price of their own),
     // some bills reversed, some dated with a time, some of the days inside the year's booked to
     // the year before, several sales of one ware on one day at different prices. Every ware's
     // figures and latest sale price against the grouped SELECT, to 1e-9 relative.

@@ -129,6 +129,9 @@ TEST_F(SalesReports, TheRankingPerWareClassClientAndStaffMemberAmountFirst)
         {"every ware", {"P", kAll, 1}, {{fx.w1, 5, 77, 40}, {fx.w3, 1, 30, 20}, {fx.w2, 2, 20, 10}}},
         {"clients", {"B"}, {{fx.a, 5, 65, 34}, {fx.b, 3, 62, 36}}},
         {"staff", {"E"}, {{fx.staff, 8, 127, 70}}},
+        {"every staff member", {"E", kAll, 1}, {{fx.staff, 8, 127, 70}}},
+        {"every client", {"B", kAll, 1}, {{fx.a, 5, 65, 34}, {fx.b, 3, 62, 36}}},
+        {"every store", {"K", kAll, 1}, {{fx.store, 8, 127, 70}}},
         {"stores", {"K"}, {{fx.store, 8, 127, 70}}},
         {"suppliers", {"G"}, {{add.supplier, 1, 30, 20}}},
         {"with tax: none", {"P", kAll, 0, 1}, {}},
@@ -163,6 +166,10 @@ TEST_F(SalesReports, CommissionAtTheChosenPriceAndTheJointSuppliersSettlement)
     const QVariantMap retail = ranking({"E", kAll, 0, 0, 4}).of(fx.staff);
     EXPECT_DOUBLE_EQ(num(retail, "SaleBounty"), 7.45);
     EXPECT_DOUBLE_EQ(num(retail, "ProfitBounty"), 3.95);
+    // The list of every member works its commission out the same way.
+    const QVariantMap listed = ranking({"E", kAll, 1}).of(fx.staff);
+    EXPECT_DOUBLE_EQ(num(listed, "SaleBounty"), 6.35);
+    EXPECT_DOUBLE_EQ(num(listed, "ProfitBounty"), 2.85);
 
     // X's W3 sold 30 on joint terms: 3 deducted, 27 owed, nothing paid yet.
     Answer t = ranking({"T"});

@@ -110,6 +110,37 @@ TEST_F(StockQueries, FiguresByWareStoreAndDate)
     }
 }
 
+// The red row of the report and the warning book's lower-limit list agree: a store's own limit
+// rules in that store, the ware's own elsewhere and over all stores.
+TEST_F(StockQueries, TheLowerLimitOfARowIsTheOneItsStoreSees)
+{
+    // A: 13 in all, 7 at S1, 5 at S2. Its own limit 10; S1's limit 9, S2's 3.
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET WarningDown = 10 WHERE SelfID = '%1';"
+                              "INSERT INTO tv_stock_limit (WareID, StoreID, WarningUp, WarningDown) VALUES ('%1', '%2', 0, 9), ('%1', '%3', 0, 3)")
+                   .arg(fx.a, fx.s1, fx.s2));
+    struct Case
+    {
+        const char* what;
+        QString store;
+        double limit;
+        bool warned;
+    } cases[] = {
+        {"all stores: the ware's own", "%", 10, false},
+        {"S1: its own, above its stock", fx.s1, 9, true},
+        {"S2: its own, below its stock", fx.s2, 3, false},
+        {"S3: none of its own, the ware's", fx.s3, 10, true},
+    };
+    for (const Case& k : cases) {
+        const QVariantMap a = row(status(QStringLiteral("ALL_LIST"), k.store), fx.a);
+        EXPECT_EQ(a.value(QStringLiteral("warningdown")).toDouble(), k.limit) << k.what;
+        const bool red = a.value(QStringLiteral("warningdown")).toDouble() > a.value(QStringLiteral("quantity")).toDouble();
+        EXPECT_EQ(red, k.warned) << k.what;
+        c.result(disp::QueryStockLimitWarning, {QStringLiteral("00000"), fx.company, k.store, 1, -9});
+        const bool listed = !row(rowsOf(c.fetch(QStringLiteral("QueryProvider"))), fx.a).isEmpty();
+        EXPECT_EQ(listed, k.warned) << k.what << ": the warning book";
+    }
+}
+
 TEST_F(StockQueries, TreeListAndSixBases)
 {
     int result = 0;

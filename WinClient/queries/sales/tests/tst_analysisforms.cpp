@@ -262,6 +262,8 @@ TEST_F(AnalysisForms, FiguresOfTheGridAsTheServerSumsThem)
     EXPECT_EQ(cell(e, 11, w2), QStringLiteral("4"));
     EXPECT_EQ(cell(e, 12, w2), QStringLiteral("20"));
     EXPECT_EQ(cell(e, 10, w2), QStringLiteral("4"));
+    // A stock figure of 0 in this kind is painted "0", not left blank: W2 has no reference stock.
+    EXPECT_EQ(e->MainGrid->DisplayText(e->MainGrid->IndexOfColID(9), w2), QStringLiteral("0"));
 }
 
 TEST_F(AnalysisForms, LinkedQueriesPresetTheirRecord)
@@ -333,9 +335,15 @@ TEST_F(AnalysisForms, AClerkWithoutTheCostRightSeesDotsInPurchases)
     ASSERT_TRUE(buy);
     const int total = rowWith(buy, 2, QStringLiteral("总计"));
     ASSERT_GT(total, 0);
-    for (int c = 12; c <= 18; ++c)
+    for (int c = 12; c <= 18; ++c) {
         EXPECT_EQ(buy->MainGrid->GetCellByColID(c, total).trimmed(), QStringLiteral("...")) << c;
+        // ... and painted so: a masked number is no 0 to leave blank.
+        EXPECT_EQ(buy->MainGrid->DisplayText(buy->MainGrid->IndexOfColID(c), total), QStringLiteral("...")) << c;
+        EXPECT_EQ(buy->MainGrid->DisplayText(buy->MainGrid->IndexOfColID(c), 1), QStringLiteral("...")) << c;
+    }
     EXPECT_NE(buy->MainGrid->GetCellByColID(10, total).trimmed(), QStringLiteral("...")) << "quantities stay";
+    buy->MainGrid->SetLeftCol(buy->MainGrid->IndexOfColID(10));
+    shoot(main, QStringLiteral("analysis-masked"));
     F* sale = fromMenu(QStringLiteral("menu_qn_409"), QLatin1Char('M'));
     ASSERT_TRUE(sale);
     EXPECT_EQ(cell(sale, 18, rowWith(sale, 2, QStringLiteral("总计"))), QStringLiteral("272")) << "sales are shown";

@@ -29,6 +29,8 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -291,6 +293,20 @@ TEST_F(SalesReportForms, ClientsCardsAndTheJointSuppliersSettlement)
     EXPECT_EQ((QStringList{cell(clients, 9, 2), cell(clients, 11, 2), cell(clients, 14, 2)}),
               (QStringList{QStringLiteral("62"), QStringLiteral("36"), QStringLiteral("26")}));
 
+    // Staff members as a flat list beside it: the one member's sales, as in the tree.
+    answerRanking();
+    main->RunItem(QStringLiteral("menu_qn_159"));
+    auto* staff = newest<TfrmQuerySalsOrderList>();
+    ASSERT_TRUE(staff && staff != clients);
+    staff->tbListClick();
+    EXPECT_EQ(staff->tbList->text(), QStringLiteral("标准"));
+    ASSERT_EQ(column(staff, 1).size(), 1) << "the list mode answers";
+    EXPECT_EQ((QStringList{cell(staff, 6, 1), cell(staff, 7, 1), cell(staff, 9, 1)}),
+              (QStringList{QStringLiteral("8"), QStringLiteral("127"), QStringLiteral("70")}));
+    shoot(main, QStringLiteral("sales-ranking-staff-list"));
+    staff->close();
+    QCoreApplication::processEvents();
+
     // Cards: no tree, no levels; none sold on a card here. Esc closes it.
     answerRanking();
     main->RunItem(QStringLiteral("menu_qn_535"));
@@ -387,6 +403,13 @@ TEST_F(SalesReportForms, TheBusinessYearWithItsMarginsSharesAndChart)
     EXPECT_EQ(chart->Label2->text(), QStringLiteral("横坐标: 月(会计期间)"));
     chart->show();
     shoot(chart.get(), QStringLiteral("business-chart"));
+    // 打印 prints the chart: into a PDF file when the print dialog names one.
+    const QString pdf = QDir(qEnvironmentVariable("MERX_SHOTS", QDir::tempPath())).filePath(QStringLiteral("business-chart.pdf"));
+    QFile::remove(pdf);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("file"), pdf}});
+    chart->tbPrint->click();
+    EXPECT_EQ(seam::pendingAnswers(), 0) << "the print dialog was asked";
+    EXPECT_GT(QFileInfo(pdf).size(), 1000) << "the chart printed";
     EXPECT_FALSE(BuildWorkReportChart(QLatin1Char('Y'), year->MainGrid, QStringLiteral("毛利率"), 6, main));
     seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("index"), 4}});   // 毛利率
     year->tbGraphClick();

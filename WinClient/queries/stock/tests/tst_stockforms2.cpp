@@ -32,6 +32,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -553,6 +555,41 @@ TEST_F(StockForms2, ChangeTableFromTheMenuAsAUserWalksIt)
     TfrmQueryWareSelAndBuyChangeList* one = windows<TfrmQueryWareSelAndBuyChangeList>().value(1);
     ASSERT_TRUE(one);
     EXPECT_EQ(codes(one->MainGrid), QStringList{QStringLiteral("C2C")});
+}
+
+// The change table is wide (its in and out columns of every bill kind): at 1600 x 1000 the user
+// scrolls to its last column and sees it whole, and a click on a cell keeps where he scrolled to.
+TEST_F(StockForms2, ChangeTableScrollsToItsLastColumnAndAClickKeepsThePlace)
+{
+    limitTo({{435, 1}, {529, 1}});
+    area->resize(1600, 1000);
+    seam::queueAnswer(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("start"), QStringLiteral("2024-03-05")},
+                                  {QStringLiteral("end"), QStringLiteral("2024-03-31")}});
+    QTimer::singleShot(0, [] {
+        if (auto* s = qobject_cast<TfrmBasicInfoSearch*>(QApplication::activeModalWidget()))
+            s->bbYes->click();
+    });
+    RunEntryProc(QStringLiteral("ShowQueryWareSelAndBuyChangeList"), {435}, QStringLiteral("进销存变动表"));
+    TfrmQueryWareSelAndBuyChangeList* f = windows<TfrmQueryWareSelAndBuyChangeList>().value(0);
+    ASSERT_TRUE(f);
+    area->subWindowList().value(0)->showMaximized();
+    QCoreApplication::processEvents();
+    TStringExGrid* g = f->MainGrid;
+    int last = g->ColCount() - 1;
+    while (last > 0 && g->ColWidths(last) <= 0)
+        --last;
+    g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect lastCell = g->CellRect(last, 1);
+    EXPECT_FALSE(lastCell.isEmpty()) << "the last column is on screen";
+    EXPECT_LE(lastCell.right(), g->viewport()->width()) << "and whole";
+    shoot(area.get(), QStringLiteral("change-table-last-column"));
+    const int left = g->LeftCol();
+    ASSERT_GT(left, g->FixedCols());
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(left + 1, 2).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->LeftCol(), left) << "a click keeps the columns scrolled to";
+    EXPECT_EQ(g->Row(), 2);
 }
 
 TEST_F(StockForms2, ChangeTableRefusesADateThatIsNoDateAndShowsNothingHalf)
