@@ -81,6 +81,11 @@ TfrmSelectBasic_RZ::TfrmSelectBasic_RZ(QWidget* Parent) : TfrmBaseQueryForm(Pare
     tbPrior->setToolTip(QStringLiteral("查看前一张单据"));
     tbNext = TBToolbar1->AddItem(new TTBItem(this, QStringLiteral("tbNext"), QStringLiteral("后一张")));
     tbNext->setToolTip(QStringLiteral("查看后一张单据"));
+    // The picker's buttons and no others of the query form's.
+    const QList<QAction*> own{tbSelect, tbAdd, tbEdit, tbPrior, tbNext, tbExit};
+    for (QAction* item : TBToolbar1->Items())
+        if (!own.contains(item))
+            item->setVisible(false);
     for (QAction* a : {static_cast<QAction*>(tbSelect), static_cast<QAction*>(tbAdd), static_cast<QAction*>(tbEdit), static_cast<QAction*>(tbExit)})
         disconnect(a, &QAction::triggered, this, nullptr);
     connect(tbSelect, &QAction::triggered, this, [this] { Choose(); });

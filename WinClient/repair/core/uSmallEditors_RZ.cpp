@@ -193,6 +193,9 @@ bool TfrmBasicInfoSmall_RZ::eventFilter(QObject* o, QEvent* e)
 void TfrmBasicInfoSmall_RZ::showEvent(QShowEvent* e)
 {
     TfrmBaseEditForm_RZ::showEvent(e);
+    // The captions at their width, the values across the rest of the grid.
+    MainGrid->SetColWidths(0, 100);
+    MainGrid->SetColWidths(1, qMax(120, MainGrid->viewport()->width() - 104));
     if (!MainGrid->ReadOnly()) {
         MainGrid->SetCol(1);
         MainGrid->setFocus();
