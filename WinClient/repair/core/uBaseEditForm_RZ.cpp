@@ -10,6 +10,7 @@
 #include "uSeams.h"
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
+#include "uSysPublic_RZ.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
 #include <QApplication>
@@ -266,17 +267,9 @@ QChar EditModeByRole(QChar Run, bool Item140, bool Right3)
 
 bool EditBasicRecord_RZ(QChar Kind, int IndexID)
 {
-    if (!DataModule1)
-        return false;
-    TClientDataSet* ds = DataModule1->BasicDataSet;
-    ds->Close();
+    TClientDataSet* ds = DataModule1 ? DataModule1->BasicDataSet : nullptr;
     int result = -1;
-    if (!DataModule1->TryCall(disp::OpenRepairBasic, GetOperatorID(), GetCompanyID(), QString(Kind), IndexID, 3, QString(), Var(result)))
-        return false;
-    if (!CheckResultCode(result))
-        return false;
-    ds->RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(ds))
+    if (!OpenRepairBasicRows(ds, Kind, IndexID, 3, QString(), result) || !CheckResultCode(result))
         return false;
     const int module = GetRepairKindModule(Kind);
     const QChar mode = EditModeByRole(RunMode, GetSysConfig(140), module > 0 && CheckRight(module, 3, false));

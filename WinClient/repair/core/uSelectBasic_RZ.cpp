@@ -18,6 +18,7 @@
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_RZ.h"
 #include "uToolbarItems.h"
 #include <QApplication>
 #include <QComboBox>
@@ -150,20 +151,14 @@ bool TfrmSelectBasic_RZ::LoadPage(int Mode)
         FFilter->GetFilterSQL(cbxFiltr->currentIndex(), edtFiltrValue->text(), clause);
         condition += clause;
     }
-    if (!DataModule1)
-        return false;
     int result = -1;
-    if (!DataModule1->TryCall(disp::OpenRepairBasic, ::GetOperatorID(), ::GetCompanyID(), QString(FKind), anchor, Mode, condition, Var(result)))
+    if (!OpenRepairBasicRows(BasicDataSet, FKind, anchor, Mode, condition, result))
         return false;
     // -109: a kind the server does not know opens empty, without a word.
     if (result == -109 || !ShowBillResultMessage(result)) {
         FillGrid();
         return false;
     }
-    BasicDataSet->Close();
-    BasicDataSet->RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(BasicDataSet))
-        return false;
     BasicDataSet->SetIndexFieldNames(QStringLiteral("IndexID"));
     FillGrid();
     return true;

@@ -88,26 +88,19 @@ void FillBillStepCombo(TExComboBox* Combo, int BillType)
     }
 }
 
-namespace {
-
-// Runs OpenRepairBasic into the data module's BasicDataSet; the call's result in Result. False
-// when the call or the fetch failed.
-bool openRepairRows(QChar Kind, int Boundary, int Mode, const QString& Condition, int& Result)
+bool OpenRepairBasicRows(TClientDataSet* DataSet, QChar Kind, int Boundary, int Mode, const QString& Condition, int& Result)
 {
-    if (!DataModule1)
-        return false;
-    TClientDataSet* ds = DataModule1->BasicDataSet;
-    ds->Close();
     Result = -1;
+    if (!DataModule1 || !DataSet)
+        return false;
+    DataSet->Close();
     if (!DataModule1->TryCall(disp::OpenRepairBasic, GetOperatorID(), GetCompanyID(), QString(Kind), Boundary, Mode, Condition, Var(Result)))
         return false;
-    if (Result < 0 && Result != -108)
+    if (Result != 0 && Result != -108)
         return true;
-    ds->RemoteServer = DataModule1->ComConnect;
-    return DataModule1->TryOpen(ds);
+    DataSet->RemoteServer = DataModule1->ComConnect;
+    return DataModule1->TryOpen(DataSet);
 }
-
-} // namespace
 
 bool GetAccountType(const QString& AccountCode, int& IndexID, QString& CodeName, QString& LongName)
 {
@@ -115,9 +108,9 @@ bool GetAccountType(const QString& AccountCode, int& IndexID, QString& CodeName,
     // The letter is the caller's text: quoted as a literal, never spliced as it stands.
     QString literal = AccountCode;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (!openRepairRows(QLatin1Char('V'), 0, 1, QStringLiteral(" AND AccountCode = '") + literal + QLatin1Char('\''), result) || result != 0)
+    TClientDataSet* ds = DataModule1 ? DataModule1->BasicDataSet : nullptr;
+    if (!OpenRepairBasicRows(ds, QLatin1Char('V'), 0, 1, QStringLiteral(" AND AccountCode = '") + literal + QLatin1Char('\''), result) || result != 0)
         return false;
-    TClientDataSet* ds = DataModule1->BasicDataSet;
     if (ds->IsEmpty())
         return false;
     ds->First();
@@ -166,17 +159,10 @@ TClientDataSet* OpenRepairLookupList(const QString& ListName, QChar Mode)
 bool LoadCarInfo(int CarID, TCarInfoRecord& Car)
 {
     int result = -1;
-    if (!DataModule1)
+    TClientDataSet* ds = DataModule1 ? DataModule1->BasicDataSet : nullptr;
+    if (!OpenRepairBasicRows(ds, QLatin1Char('Y'), 0, 1, QStringLiteral(" AND A.IndexID = ") + QString::number(CarID) + QLatin1Char(' '), result))
         return false;
-    TClientDataSet* ds = DataModule1->BasicDataSet;
-    ds->Close();
-    if (!DataModule1->TryCall(disp::OpenRepairBasic, GetOperatorID(), GetCompanyID(), QStringLiteral("Y"), 0, 1,
-                              QStringLiteral(" AND A.IndexID = ") + QString::number(CarID) + QLatin1Char(' '), Var(result)))
-        return false;
-    if (!ShowBillResultMessage(result))
-        return false;
-    ds->RemoteServer = DataModule1->ComConnect;
-    if (!DataModule1->TryOpen(ds) || ds->IsEmpty())
+    if (!ShowBillResultMessage(result) || ds->IsEmpty())
         return false;
     ds->First();
     // Read whole into a copy first: a failure half way leaves the caller's record as it was.

@@ -44,6 +44,9 @@ void GetDefaultAccountCode(int BillType, QString& Code);
 // A look-up list in the data module's BasicDataSet, its ids, system marks and value columns
 // hidden; null when the server refused (its message shown; -109 is an empty list, silent).
 TClientDataSet* OpenRepairLookupList(const QString& ListName, QChar Mode);
+// OpenRepairBasic (10000) into DataSet: closed first, opened on the prepared rows when the server
+// answers 0 or -108; Result the server's code. False when the call or the fetch failed.
+bool OpenRepairBasicRows(TClientDataSet* DataSet, QChar Kind, int Boundary, int Mode, const QString& Condition, int& Result);
 // One car; false (the refusal's message shown, or a failed read) leaves Car as it was.
 bool LoadCarInfo(int CarID, TCarInfoRecord& Car);
 // The table of a picker kind ("" for none).

@@ -12,6 +12,10 @@
 #include "uSmallEditorsRules.h"
 #include "uSysPublic_RZ.h"
 #include "CodePage.h"
+#include "ClientDataSet.h"
+#include "uExComboBox.h"
+#include "uGridCol.h"
+#include "uStringExGrid.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <gtest/gtest.h>
@@ -303,4 +307,37 @@ TEST(SmallEditors, ChecksInOrderAndWhatTheSavesSend)
     EXPECT_EQ(p[10].toInt(), 1);
     EXPECT_TRUE(NumericRowKeeps(QLatin1Char('7')) && NumericRowKeeps(QLatin1Char('.')) && NumericRowKeeps(QChar(8)));
     EXPECT_FALSE(NumericRowKeeps(QLatin1Char('a')) || NumericRowKeeps(QLatin1Char('-')));
+}
+
+TEST(RepairRoutines, StepComboAndGridCopy)
+{
+    TExComboBox box;
+    FillBillStepCombo(&box, 252);
+    EXPECT_EQ(box.DropGrid()->GridCols()->Items(0)->Caption(), QStringLiteral("工单状态"));
+    for (int r = 1; r < box.DropGrid()->RowCount(); ++r)   // no step rows
+        EXPECT_EQ(box.DropGrid()->GetCells(0, r), QString()) << r;
+    FillBillStepCombo(&box, 255);
+    ASSERT_EQ(box.DropGrid()->RowCount(), 7);
+    EXPECT_EQ(box.DropGrid()->GetCells(0, 3), QStringLiteral("接车"));
+    EXPECT_EQ(box.DropGrid()->GetCells(0, 6), QStringLiteral("已结算"));
+    EXPECT_EQ(box.DropGrid()->LinkGrid()->GetCells(0, 6), QStringLiteral("9"));
+
+    TStringExGrid grid;
+    grid.SetCreateLinkGrid(true);
+    grid.InitColumns(3, {}, {QStringLiteral("行号"), QStringLiteral("项目"), QStringLiteral("数量")});
+    grid.SetRowCount(4);
+    grid.LinkGrid()->SetRowCount(4);
+    std::unique_ptr<TClientDataSet> ds;
+    GridToDataSet(&grid, ds);   // the first row has no hidden value
+    ASSERT_TRUE(ds);
+    EXPECT_EQ(ds->FieldCount(), 2);
+    EXPECT_EQ(ds->RecordCount(), 0);
+    grid.SetCells(1, 1, QStringLiteral("换油"));
+    grid.SetCells(2, 1, QStringLiteral("1"));
+    grid.LinkGrid()->SetCells(0, 1, QStringLiteral("5"));
+    grid.SetCells(1, 2, QStringLiteral("不算"));   // after the first row without a hidden value
+    GridToDataSet(&grid, ds);
+    ASSERT_EQ(ds->RecordCount(), 1);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("项目"))->AsString(), QStringLiteral("换油"));
 }
