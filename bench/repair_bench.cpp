@@ -137,6 +137,14 @@ INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BasicRowCount', '100');
         }
         seam::onAsk({});
         seam::scriptModal(false);
+        // Where the picker's time goes: making its window alone.
+        std::vector<double> made;
+        for (int i = 0; i < 40; ++i) {
+            const auto m0 = std::chrono::steady_clock::now();
+            { TfrmSelectBasic_RZ f; }
+            made.push_back(bench::msSince(m0));
+        }
+        std::printf("picker window made and freed alone: median %.2f ms\n", bench::medianAndP99(made).first);
         const auto [shownMed, shownP99] = bench::medianAndP99(shown);
         const auto [bareMed, bareP99] = bench::medianAndP99(bare);
         std::printf("picker shown with its page: median %.2f ms p99 %.2f ms   bare call and fetch median %.2f ms p99 %.2f ms   ratio %.2f "

@@ -287,6 +287,26 @@ TEST_F(RepairCore, AutomaticPickMarksAndTypeAhead)
     pick(QLatin1Char('V'), nullptr, 0, out, [](TfrmSelectBasic_RZ* f) { EXPECT_EQ(f->DataRows(), 1); }, extra);
 }
 
+TEST_F(RepairCore, PartsGoToTheStandardWarePicker)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, NodeIndex, CodeName, LongName) VALUES ('00001', '00000', 2, 1, 'PJ', '配件');"
+                              "INSERT INTO AAAAAFT (SelfID, ParentID, NodeIndex, CodeName, LongName, BarCode) VALUES "
+                              "('0000100001', '00001', 2, 'P01', '机油滤芯', '690001'), ('0000100002', '00001', 2, 'P02', '空气滤芯', '690002')"));
+    QChar kindShown;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind == QLatin1String("SelectBasic"))
+            kindShown = r.extra.value(QStringLiteral("kind")).toString().front();
+    });
+    seam::queueAnswer(0);
+    TBaseArray_RZ out;
+    TPartFilter filter(QLatin1Char('2'), QStringLiteral("滤芯"), QString(), 0);
+    SelectBasic_RZ(QLatin1Char('W'), &filter, 1, out, QString());
+    seam::onAsk({});
+    // The standard picker's window of wares (kind P) is what the user sees.
+    EXPECT_EQ(kindShown, QLatin1Char('P'));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(RepairCore, ATypedPlateCreatesACarForTheDefaultOrAPickedOwner)
 {
     TBaseArray_RZ out;
