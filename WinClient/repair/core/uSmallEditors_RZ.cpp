@@ -11,6 +11,7 @@
 #include "uSysPublic_Business.h"
 #include "uSysPublic_RZ.h"
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 TfrmBasicInfoSmall_RZ::TfrmBasicInfoSmall_RZ(TSmallEditorKind K, QWidget* Parent) : TfrmBaseEditForm_RZ(Parent), Kind(K)
@@ -26,6 +27,16 @@ TfrmBasicInfoSmall_RZ::TfrmBasicInfoSmall_RZ(TSmallEditorKind K, QWidget* Parent
     MainGrid->SetCreateLinkGrid(true);
     root->addWidget(MainGrid, 1);
     root->addWidget(BottomPanel);
+    // The captions of the rows a save needs, in red (set before the helper, which chains it).
+    MainGrid->OnDrawCell = [this](int c, int r, const QRect& rect, TGridDrawState) {
+        const QList<TSmallEditorRow>& rows = SmallEditorRows(Kind);
+        if (c != 0 || r < 1 || r > rows.size() || !rows[r - 1].Required || !MainGrid->Canvas())
+            return;
+        QPainter* p = MainGrid->Canvas();
+        p->fillRect(rect.adjusted(1, 1, -1, -1), MainGrid->palette().button());
+        p->setPen(Qt::red);
+        p->drawText(QPoint(rect.left() + 2, rect.top() + 4 + p->fontMetrics().ascent() - 2), MainGrid->Cells(0, r));
+    };
     MainHelper->SetGrid(MainGrid);
     MainGrid->installEventFilter(this);
     const QSize sizes[] = {{368, 388}, {342, 396}, {341, 394}};

@@ -1,6 +1,6 @@
 // The car-repair picker and an editor of the car-repair core as a user meets them: the car-repair
 // main window logged in on a real server, the car picker opened over it with its first page,
-// the account-type editor beside it, both saved as one picture (MERX_SHOTS, else the temporary
+// the additional-item editor beside it, both saved as one picture (MERX_SHOTS, else the temporary
 // folder) for a person to look at; the picker's choice reaches the configuration dialog's repair
 // item through the installed procedure variable.
 #include "MainWindow.h"
@@ -78,7 +78,7 @@ INSERT INTO AAAABZI (IndexID, CodeName, LongName, VINNumber, ClientID, FactoryNa
         form->hide();
     });
     seam::queueAnswer(0);
-    EXPECT_FALSE(OpenRepairBasicEditor(0, 0, QLatin1Char('V'), QLatin1Char('F'), nullptr));
+    EXPECT_FALSE(OpenRepairBasicEditor(0, 0, QLatin1Char('X'), QLatin1Char('F'), nullptr));
     seam::queueAnswer(0);
     TBaseArray_RZ chosen;
     ASSERT_TRUE(SelectBasic_RZ(QLatin1Char('Y'), nullptr, 1, chosen, QString()));
