@@ -463,6 +463,25 @@ static void addToolStockType(Db& db)
                           "VALUES ('00002', '00000', 0, 2, '工具', '00002', 0)"));
 }
 
+// The car-repair look-up lists the repair forms' drop-downs read, as auxiliary tables.
+static void addRepairLookups(Db& db) { db.exec(readResource(QStringLiteral(":/schema/upgrades/repair_lookups.sql"))); }
+
+// The expense account a work order's internal share books to: a leaf under the operating
+// expenses, looked up by its name so a set that has one keeps it.
+static void addRepairInternalExpense(Db& db)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAC WHERE SelfID = '0000400003'")).isValid()
+        || db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAC WHERE ParentID = '0000400003' AND LongName = '维修内部费用'")).isValid())
+        return;
+    const QString last = db.scalar(QStringLiteral("SELECT MAX(SelfID) FROM AAAAAAC WHERE ParentID = '0000400003'")).toString();
+    const qint64 next = last.isEmpty() ? 1 : last.right(5).toLongLong() + 1;
+    const QString self = QStringLiteral("0000400003") + QStringLiteral("%1").arg(next, 5, 10, QLatin1Char('0'));
+    db.run(QStringLiteral("INSERT INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) "
+                          "VALUES (?, '0000400003', 0, 3, 28, ?, '维修内部费用')"),
+           {self, QStringLiteral("403%1").arg(next, 2, 10, QLatin1Char('0'))});
+    db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = '0000400003'"));
+}
+
 // Each runs once per account set, in this order, recorded in tv_data_step.
 static void runDataSteps(Db& db)
 {
@@ -477,6 +496,8 @@ static void runDataSteps(Db& db)
         {"balance-cents", roundStoredBalances},
         {"depreciation-account", addDepreciationAccount},
         {"tool-stock-type", addToolStockType},
+        {"repair-lookups", addRepairLookups},
+        {"repair-internal-expense", addRepairInternalExpense},
     };
     for (const auto& s : steps) {
         const QString name = QLatin1String(s.name);

@@ -181,11 +181,16 @@ void TExComboBox::LoadDropData()
     TClientDataSet* ds = grid->DataSet;
     if (m_style == ecsGrid && ds) {
         grid->ClearData();
-        const int n = ds->FieldCount();
+        // Hidden fields (ids, value columns) get no column.
+        QList<int> shown;
+        for (int k = 0; k < ds->FieldCount(); ++k)
+            if (ds->Fields(k)->Visible())
+                shown << k;
+        const int n = int(shown.size());
         grid->SetColCount(qMax(1, n));
         for (int k = 0; k < n; ++k) {
             TGridCol* c = grid->GridCols()->Items(k);
-            const QString name = ds->Fields(k)->FieldName();
+            const QString name = ds->Fields(shown[k])->FieldName();
             c->ColName = name;
             c->FieldName = name;
             c->SetCaption(name);

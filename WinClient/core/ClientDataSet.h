@@ -60,12 +60,17 @@ public:
     // The value as text for showing: empty for Null.
     QString DisplayText() const { return IsNull() ? QString() : AsString(); }
     bool IsBlob() const { return m_def.type == wire::FieldType::Blob; }
+    // Whether grids filled from the dataset show the field (all fields are, until hidden; the
+    // fields of the next fetch are shown again).
+    bool Visible() const { return m_visible; }
+    void SetVisible(bool v) { m_visible = v; }
 
 private:
     TClientDataSet* m_ds;
     int m_index;
     wire::FieldDef m_def;
     QString m_displayLabel;
+    bool m_visible = true;
 };
 
 struct TParam

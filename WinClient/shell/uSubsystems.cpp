@@ -18,6 +18,7 @@
 #include "uQueriesStockInstall.h"
 #include "uRetailInstall.h"
 #include "uReportExportInstall.h"
+#include "uRepairCoreInstall.h"
 #include "uReportInstall.h"
 #include "uServiceInstall.h"
 #include "uShellInstall.h"
@@ -48,6 +49,7 @@ void InstallSubsystems()
     InstallReportDesigner();
     InstallSellBuy();
     InstallBillsStock();
+    InstallRepairCore();
     InstallRepairBills();
     InstallAdmin();
     InstallBillJournal();

@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-std::function<bool(QChar, const QString&, int, const QString&, QList<TBaseRecord_RZ>&)> SelectBasic_RZ;
-std::function<TClientDataSet*(const QString&, QChar)> OpenRepairLookup;
 std::function<bool(const QString&, double&, double)> ShowWeiXinPay;
 std::function<bool(const QString&, double&)> ShowAliPay;
 std::function<bool(const QString&, QString&, double)> CodeBarPayProc;

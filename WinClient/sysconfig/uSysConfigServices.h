@@ -9,20 +9,9 @@
 class QWidget;
 class TClientDataSet;
 
-// One record chosen in the car-repair picker.
-struct TBaseRecord_RZ
-{
-    int IndexID = 0;
-    QString LongName;
-};
+// The car-repair picker and look-up lists are syspublic's procedure variables.
+#include "uBaseRecord.h"
 
-// The car-repair master-data picker (kind 'J': repair items). True when the user chose.
-extern std::function<bool(QChar Kind, const QString& Filter, int Options, const QString& ExtraSQL,
-                          QList<TBaseRecord_RZ>& Selected)>
-    SelectBasic_RZ;
-// A car-repair look-up list ("RegisterInfo" mode 'C': the number-plate prefixes, columns
-// "车牌前缀名称" and "车牌前缀代码"); null when there is none.
-extern std::function<TClientDataSet*(const QString& Name, QChar Mode)> OpenRepairLookup;
 // The payment dialogs of the retail front (also the money bills' 移动支付).
 extern std::function<bool(const QString& OrderNo, double& Amount, double BillTotal)> ShowWeiXinPay;
 extern std::function<bool(const QString& OrderNo, double& Amount)> ShowAliPay;

@@ -195,8 +195,8 @@ bool TfrmSystemConfig_KT::pickRepairItem(QString& ID, QString& Name)
         ShowNotAvailable(QStringLiteral("汽修项目选择"));
         return false;
     }
-    QList<TBaseRecord_RZ> chosen;
-    if (!SelectBasic_RZ(QLatin1Char('J'), QString(), 1, QString(), chosen) || chosen.isEmpty())
+    TBaseArray_RZ chosen;
+    if (!SelectBasic_RZ(QLatin1Char('J'), nullptr, 1, chosen, QString()) || chosen.isEmpty())
         return false;
     ID = QString::number(chosen.first().IndexID);
     Name = chosen.first().LongName;

@@ -209,13 +209,44 @@ QString linkedText(Db& db, const AuxField& f, const QString& value)
     return v.isValid() ? v.toString() : value;
 }
 
-// OpenCustomFields (OperatorID, CompanyID, 'C', TableName, var Result): the table's records: IndexID,
-// one column per field named by its caption (a link's shown text), for a link field also
-// caption + "_Value" with the stored value, and SysRow. -1 for a table that is none.
+// The colours as a look-up list: every live colour that is no class, by code.
+void openColourList(MethodCall& c, bool raw)
+{
+    const QString code = raw ? QStringLiteral("CodeName") : QStringLiteral("[颜色代码]");
+    const QString name = raw ? QStringLiteral("LongName") : QStringLiteral("[颜色名称]");
+    prepareRows(c,
+                QStringLiteral("SELECT IndexID, SelfID, CodeName AS %1, LongName AS %2 FROM AAAAACC WHERE SelfID <> '00000' "
+                               "AND Deleted = 0 AND NodeSum = 0 ORDER BY CodeName, SelfID")
+                    .arg(code, name),
+                {});
+    c.setResult(0);
+}
+
+// OpenCustomFields (OperatorID, CompanyID, Mode, TableName, var Result). Mode 'C': the table's
+// records: IndexID, one column per field named by its caption (a link's shown text), for a link
+// field also caption + "_Value" with the stored value, and SysRow. Mode 'E': the records' own
+// columns (IndexID, CodeName, LongName, CharFieldA … DoubleFieldF, Memo, SysRow). The table
+// "AAAAACC" is the colours ("颜色代码", "颜色名称"). -1 for a table that is none or another mode.
 void openCustomFields(MethodCall& c)
 {
     Db& db = c.session.db();
+    const QString mode = c.text(2).trimmed().toUpper();
     const QString table = c.text(3).trimmed();
+    if (mode != QLatin1String("C") && mode != QLatin1String("E")) {
+        c.session.prepare(wire::emptyPacket());
+        c.setResult(-1);
+        return;
+    }
+    if (table.compare(QLatin1String("AAAAACC"), Qt::CaseInsensitive) == 0) {
+        openColourList(c, mode == QLatin1String("E"));
+        return;
+    }
+    if (mode == QLatin1String("E") && auxTableExists(db, table)) {
+        prepareRows(c, QStringLiteral("SELECT IndexID, %1, SysRow FROM AAAAADX WHERE TableName = ? ORDER BY IndexID").arg(auxColumns().join(QStringLiteral(", "))),
+                    {table});
+        c.setResult(0);
+        return;
+    }
     if (!auxTableExists(db, table)) {
         c.session.prepare(wire::emptyPacket());
         c.setResult(-1);
@@ -350,6 +381,22 @@ void saveAuxRecord(MethodCall& c)
 // Storing a licence needs operation 3 on the partner; reading it, only the view of the editor.
 bool mayStoreLicense(MethodCall& c) { return c.integer(2) != 0 || allowed(c, QLatin1Char('B'), c.text(3).trimmed(), 3); }
 
+// The look-up lists the car-repair forms' drop-downs read are open to every operator who uses
+// those forms; any other table's records need the auxiliary data's view right.
+bool mayOpenCustomFields(MethodCall& c)
+{
+    static const QSet<QString> repairLists = [] {
+        QSet<QString> out;
+        for (const char* n : {"CarStepInfo", "ServiceTypeInfo", "RepairTypeInfo", "RepairStateInfo", "RepairStepInfo", "InsureBillStateInfo",
+                              "InsureTypeInfo", "WorkTypeInfo", "GroupInfo", "CheckInInfo", "CheckOverInfo", "AdjunctInfo", "ChangeRateInfo",
+                              "ManageChargeInfo", "RegisterInfo", "FactoryInfo", "BrandInfo", "CarTypeInfo", "CarKindInfo", "CarClassInfo",
+                              "CarYearInfo", "ParentClassInfo", "SonClassInfo", "AAAAACC"})
+            out.insert(QString::fromLatin1(n).toLower());
+        return out;
+    }();
+    return repairLists.contains(c.text(3).trimmed().toLower()) || c.session.hasRight(kAuxModule, 1);
+}
+
 // An auxiliary record: adding needs operation 2, changing operation 3.
 bool mayStoreAuxRecord(MethodCall& c) { return c.session.hasRight(kAuxModule, c.integer(2) == 0 ? 2 : 3); }
 
@@ -370,7 +417,7 @@ void registerRecordExtrasMethods(MethodRegistry& r)
     r.requireRight(disp::SaveBusinessLicense, MethodRight{-1, 1, mayStoreLicense});
     r.requireRight(disp::OpenAuxTables, kAuxModule, 1);
     r.requireRight(disp::OpenAuxFields, kAuxModule, 1);
-    r.requireRight(disp::OpenCustomFields, kAuxModule, 1);
+    r.requireRight(disp::OpenCustomFields, MethodRight{-1, 1, mayOpenCustomFields});
     r.requireRight(disp::DeleteAuxRecord, kAuxModule, 3);
     r.requireRight(disp::SaveAuxRecord, MethodRight{-1, 1, mayStoreAuxRecord});
 }

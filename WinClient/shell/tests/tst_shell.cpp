@@ -729,6 +729,7 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     const QList<TProcVar> installed{
         PROC_VAR(SaveWorkLogProc), PROC_VAR(GetServerInfoProc),                      // core
         PROC_VAR(OpenServiceCallBillProc),                                           // service
+        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                        // repair/core
         PROC_VAR(SelectPostedBillProc), PROC_VAR(ShowBillWareContrastProc),          // bills/journal
         PROC_VAR(BillFormServices.PrepareLinkedMenus),
         PROC_VAR(BillFormServices.ShowScaleSetup), PROC_VAR(BillFormServices.ReadScale),
@@ -828,7 +829,6 @@ TEST(Install, TheOneListSetsEveryEntryAndProcedureVariableOfTheBuiltSubsystems)
     };
     // Left empty until the subsystem that serves them is built; their callers say so.
     const QList<TProcVar> notBuilt{
-        PROC_VAR(SelectBasic_RZ), PROC_VAR(OpenRepairLookup),                           // repair
         PROC_VAR(BillFormServices.RefreshOfflineBasicData),                               // report, retail
         PROC_VAR(UploadBillToAppServerProc),                                             // exchange
         PROC_VAR(LoadSuperviseLibraryProc), PROC_VAR(CallSuperviseServiceProc),          // exchange (drug supervision)

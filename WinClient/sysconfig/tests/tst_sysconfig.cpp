@@ -471,10 +471,13 @@ TEST_F(SysConfigDialogTest, CarRepairPage)
     f->RZ_AllButtonClick(f->edtPlanYearMaintain);
     EXPECT_EQ(askedTexts(), QStringList{NotAvailableMessage(QStringLiteral("汽修项目选择"))});
     EXPECT_EQ(f->FPlanYearMaintainID, QString());
-    SelectBasic_RZ = [](QChar kind, const QString&, int options, const QString&, QList<TBaseRecord_RZ>& out) {
+    SelectBasic_RZ = [](QChar kind, TBasicFilter*, int options, TBaseArray_RZ& out, const QString&) {
         EXPECT_EQ(kind, QLatin1Char('J'));
         EXPECT_EQ(options, 1);
-        out = {{13, QStringLiteral("常规保养")}};
+        TBaseRecord_RZ r;
+        r.IndexID = 13;
+        r.LongName = QStringLiteral("常规保养");
+        out = {r};
         return true;
     };
     f->RZ_AllButtonClick(f->edtPlanYearMaintain);
@@ -663,8 +666,11 @@ TEST_F(SysConfigDialogTest, UpDownsEnterAndEscape)
     }
 
     // Enter in a car-repair picker edit opens the picker.
-    SelectBasic_RZ = [](QChar, const QString&, int, const QString&, QList<TBaseRecord_RZ>& out) {
-        out = {{12, QStringLiteral("普通洗车")}};
+    SelectBasic_RZ = [](QChar, TBasicFilter*, int, TBaseArray_RZ& out, const QString&) {
+        TBaseRecord_RZ r;
+        r.IndexID = 12;
+        r.LongName = QStringLiteral("普通洗车");
+        out = {r};
         return true;
     };
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -10,6 +10,38 @@ namespace args {
 #define MERX_ARGS_CHECK(method)                                                                                            \
     static_assert(method::Count == disp::argcOf(disp::method), #method ": positions and dispatch list disagree")
 
+// Car-repair master data. SearchRepairBasic: Reserved is an empty text.
+namespace SearchRepairBasic {
+enum : int { OperatorID, CompanyID, Kind, SearchCode, SearchName, SearchMemo, Reserved, Result, Count };
+}
+MERX_ARGS_CHECK(SearchRepairBasic);
+
+// Formula is always "公式" from the editor; SpecialPrice 1 when special prices apply.
+namespace SaveAccountType {
+enum : int { OperatorID, CompanyID, IndexID, Root, CodeName, LongName, AccountCode, Formula, SpecialPrice, Memo, Result, Count };
+}
+MERX_ARGS_CHECK(SaveAccountType);
+
+namespace SaveTroubleCode {
+enum : int { OperatorID, CompanyID, IndexID, Root, CodeName, LongName, Class1, Class2, Memo, Result, Count };
+}
+MERX_ARGS_CHECK(SaveTroubleCode);
+
+namespace SavePlusItem {
+enum : int { OperatorID, CompanyID, IndexID, Root, CodeName, LongName, AccountId, PlusCode, WareType, Unit, CostPrice, AddRate,
+             Price, PrintItemEnable, PrintTimeEnable, PrintPriceEnable, Memo, Result, Count };
+}
+MERX_ARGS_CHECK(SavePlusItem);
+
+// The vehicle columns run from CodeName to CarcaseCode in the order of the car table's first
+// group (CodeName, LongName, VINNumber, CarTypeCode … CarcaseCode); Picture Null clears it;
+// Reserved is an empty text; CarIndexID answers the car's id.
+namespace SaveCar {
+enum : int { OperatorID, CompanyID, IndexID, Root, CodeName, LongName, VINNumber, ExhaustQty = 30, CarcaseCode = 50, ClientID, Picture,
+             Reserved, CarIndexID, Result, Count };
+}
+MERX_ARGS_CHECK(SaveCar);
+
 namespace BillAuditInfo {
 enum : int { OperatorID, CompanyID, Mode, BillType, BillID, Out1, Out2, Out3, Out4, Out5, Out6, Result, Count };
 }

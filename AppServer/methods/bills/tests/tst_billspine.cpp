@@ -428,6 +428,6 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
         tarvo::schema::applyAccountSet(db, false);
     }
     EXPECT_EQ(marks(draft), QStringLiteral("F"));
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_data_step")), 6);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_data_step")), 8);
     EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 3);
 }

@@ -387,8 +387,10 @@ TEST_F(RecordEditorsTest, AuxiliaryTablesListStoreAndGuardTheirRecords)
 {
     ASSERT_EQ(c->result(disp::OpenAuxTables, {kAdmin, kAdmin, -9}), 0);
     wire::PacketData t = c->fetch(QStringLiteral("QueryProvider"));
-    ASSERT_EQ(t.rowCount, 2);
+    // The ware editor's two lists on the common page, then the car-repair look-up lists on theirs.
+    ASSERT_EQ(t.rowCount, 25);
     EXPECT_EQ(cell(t, 0, QStringLiteral("TableName")).toString(), QStringLiteral("FareTypeInfo"));
+    EXPECT_EQ(cell(t, 2, QStringLiteral("PageID")).toInt(), 20);
     // A table with a department link, and a definition whose link names try to reach another table.
     server.sql(QStringLiteral(
         "INSERT INTO AAAAADW (TableName, PageID, cnTableName) VALUES ('Duty', 0, '值班');"

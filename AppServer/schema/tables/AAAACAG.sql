@@ -1,0 +1,21 @@
+-- Dispatch ratios: per work group and repair item the main mechanic and three assistants with
+-- their settle (CheckOut) and assess (Examine) shares of the hours in percent.
+CREATE TABLE IF NOT EXISTS AAAACAG (
+  IndexID    INTEGER PRIMARY KEY AUTOINCREMENT,
+  GroupName  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  RepairID   INTEGER NOT NULL DEFAULT 0,
+  RepairName TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Work1ID TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  CheckOut1Per REAL NOT NULL DEFAULT 0,
+  Examine1Per REAL NOT NULL DEFAULT 0,
+  Work2ID TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  CheckOut2Per REAL NOT NULL DEFAULT 0,
+  Examine2Per REAL NOT NULL DEFAULT 0,
+  Work3ID TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  CheckOut3Per REAL NOT NULL DEFAULT 0,
+  Examine3Per REAL NOT NULL DEFAULT 0,
+  Work4ID TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  CheckOut4Per REAL NOT NULL DEFAULT 0,
+  Examine4Per REAL NOT NULL DEFAULT 0,
+  Memo       TEXT NOT NULL DEFAULT '' COLLATE TSQL
+);

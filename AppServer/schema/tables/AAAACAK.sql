@@ -1,0 +1,9 @@
+-- Part rows of a repair item's hour row (AAAACAN): the ware (its SelfID) and how many.
+CREATE TABLE IF NOT EXISTS AAAACAK (
+  IndexID      INTEGER PRIMARY KEY AUTOINCREMENT,
+  RepairTimeID INTEGER NOT NULL DEFAULT 0,
+  PartID       TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  Quantity     REAL NOT NULL DEFAULT 0,
+  Memo         TEXT NOT NULL DEFAULT '' COLLATE TSQL
+);
+CREATE INDEX IF NOT EXISTS AAAACAK_RepairTimeID ON AAAACAK (RepairTimeID);

@@ -1,0 +1,17 @@
+-- Hour rows of a repair item (AAAACAI): per car series the hours of each payer kind and the price.
+CREATE TABLE IF NOT EXISTS AAAACAN (
+  IndexID       INTEGER PRIMARY KEY AUTOINCREMENT,
+  RepairID      INTEGER NOT NULL DEFAULT 0,
+  CarClassName  TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  CQuantity     REAL NOT NULL DEFAULT 0,
+  IQuantity     REAL NOT NULL DEFAULT 0,
+  WQuantity     REAL NOT NULL DEFAULT 0,
+  PQuantity     REAL NOT NULL DEFAULT 0,
+  TQuantity     REAL NOT NULL DEFAULT 0,
+  Price         REAL NOT NULL DEFAULT 0,
+  Flags         INTEGER NOT NULL DEFAULT 0,
+  Discount      REAL NOT NULL DEFAULT 0,
+  DiscountBDate TEXT NOT NULL DEFAULT '' COLLATE TSQL,
+  DiscountEDate TEXT NOT NULL DEFAULT '' COLLATE TSQL
+);
+CREATE INDEX IF NOT EXISTS AAAACAN_RepairID ON AAAACAN (RepairID);
