@@ -460,7 +460,7 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
             return backToEditing();
         if (s.CheckBeforePost && !s.CheckBeforePost())
             return backToEditing();
-        if (!f->IsAuditComplete()) {
+        if (s.AuditGate && !f->IsAuditComplete()) {
             ShowMsg(QStringLiteral("提示"), QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"),
                     QStringLiteral("myok"));
             return backToEditing();

@@ -56,6 +56,8 @@ struct TBillSaveSteps
     // Says why, once the group is undone, when AfterPostInGroup or AfterDraftInGroup refused;
     // empty: the general message of a save the server did not keep.
     std::function<void()> ExplainRefusedGroup;
+    // A post waits for a finished audit. An order is stored, never posted: it has no such gate.
+    bool AuditGate = true;
     // The save runs only inside a save group: when the server cannot begin one nothing is stored
     // (no save one call at a time with a clean-up afterwards).
     bool GroupOnly = false;
