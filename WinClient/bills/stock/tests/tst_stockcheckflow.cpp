@@ -224,6 +224,11 @@ TEST_F(StockCheckFlow, CountSavedReopenedAndMadeIntoDraftsThatPost)
     }
     EXPECT_DOUBLE_EQ(stock("W1"), 23);
     EXPECT_DOUBLE_EQ(stock("W2"), 12);
+    // The loss and the overflow, whose form shows no account, book on their types' leaves.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(BillType || ':' || AccountID || '=' || SumTo, ' ') FROM (SELECT * FROM AAAAAAN "
+                                           "WHERE BillType IN (133, 134) AND AccountID <> '0000100001' ORDER BY BillType)"))
+                  .toString(),
+              QStringLiteral("133:000040000300008=16.0 134:000030000300005=10.0"));
     EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
 }
 
@@ -700,4 +705,41 @@ TEST_F(StockCheckFlow, TheBookAtTheCountDateIsEachPositionsOwn)
     EXPECT_EQ(books, (QStringList{QStringLiteral("W4@P1=5/5"), QStringLiteral("W4@P2=5/5"), QStringLiteral("W5@P1=4/4")}));
     shot("stockcheck-positions.png");
     f->LeaveDecided = true;
+}
+
+// A gift typed in its form beside another bill, with no account to choose, posts against the
+// gifts' own leaf, never a heading.
+TEST_F(StockCheckFlow, AGiftPostsToItsLeaf)
+{
+    TfrmBillStockChange* f = OpenStockChangeBill(132, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(f);
+    f->ClientID = QStringLiteral("S1");
+    f->HeadEdit(QStringLiteral("object_edit"))->setText(QStringLiteral("供应商S"));
+    f->StockID = QStringLiteral("K1");
+    f->HeadEdit(QStringLiteral("stock_edit"))->setText(QStringLiteral("总仓"));
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W2");
+    w.CodeName = QStringLiteral("W2");
+    w.LongName = QStringLiteral("盘盈商品");
+    f->SetRowWare(w, 1);
+    f->CurRow = 1;
+    f->CurCol = BillColQuantity;
+    f->OldCellText = f->MainGrid->GetCellByColID(BillColQuantity, 1);
+    f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+    f->CalcRow(f->MainGrid, f->Rows, BillColQuantity);
+    f->CurCol = -1;
+    shot("gift-typed.png");
+    seam::takeAsked();
+    ASSERT_EQ(f->SaveBill(0), 1) << [] {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t.join(u'|').toStdString();
+    }();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(AccountID || '=' || SumTo, ' ') FROM (SELECT * FROM AAAAAAN WHERE BillType = 132 "
+                                           "ORDER BY AccountID)"))
+                  .toString(),
+              QStringLiteral("0000100001=-10.0 000040000300008=10.0"));
+    EXPECT_DOUBLE_EQ(stock("W2"), 8);
+    EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
 }
