@@ -361,6 +361,10 @@ TfrmQueryStockCheckedBill::TfrmQueryStockCheckedBill(int AMode) : Mode(AMode)
     tbSave->ShowAs(QStringLiteral("保存"));
     tbSerialNo->setEnabled(false);
     setupColumns();
+    // A sheet for counting takes typed counts from the start, not only once the counted list was
+    // shown again; the profit-and-loss view stays a list.
+    if (Mode == 0)
+        MainGrid->SetOptions((MainGrid->Options() & ~TGridOptions(goRowSelect)) | goAlwaysShowEditor);
     const bool usePos = services::ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
     lblPosition->setVisible(usePos);
     cbxShowSecquantity->setChecked(ReadClientIni(QStringLiteral("库存商品盘点单"), QStringLiteral("False"), QStringLiteral("ShowSecquantity"))

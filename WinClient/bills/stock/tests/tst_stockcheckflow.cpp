@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -742,4 +743,24 @@ TEST_F(StockCheckFlow, AGiftPostsToItsLeaf)
               QStringLiteral("0000100001=-10.0 000040000300008=10.0"));
     EXPECT_DOUBLE_EQ(stock("W2"), 8);
     EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
+}
+
+// A new count sheet takes a count typed into its grid at once, before it was ever saved.
+TEST_F(StockCheckFlow, ANewSheetTakesTypedCountsAtOnce)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->MainGrid->Options() & goRowSelect);
+    const int row = viewRow(f, QStringLiteral("W2"));
+    ASSERT_GT(row, 0);
+    f->MainGrid->setFocus();
+    f->MainGrid->FocusCell(f->MainGrid->IndexOfColID(vcCounted), row, true);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(f, "W2", vcCounted), QStringLiteral("12"));
+    EXPECT_EQ(cell(f, "W2", vcDiff), QStringLiteral("2"));
+    shot("stockcheck-new-typed.png");
+    f->LeaveDecided = true;
 }
