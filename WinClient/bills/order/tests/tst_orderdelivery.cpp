@@ -318,6 +318,32 @@ TEST_F(OrderDelivery, UnderItem175ASalesOrderTakesPickedRowsWithinTheVirtualStoc
     f->close();
 }
 
+// An order is stored, never posted: a new sales order of a type with audit levels is saved
+// without waiting for its audit.
+TEST_F(OrderDelivery, ANewOrderOfATypeWithAuditLevelsIsSaved)
+{
+    auto auditors = [](int level, const QStringList& texts, const QString& mode) {
+        QString s[6];
+        for (int i = 0; i < 6; ++i)
+            s[i] = texts.value(i);
+        int result = -9;
+        EXPECT_TRUE(DataModule1->TryCall(disp::SetBillAuditors, GetOperatorID(), GetCompanyID(), 114, level, s[0], s[1], s[2], s[3],
+                                         s[4], s[5], mode, Var(result)));
+    };
+    auditors(2, {QStringLiteral("制单"), QStringLiteral("复核"), QString(), QString(), QString(), QStringLiteral("E")}, QStringLiteral("VU"));
+    auditors(2, {GetOperatorID()}, QStringLiteral("II"));
+    SysConfigCache[40] = true;
+    struct Restore
+    {
+        ~Restore() { SysConfigCache[40] = false; }
+    } restore;
+    TfrmBillOrderForm* f = newOrder(3);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT Quantity FROM AAAAAAX WHERE BillID = ? AND WareID = 'W1'"), {lastOrder()}).toDouble(), 3);
+    f->close();
+}
+
 // A print saves the order first (item 46) or as a template (item 48), prints with the shop's record
 // ("门店信息") and the carrier's ("运输单位"), keeps the order shown until the print is over and then
 // holds a fresh bill; an order the save refuses is not printed.
