@@ -318,6 +318,29 @@ TEST_F(OrderDelivery, UnderItem175ASalesOrderTakesPickedRowsWithinTheVirtualStoc
     f->close();
 }
 
+// A strict-serial ware the picker found by one of its serial numbers comes as one piece with that
+// number; picked without one its quantity waits for its serials.
+TEST_F(OrderDelivery, AWareFoundByItsSerialComesAsOnePieceWithIt)
+{
+    TfrmBillOrderForm* f = OpenOrderBill(114, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(f);
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.StrictSerial = 1;
+    f->SetRowWare(w, 1);
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColQuantity, 1).isEmpty());
+    EXPECT_TRUE(f->Rows[1].SerialNumbers.isEmpty());
+    w.MatchedSerialNo = QStringLiteral("SN-7");
+    f->SetRowWare(w, 2);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColQuantity, 2), QStringLiteral("1"));
+    EXPECT_EQ(f->Rows[2].SerialNumbers, QStringLiteral("SN-7\r\r"));
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColSerial, 2).contains(QStringLiteral("SN-7")));
+    f->Modified = false;
+    f->close();
+}
+
 // An order is stored, never posted: a new sales order of a type with audit levels is saved
 // without waiting for its audit.
 TEST_F(OrderDelivery, ANewOrderOfATypeWithAuditLevelsIsSaved)
