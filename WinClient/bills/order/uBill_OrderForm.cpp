@@ -12,6 +12,7 @@
 #include "uBillCellPickers.h"
 #include "uBillGrid.h"
 #include "uBillMessageBox.h"
+#include "uBillResult.h"
 #include "uBillRows.h"
 #include "uBillSerials.h"
 #include "uBillSummary.h"
@@ -1608,6 +1609,13 @@ TBillSaveSteps TfrmBillOrderForm::SaveSteps(bool Template)
 {
     TBillSaveSteps s;
     s.AuditGate = false;
+    // The server keeps an order saved again only with every row a draft takes goods from.
+    s.ExplainNotKept = [](int Code) {
+        ShowMsg(QStringLiteral("保存错误"),
+                Code == -104 ? QStringLiteral("订单中已被草稿调用的商品行不能删除或替换，请先处理调用该订单的草稿单据！")
+                             : SaveErrorText(Code, QString(), true),
+                QStringLiteral("myok"));
+    };
     s.CheckBeforePost = [this] {
         // Goods delivered against the order hold it as it is.
         for (int r = 1; r < std::min(MainGrid->RowCount(), int(Rows.size())); ++r)

@@ -318,6 +318,43 @@ TEST_F(OrderDelivery, UnderItem175ASalesOrderTakesPickedRowsWithinTheVirtualStoc
     f->close();
 }
 
+// The row a draft takes goods from, replaced in the order by a new row of the same ware: the save
+// is refused with its reason and nothing changes.
+TEST_F(OrderDelivery, AnOrderRowADraftTakesFromCannotBeReplaced)
+{
+    qint64 order = 0;
+    {
+        TfrmBillOrderForm* f = newOrder(10);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        order = lastOrder();
+        f->close();
+    }
+    {
+        TfrmBillSellBuy* s = saleFromOrder(order, 8);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        s->close();
+    }
+    TfrmBillOrderForm* g = OpenOrderBill(114, int(order), QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(g);
+    ClearBillRow(g->Rows, g->MainGrid, 1);
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    g->SetRowWare(w, 1);
+    type(g, 1, BillColQuantity, 10);
+    type(g, 1, BillColPrice, 5);
+    asked();
+    const QByteArray before = server.rowsDigest();
+    EXPECT_NE(g->SaveBill(0), 1);
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("订单中已被草稿调用的商品行不能删除或替换，请先处理调用该订单的草稿单据！")});
+    EXPECT_EQ(server.rowsDigest(), before);
+    g->Modified = false;
+    g->close();
+}
+
 // A strict-serial ware the picker found by one of its serial numbers comes as one piece with that
 // number; picked without one its quantity waits for its serials.
 TEST_F(OrderDelivery, AWareFoundByItsSerialComesAsOnePieceWithIt)
