@@ -1,11 +1,12 @@
 // Stocktaking on the server through the client's wire classes, beside the same work done straight
 // in SQLite in the same run: a count sheet of 10,000 rows saved (one save group of SaveStockCheckRow
 // calls and the clear of the rows not re-tagged) against the same upserts stepped in one SQLite
-// transaction; and the lists "全部商品" reads on 20,000 lots: OpenStockCheckWares with its fetch,
-// and the one AAAAAWF call (through ExecSQL and fetched) against its SELECT stepped directly.
-// Then the sheet's own "全部商品" on those 20,000 lots into its grid, offscreen.
+// transaction; and the lists "全部商品" reads on 10,000 wares over 3 positions (30,000 lots) with
+// 100,000 moves after the count date: OpenStockCheckWares with its fetch, and the one AAAAAWF call
+// (through ExecSQL and fetched) against its SELECT stepped directly. Then the sheet's own
+// "全部商品" on those lots into its grid, offscreen.
 // Aims: the save <= 3x (the median of six rewriting passes, by turns with the direct upserts) and
-// < 5 s; AAAAAWF <= 2x its SELECT; "全部商品" into the grid < 3 s.
+// < 5 s; AAAAAWF <= 2x its SELECT; "全部商品" into the grid < 2 s.
 #include "BenchTiming.h"
 #include "ClientLogin.h"
 #include "uQueryStockCheckedBill.h"
@@ -53,14 +54,20 @@ int main(int argc, char** argv)
             const QString w = QStringLiteral("W%1").arg(i, 6, 10, QLatin1Char('0'));
             db.run(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES (?, '00000', ?, ?, ?, '个')"),
                    {w, w, QStringLiteral("商品%1").arg(i), i % 2});
-            // Two lots per ware (20,000) and four moves, two of them after the count date.
-            for (int k = 1; k <= 2; ++k) {
+            // A lot at each of three positions (30,000) with a move before the count date and ten
+            // moves of the ware after it (100,000).
+            for (int k = 1; k <= 3; ++k) {
+                const QString position = QStringLiteral("P%1").arg(k);
                 db.run(QStringLiteral("INSERT INTO AAAAAEY (CompanyID, WareID, StockID, PositionID, WareOrder, Quantity, SumTo) VALUES (?, ?, 'K1', ?, ?, 10, 80)"),
-                       {co, w, i % 2 ? QString() : QStringLiteral("P%1").arg(k), k});
+                       {co, w, position, k});
                 const qint64 lot = db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
-                for (const char* date : {"2024-02-01", "2024-04-01"})
-                    db.run(QStringLiteral("INSERT INTO tv_stock_move (Date, CompanyID, WareID, StockID, IndexID, Quantity, SumTo) VALUES (?, ?, ?, 'K1', ?, 5, 40)"),
-                           {QLatin1String(date), co, w, lot});
+                db.run(QStringLiteral("INSERT INTO tv_stock_move (Date, CompanyID, WareID, StockID, PositionID, IndexID, Quantity, SumTo) VALUES "
+                                      "('2024-02-01', ?, ?, 'K1', ?, ?, 5, 40)"),
+                       {co, w, position, lot});
+                for (int m = 0; m < (k == 1 ? 4 : 3); ++m)
+                    db.run(QStringLiteral("INSERT INTO tv_stock_move (Date, CompanyID, WareID, StockID, PositionID, IndexID, Quantity, SumTo) VALUES "
+                                          "(?, ?, ?, 'K1', ?, ?, ?, ?)"),
+                           {QStringLiteral("2024-04-%1").arg(m + 10), co, w, position, lot, m % 2 ? -1 : 2, m % 2 ? -8 : 16});
             }
         }
         tx.commit();
@@ -209,7 +216,7 @@ int main(int argc, char** argv)
     const double wfDirectMs = bench::bestMs(3, [&] {
         directRows = int(direct.rows(tarvo::engine::stockAfterDateSql(), {co, QStringLiteral("K1"), QString(), QStringLiteral("2024-03-05"), 0}).size());
     });
-    std::printf("OpenStockCheckWares 20000 lots: %d rows %8.1f ms\n", listed, listMs);
+    std::printf("OpenStockCheckWares 30000 lots: %d rows %8.1f ms\n", listed, listMs);
     std::printf("AAAAAWF every ware: %d rows %8.1f ms   its SELECT direct: %d rows %8.1f ms   ratio %.2f (aim <= 2)\n", movedRows, wfMs,
                 directRows, wfDirectMs, wfMs / std::max(wfDirectMs, 1e-3));
 
@@ -233,7 +240,8 @@ int main(int argc, char** argv)
         });
         sheet.LeaveDecided = true;
     }
-    std::printf("全部商品 into the sheet's grid: %zu rows %8.0f ms (aim < 3000 ms)\n", sheetRows, sheetMs);
+    std::printf("全部商品 into the sheet's grid (10000 wares over 3 positions, 100000 later moves): %zu rows %8.0f ms (aim < 2000 ms)   load %s\n",
+                sheetRows, sheetMs, qPrintable(bench::loadAverage()));
     testkit::disconnectClient();
     return 0;
 }

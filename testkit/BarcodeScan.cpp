@@ -15,11 +15,11 @@ bool barcodeToolsPresent()
     return true;
 }
 
-QStringList decodeBarcodesInPdf(const QString& pdf, const QString& work)
+QStringList decodeBarcodesInPdf(const QString& pdf, const QString& work, int dpi)
 {
     QDir().mkpath(work);
     const QString prefix = QDir(work).filePath(QStringLiteral("page"));
-    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-gray"),
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
                                                        QStringLiteral("-png"), pdf, prefix}) != 0)
         return {QStringLiteral("pdftoppm failed")};
     QStringList codes;

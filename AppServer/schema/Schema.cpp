@@ -456,6 +456,34 @@ static void addDepreciationAccount(Db& db)
         db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = '0000400003'"));
 }
 
+// Other goods in and out book, when the bill names no account, on a leaf of their own: older
+// sets lack the two leaves and the per-type settings naming them. An id or setting the user has
+// taken stays theirs.
+static void addStockChangeAccounts(Db& db)
+{
+    const struct
+    {
+        const char *parent, *id, *code, *name;
+        int types[7];
+    } leaves[] = {
+        {"0000300003", "000030000300005", "30305", "商品其他收入", {131, 134, 142, 144, 147, 148, 0}},
+        {"0000400003", "000040000300008", "40308", "商品其他支出", {132, 133, 141, 145, 146, 149, 179}},
+    };
+    for (const auto& l : leaves) {
+        if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAC WHERE SelfID = ?"), {QLatin1String(l.parent)}).isValid())
+            continue;
+        if (db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, CodeName, LongName) "
+                                  "VALUES (?, ?, 0, 3, 27, ?, ?)"),
+                   {QLatin1String(l.id), QLatin1String(l.parent), QLatin1String(l.code), QString::fromUtf8(l.name)})
+            > 0)
+            db.run(QStringLiteral("UPDATE AAAAAAC SET NodeSum = NodeSum + 1 WHERE SelfID = ?"), {QLatin1String(l.parent)});
+        for (const int t : l.types)
+            if (t > 0)
+                db.run(QStringLiteral("INSERT OR IGNORE INTO AAAAAFH (Name, Value, Description) VALUES (?, ?, ?)"),
+                       {QStringLiteral("StockChangeAccount%1").arg(t), QLatin1String(l.id), QStringLiteral("其他出入库单据的默认会计科目")});
+    }
+}
+
 // The tools stock type a set made before the tool store lacks (a new set has it from its seeds).
 static void addToolStockType(Db& db)
 {
@@ -496,6 +524,7 @@ static void runDataSteps(Db& db)
         {"balance-cents", roundStoredBalances},
         {"depreciation-account", addDepreciationAccount},
         {"tool-stock-type", addToolStockType},
+        {"stock-change-accounts", addStockChangeAccounts},
         {"repair-lookups", addRepairLookups},
         {"repair-internal-expense", addRepairInternalExpense},
     };

@@ -840,6 +840,8 @@ bool TfrmBasicInfoWare::LoadRecord(bool FromServer)
     }
     ds->First();
     auto f = [ds](const char* name) { return FieldText(ds, QString::fromLatin1(name)); };
+    // A class being edited (its name, code, notes) has no units or prices of its own to save.
+    m_editsClass = Mode == QLatin1Char('M') && StrToIntDef0(f("NodeSum")) > 0;
     QString code = f("CodeName");
     if (Mode == QLatin1Char('A')) {
         QString next;
@@ -1626,7 +1628,7 @@ bool TfrmBasicInfoWare::saveAll()
 {
     const QString op = GetOperatorID(), company = GetCompanyID();
     const QString place = Mode == QLatin1Char('A') ? ParentID : ID;
-    const bool mayPrices = CheckRight(521, 1, false) && CheckRight(521, 3, false);
+    const bool mayPrices = CheckRight(521, 1, false) && CheckRight(521, 3, false) && !m_editsClass;
     int days = 0;
     WholeDays(DayEdit->text(), days);
     TStringExGridCore* link = WarePriceGrid->LinkGrid();

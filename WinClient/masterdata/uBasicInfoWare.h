@@ -142,6 +142,7 @@ protected:
     QString m_failedText;   // why the ware's own record was refused, shown after the save group ended
 
 private:
+    bool m_editsClass = false;   // the record modified is a class of wares
     void buildBasicPage();
     void buildPricePage();
     void buildStockPage();

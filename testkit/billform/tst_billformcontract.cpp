@@ -499,6 +499,8 @@ const testkit::TBillFormCase kCases[] = {
     // The stock-change bills: gifts, losses and overflows, requisitions, other stock, supplies.
     stockCase(131), stockCase(132), stockCase(133), stockCase(134), stockCase(141), stockCase(142), stockCase(144),
     stockCase(145), stockCase(146), stockCase(147), stockCase(148), stockCase(149),
+    // Repricing what is consigned out or in, a move between positions.
+    stockCase(154, earlier({151})), stockCase(158, earlier({155})), stockCase(143),
     // Transfers between the own stores and to a shop's store.
     stockCase(136, {}, fromK1ToK2), stockCase(222, {}, fromK1ToK2),
     // Borrowing, lending and repair goods, each after the bill that put the goods with or from the partner.

@@ -227,6 +227,24 @@ void dropSnapshotsExcept(Db& db, const QString& session, qint64 billId)
         db.run(drop, {session, billId});
 }
 
+// The id of a row of order billId that this session's re-save took away (it is in the session's
+// snapshot of the order's rows and in no row table now); 0 when detailId names no such row.
+qint64 takenOrderRow(Db& db, const QString& session, qint64 billId, qint64 detailId)
+{
+    if (detailId <= 0)
+        return 0;
+    // The snapshot keeps each row's values in column order, the row id first.
+    const QString lead = QString::number(detailId) + QLatin1Char(',');
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM tv_replace_snapshot WHERE Session = ? AND BillID = ? AND TableName = ? "
+                                  "AND substr(RowData, 1, ?) = ? LIMIT 1"),
+                   {session, billId, kOrderRows, lead.size(), lead})
+             .isValid())
+        return 0;
+    if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAX WHERE BillDetailID = ?"), {detailId}).isValid())
+        return 0;   // stored again already: a second row of the call gets an id of its own
+    return detailId;
+}
+
 // ---- saving ---------------------------------------------------------------------------------
 
 QVariant valueAt(const QVariantList& values, int position) { return values.value(position - 1); }
@@ -402,7 +420,11 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
         dropSnapshotsExcept(db, who.session, bill.id);
     const RowHome home = rowHomeOf(bill.table);
     qint64 id = 0;
-    if (last) {
+    // An order row saved again keeps its id: drafts and deliveries name the order's rows by id.
+    const qint64 kept = home.rows == kOrderRows ? takenOrderRow(db, who.session, bill.id, valueAt(values, 67).toLongLong()) : 0;
+    if (kept > 0) {
+        id = kept;
+    } else if (last) {
         // The counter's row is there: the last save wrote it.
         id = last->id + 1;
         db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {id});
@@ -428,7 +450,8 @@ int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qin
     for (const auto& [serial, memo] : serialPairs(valueAt(values, 36).toString()))
         db.run(QStringLiteral("INSERT INTO %1 (BillID, LineNumber, SerialNo, Memo, Tag) VALUES (?, ?, ?, ?, 0)").arg(home.serials),
                {bill.id, id, serial, memo});
-    t_lastRowSave = rowSaveStamp(db, who.session, id, bill, last ? last->mark : 0);
+    // A kept id is no place to count on from: the next row asks the counter.
+    t_lastRowSave = kept > 0 ? LastRowSave{} : rowSaveStamp(db, who.session, id, bill, last ? last->mark : 0);
     *detailId = id;
     return 0;
 }
@@ -568,8 +591,30 @@ int deleteOrderBill(Db& db, const BillActor& who, qint64 billId)
         return kHasVoucher;
     if (restoreSnapshot(db, who.session, bill))
         return 0;
+    // Drafts taking goods from the order would be left naming rows that are gone.
+    if (bill.table == kOrders
+        && db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAR R JOIN AAAAABG G ON G.BillID = R.BillID AND G.Draft <> 2 "
+                                    "WHERE R.OrderMasterID = ? AND R.OrderDetailID > 0 LIMIT 1"),
+                     {bill.id})
+               .isValid())
+        return kPostedOrMissing;
     deleteEverything(db, bill);
     return 0;
+}
+
+int orderRowsStillNamed(Db& db, qint64 orderId)
+{
+    const bool lost = db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAR R JOIN AAAAABG G ON G.BillID = R.BillID AND G.Draft <> 2 "
+                                               "WHERE R.OrderMasterID = ?1 AND R.OrderDetailID > 0 AND R.WareID <> '' AND NOT EXISTS "
+                                               "(SELECT 1 FROM AAAAAAX O WHERE O.BillID = ?1 AND O.BillDetailID = R.OrderDetailID) LIMIT 1"),
+                                {orderId})
+                          .isValid();
+    return lost ? kPostedOrMissing : 0;
+}
+
+bool isOrderBill(Db& db, qint64 billId)
+{
+    return billId > 0 && db.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = ?"), {billId}).isValid();
 }
 
 int saveRowMemos(Db& db, qint64 billId, qint64 detailId, const QStringList& memos)

@@ -29,7 +29,8 @@ namespace tarvo::engine {
 bool orderDelivered(Db& db, qint64 orderId);
 qint64 saveBillMaster(Db& db, const BillActor& who, const QVariantList& values);
 
-// Stores one row from the values of the save call; *detailId gets its id. Its serial text
+// Stores one row from the values of the save call; *detailId gets its id. A row of an order this
+// session is saving again, whose position 67 carries the id the row had, keeps that id. Its serial text
 // (position 36, one per line) becomes serial rows of LineNumber = the row's id. Returns 0, or:
 // -1 the bill is missing or posted; -132 the ware is missing or a class.
 int saveBillDetail(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId);
@@ -51,8 +52,14 @@ int deleteBillRows(Db& db, const BillActor& who, const QString& table, qint64 bi
 // missing, posted and not reversed, or an id of 0 or below (what a failed save returned); 0 done,
 // and 0 again for the other half of a pair deleted before (a list that marked both sends both).
 int deleteDraftBill(Db& db, const BillActor& who, qint64 billId);
-// The same for an order, template or count bill.
+// The same for an order, template or count bill; -104 for an order a draft takes goods from.
 int deleteOrderBill(Db& db, const BillActor& who, qint64 billId);
+
+// What a re-saved order must hold when its save is kept: every row a draft takes goods from
+// (a draft row's OrderDetailID) is still a row of the order. 0, or -104 naming a row it lost.
+int orderRowsStillNamed(Db& db, qint64 orderId);
+// Whether the id names an order or template (AAAAABJ).
+bool isOrderBill(Db& db, qint64 billId);
 
 // The free texts of one row (ten, blank past the list's end), beside the table that holds the row
 // (a posted bill's in its group's): -1 when the row is no row of that bill; 0 stored.

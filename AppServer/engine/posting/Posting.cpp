@@ -587,6 +587,7 @@ PostOutcome postBillSteps(Db& db, const BillActor& who, qint64 billId, int flag5
     // An order row delivers at most what it holds (setting BillQtyNotOverOrder).
     if (const QString over = orderOverDelivered(db, m.id); !over.isEmpty()) {
         out.out1 = over;
+        out.out2 = m.client;
         return refuse(kOverOrder);
     }
 

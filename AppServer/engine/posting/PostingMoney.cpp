@@ -72,18 +72,6 @@ struct MoneyRow
     double amount = 0;
 };
 
-// The account's row: 0 when a line may be booked on it, else the code that refuses it.
-int leafRefusal(Db& db, const QString& account)
-{
-    const auto a = db.rows(QStringLiteral("SELECT NodeSum, Deleted FROM AAAAAAC WHERE SelfID = ?"), {account});
-    if (a.isEmpty())
-        return kBadAccount;
-    if (a[0].value(1).toInt() != 0)
-        return kAccountDeleted;
-    if (a[0].value(0).toInt() != 0)
-        return kAccountClass;
-    return 0;
-}
 
 // Why a row's account may not be booked: 0 when it may.
 int accountRefusal(Db& db, const QString& account, const QString& advance)
@@ -342,6 +330,18 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
            {roundAmount(debit), date.left(4).toInt(), period, billId});
     return out;
+}
+
+int leafRefusal(Db& db, const QString& account)
+{
+    const auto a = db.rows(QStringLiteral("SELECT NodeSum, Deleted FROM AAAAAAC WHERE SelfID = ?"), {account});
+    if (a.isEmpty())
+        return kBadAccount;
+    if (a[0].value(1).toInt() != 0)
+        return kAccountDeleted;
+    if (a[0].value(0).toInt() != 0)
+        return kAccountClass;
+    return 0;
 }
 
 } // namespace tarvo::engine

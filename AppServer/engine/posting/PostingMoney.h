@@ -19,6 +19,10 @@ inline constexpr int kZeroLine = -161;          // a voucher line of 0
 inline constexpr int kLineWithoutPartner = -182; // a voucher line on a partner account names no client (Out3)
 } // namespace postcode
 
+// The account's row: 0 when a line may be booked on it, else the code that refuses it (-5002
+// unknown, -5004 deleted, -5003 a class).
+int leafRefusal(Db& db, const QString& account);
+
 // The money types: 171-178, 180, 182-194, 228, 229.
 bool isMoneyPostType(int billType);
 

@@ -238,8 +238,9 @@ ReverseOutcome bookOpposite(Db& db, const Bill& source, const Bill& target, QHas
     return out;
 }
 
-// Why a posted bill may not be reversed: 0 when it may.
-int refusal(Db& db, qint64 id, int billType, const QString& date)
+// Why a posted bill may not be reversed: 0 when it may. *settledBy gets the number of the money
+// bill whose settlement holds it.
+int refusal(Db& db, qint64 id, int billType, const QString& date, QString* settledBy)
 {
     static const QSet<int> offBook{139, 140, 231, 232};
     if (offBook.contains(billType) || (billType >= 241 && billType <= 255))
@@ -256,13 +257,17 @@ int refusal(Db& db, qint64 id, int billType, const QString& date)
     if (tableExists(db, QStringLiteral("AAAABYW"))
         && db.scalar(QStringLiteral("SELECT 1 FROM AAAABYW WHERE STBillID = ?"), {id}).isValid())
         return kNotReversible;
-    // A bill settled by, or settling for, a posted and unreversed money bill: reversing it would
-    // leave a settlement against nothing. A draft's settlement binds nothing until it is posted.
-    if (db.scalar(QStringLiteral("SELECT 1 FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE (S.BillID = ?1 OR "
-                                 "S.SettleBillID = ?1) AND M.Draft = 2 AND M.OldAbolish <> 'T'"),
-                  {id})
-            .isValid())
+    // A bill settled by a posted and unreversed money bill: reversing it would leave a settlement
+    // against nothing, so that money bill goes first (its reversal takes its settlements along).
+    // A draft's settlement binds nothing until it is posted.
+    if (const QVariant by = db.scalar(QStringLiteral("SELECT CASE WHEN M.Number <> '' THEN M.Number ELSE CAST(M.BillID AS TEXT) END "
+                                                     "FROM tv_settle S JOIN AAAAABG M ON M.BillID = S.BillID WHERE S.SettleBillID = ?1 "
+                                                     "AND S.BillID <> ?1 AND M.Draft = 2 AND M.OldAbolish <> 'T' ORDER BY M.BillID LIMIT 1"),
+                                      {id});
+        by.isValid()) {
+        *settledBy = by.toString();
         return kNotReversible;
+    }
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed <> 0 AND EndDate <> '' AND substr(EndDate, 1, 10) >= ?"),
                   {date.left(10)})
             .isValid())
@@ -329,7 +334,7 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     const bool isCopy = mr[0].value(8).toString().trimmed() == QLatin1String("T");
     if (!isCopy && mr[0].value(7).toString().trimmed() == QLatin1String("T"))
         return refuse(kReversed);
-    if (const int c = refusal(db, bill.id, bill.billType, bill.date))
+    if (const int c = refusal(db, bill.id, bill.billType, bill.date, &out.out1))
         return refuse(c);
     if (const QString w = goneWare(db, bill.id); !w.isEmpty()) {
         out.out1 = wareName(db, w);
@@ -424,6 +429,9 @@ ReverseOutcome redReverseBill(Db& db, const BillActor& who, qint64 billId)
     if (o.code != 0)
         return o;
     db.run(QStringLiteral("UPDATE AAAAABG SET OldAbolish = 'T', RedBillID = ? WHERE BillID = ?"), {copy.id, bill.id});
+    // A receipt or payment takes back what it settled: the bills it settled are open again (and
+    // may be reversed); undoing the reversal settles nothing anew.
+    db.run(QStringLiteral("DELETE FROM tv_settle WHERE BillID = ?"), {bill.id});
     // What the bill delivered of its orders and lent bills is open again; a service visit no
     // longer counts on the sale bills it served.
     fulfilSources(db, bill.id, -1);

@@ -28,7 +28,7 @@ struct ReverseOutcome
 {
     int code = 0;
     qint64 copyId = 0; // the reversal copy; undoing a copy: the original
-    QString out1;      // the ware's name for -1, -51, -52, -110
+    QString out1;      // the ware's name for -1, -51, -52, -110; for -101 the number of the money bill that settled it
 };
 
 // Reverses the bill (or undoes the reversal copy) `billId` as who.

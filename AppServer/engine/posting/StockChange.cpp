@@ -36,6 +36,31 @@ QString counterAccount(const QString& key)
     return keys.value(key, key);
 }
 
+} // namespace
+
+QString stockChangeCounter(Db& db, int billType, const QString& headerAccount)
+{
+    const billtypes::BillTypeClass cls = billtypes::BillTypeClassOf(billType);
+    // The materials of a service visit are an expense, whatever the head says.
+    const bool service = billType == kServiceCallType;
+    const QString key = service ? QStringLiteral("HDR:EXP") : cls.counter.section(QLatin1Char('/'), 0, 0);
+    if (!key.startsWith(QLatin1String("HDR:")))
+        return counterAccount(key);
+    // Position 14 carries the head's account where the form shows one, a check flag where it
+    // does not: only an account of the tree counts as the head's.
+    const QString head = headerAccount.trimmed();
+    if (!service && !head.isEmpty() && db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAC WHERE SelfID = ?"), {head}).isValid())
+        return head;
+    // The type's own default, a setting seeded with a leaf; without one the key's account.
+    const QVariant own = db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = ?"),
+                                   {QStringLiteral("StockChangeAccount%1").arg(billType)});
+    if (own.isValid() && !own.toString().trimmed().isEmpty())
+        return own.toString().trimmed();
+    return counterAccount(key.mid(4));
+}
+
+namespace {
+
 // +1 on the debit roots (assets, expenses, cost), -1 on the others.
 int natureOf(const QString& account)
 {
@@ -535,6 +560,13 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         }
     }
     out.out1.clear();
+    // The counter account takes lines: a class or a deleted account is refused as money posting
+    // refuses it.
+    if (const QString counter = stockChangeCounter(db, b.billType, b.account14); !counter.isEmpty())
+        if (const int c = leafRefusal(db, counter)) {
+            out.out3 = counter;
+            return refuse(c);
+        }
     // Money paid on a type without a partner balance would be lost: refused.
     if (billtypes::EntrySide(b.billType, 1010) == 0) {
         const auto paid = db.rows(QStringLiteral("SELECT AccountID FROM AAAAAAR WHERE BillID = ? AND Orientation IN (1010, 1011) "
@@ -782,12 +814,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
 
     // The generated lines.
     QList<Line> lines;
-    QString counter = counterAccount(cls.counter.section(QLatin1Char('/'), 0, 0).remove(QStringLiteral("HDR:")));
-    if (cls.counter.startsWith(QLatin1String("HDR:")) && !b.account14.isEmpty() && isLiveLeaf(db, QStringLiteral("AAAAAAC"), b.account14))
-        counter = b.account14;
-    // The materials of a service visit are an expense.
-    if (b.billType == kServiceCallType)
-        counter = counterAccount(QStringLiteral("EXP"));
+    const QString counter = stockChangeCounter(db, b.billType, b.account14);
     const QString margin = counterAccount(QStringLiteral("MRG"));
     for (const Row& r : rows) {
         const double stockLine = (kind == Kind::In || kind == Kind::Value ? 1 : -1) * r.value;

@@ -40,6 +40,11 @@ bool postedAsStockChange(int billType);
 // the above, and the settlements of consigned, borrowed and lent goods.
 bool hasSerialRoute(int billType);
 
+// The account other goods in and out books against: the header's (master position 14) when it
+// names an account of the tree, else the type's setting StockChangeAccount<type> (seeded with a leaf), else the type's
+// key account; for types without a header account the key's. Empty for a type with none.
+QString stockChangeCounter(Db& db, int billType, const QString& headerAccount);
+
 // -58: the rows of a bill linked to a posted lent, borrowed, consigned or repair row take more,
 // together, than is still open on it.
 inline constexpr int kOverSource = -58;

@@ -285,13 +285,13 @@ QString stockAfterDateSql()
     const QString order = QStringLiteral(
         "CASE WHEN T.CostingMode = 0 OR (?3 <> '' AND ?5 <= 0) THEN 0 ELSE COALESCE(L.WareOrder, G.WareOrder, 0) END");
     return QStringLiteral(
-        "SELECT Quantity, ReferQuantity, SumTo, WareID, WareOrder FROM ("
+        "SELECT Quantity, ReferQuantity, SumTo, WareID, WareOrder, PositionID FROM ("
         "SELECT SUM(M.Quantity) AS Quantity, SUM(M.ReferQuantity) AS ReferQuantity, SUM(M.SumTo) AS SumTo, M.WareID AS WareID, ")
-        + order + QStringLiteral(" AS WareOrder "
+        + order + QStringLiteral(" AS WareOrder, M.PositionID AS PositionID "
         "FROM tv_stock_move M JOIN AAAAAFT T ON T.SelfID = M.WareID "
         "LEFT JOIN AAAAAEY L ON L.IndexID = M.IndexID LEFT JOIN tv_lot_gone G ON G.IndexID = M.IndexID "
         "WHERE M.CompanyID = ?1 AND M.StockID = ?2 AND (?3 = '' OR M.WareID = ?3) AND M.StockType = 0 AND substr(M.Date, 1, 10) > ?4 "
-        "GROUP BY M.WareID, ") + order + QStringLiteral(") WHERE ?5 <= 0 OR WareOrder = ?5 ORDER BY WareID, WareOrder");
+        "GROUP BY M.WareID, M.PositionID, ") + order + QStringLiteral(") WHERE ?5 <= 0 OR WareOrder = ?5 ORDER BY WareID, PositionID, WareOrder");
 }
 
 } // namespace tarvo::engine

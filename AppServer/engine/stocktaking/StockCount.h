@@ -75,8 +75,9 @@ QByteArray stockCountWareRows(Db& db, const QString& company, const QString& sto
 
 // The SQL of the movement of the book stock after a date: Σ quantity, reference quantity and
 // value of the moves of stock type 0 dated after ?4, for company ?1, store ?2 and ware ?3 (''
-// every ware) and the ware order ?5 (0 or less: every batch), grouped by ware and order (a ware
-// costed on average counts as order 0).
+// every ware) and the ware order ?5 (0 or less: every batch), grouped by ware, position and order
+// (a ware costed on average counts as order 0); the columns Quantity, ReferQuantity, SumTo,
+// WareID, WareOrder, PositionID. A key with no lot now is a lot that was there at the date.
 QString stockAfterDateSql();
 
 } // namespace tarvo::engine

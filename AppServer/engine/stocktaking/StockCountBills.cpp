@@ -210,11 +210,27 @@ int importStockCheckRow(Db& db, const QString& operatorId, const QString& compan
 int importStockCheckRows(Db& db, const QString& operatorId, const QString& company, const QString& storeName,
                          const QString& storeCode, const QList<std::pair<QString, double>>& lines, qint64 mark, int* refused)
 {
+    // A barcode scanned at two places in one file is one ware counted twice: its lines are
+    // summed into the line where it first appears.
+    QList<std::pair<QString, double>> summed;
+    QList<int> firstLine;
+    QHash<QString, qsizetype> at;
     for (int i = 0; i < lines.size(); ++i) {
-        const int r = importStockCheckRow(db, operatorId, company, storeName, storeCode, lines[i].first, lines[i].second, mark);
+        const QString code = lines[i].first.trimmed();
+        const auto found = at.constFind(code);
+        if (found != at.constEnd() && !code.isEmpty()) {
+            summed[*found].second += lines[i].second;
+            continue;
+        }
+        at.insert(code, summed.size());
+        summed.append({lines[i].first, lines[i].second});
+        firstLine.append(i);
+    }
+    for (qsizetype i = 0; i < summed.size(); ++i) {
+        const int r = importStockCheckRow(db, operatorId, company, storeName, storeCode, summed[i].first, summed[i].second, mark);
         if (r < 0) {
             if (refused)
-                *refused = i;
+                *refused = firstLine[i];
             return r;
         }
     }

@@ -23,8 +23,8 @@ QByteArray terminalWares(Db& db, const QString& company, const QString& store, i
 int importStockCheckRow(Db& db, const QString& operatorId, const QString& company, const QString& storeName,
                         const QString& storeCode, const QString& barcode, double quantity, qint64 mark);
 
-// A count file's lines (barcode, quantity), each as importStockCheckRow stores it, in one go: the
-// lines stored, or the first refusal's code with *refused its index (the lines before it stay
+// A count file's lines (barcode, quantity), each as importStockCheckRow stores it, in one go, the
+// lines of a barcode that comes more than once summed into its first line: the lines taken, or the first refusal's code with *refused its index (the lines before it stay
 // written: the caller undoes them).
 int importStockCheckRows(Db& db, const QString& operatorId, const QString& company, const QString& storeName,
                          const QString& storeCode, const QList<std::pair<QString, double>>& lines, qint64 mark, int* refused);

@@ -81,14 +81,25 @@ QString attachmentRoot(const MethodCall& c)
     return QDir(c.session.config().dataDir).absoluteFilePath(QStringLiteral("Attach/") + c.session.database());
 }
 
+// An order saved again keeps, when its save is kept, every row a draft takes goods from.
+void keepOrderRowsNamed(MethodCall& c, qint64 orderId)
+{
+    if (orderId <= 0 || !engine::isOrderBill(c.session.db(), orderId))
+        return;
+    Db* db = &c.session.db();
+    c.session.checkAtCommit([db, orderId] { return engine::orderRowsStillNamed(*db, orderId); });
+}
+
 // SaveBillMaster: 54 values; the result (position 54) is the bill id or a failure code.
 void saveBillMaster(MethodCall& c)
 {
     namespace S = args::SaveBillMaster;
     QVariantList v = saveValues(c, engine::masterPositions(), engine::kMasterArgs);
     v[S::ReplaceID] = c.integer(S::ReplaceID);
-    const qint64 id = engine::saveBillMaster(c.session.db(), actor(c), v);
+    Db& db = c.session.db();
+    const qint64 id = engine::saveBillMaster(db, actor(c), v);
     c.set(S::Result, id);
+    keepOrderRowsNamed(c, v[S::ReplaceID].toLongLong() > 0 ? id : 0);
 }
 
 // SaveBillDetail: 68 values; position 67 gets the row id, 68 the result.
@@ -97,6 +108,8 @@ void saveBillDetail(MethodCall& c)
     namespace S = args::SaveBillDetail;
     QVariantList v = saveValues(c, engine::rowPositions(), engine::kRowArgs);
     v[S::SerialText] = c.text(S::SerialText);
+    // In: the id an order row had before its order was saved again (it keeps it); out: the row's id.
+    v[S::DetailID] = c.integer(S::DetailID);
     qint64 detail = 0;
     const int r = engine::saveBillDetail(c.session.db(), actor(c), v, &detail);
     if (v[30].toInt() == 1010)
@@ -108,7 +121,10 @@ void saveBillDetail(MethodCall& c)
 // DeleteBillRows (OperatorID, CompanyID, table, BillID, var Result).
 void deleteBillRows(MethodCall& c)
 {
-    c.setResult(engine::deleteBillRows(c.session.db(), actor(c), c.text(2), c.integer(3)));
+    const int r = engine::deleteBillRows(c.session.db(), actor(c), c.text(2), c.integer(3));
+    c.setResult(r);
+    if (r == 0 && c.text(2).trimmed().compare(QLatin1String("AAAAAAX"), Qt::CaseInsensitive) == 0)
+        keepOrderRowsNamed(c, c.integer(3));
 }
 
 // DeleteDraftBill (OperatorID, CompanyID, ClientKey, BillType, BillID, var Result): the bill's

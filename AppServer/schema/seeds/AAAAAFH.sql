@@ -13,4 +13,17 @@ INSERT OR IGNORE INTO AAAAAFH (Name, Value, Description) VALUES
   ('Tax_CustomDecimal', '2', '税率自定义小数位数'),
   ('PosName', '货位', '货位定制名称'),
   ('AppDownInterval', '10', '手机版同步间隔分钟'),
-  ('BillQtyNotOverOrder', '1', '单据数量不允许超过调用订单数量');
+  ('BillQtyNotOverOrder', '1', '单据数量不允许超过调用订单数量'),
+  ('StockChangeAccount131', '000030000300005', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount134', '000030000300005', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount142', '000030000300005', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount144', '000030000300005', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount147', '000030000300005', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount148', '000030000300005', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount132', '000040000300008', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount133', '000040000300008', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount141', '000040000300008', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount145', '000040000300008', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount146', '000040000300008', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount149', '000040000300008', '其他出入库单据的默认会计科目'),
+  ('StockChangeAccount179', '000040000300008', '其他出入库单据的默认会计科目');

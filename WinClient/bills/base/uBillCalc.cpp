@@ -595,6 +595,15 @@ TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Row
     return f;
 }
 
+double StoredBillTotal(TStringExGridCore* Grid, const TBillRows& Rows)
+{
+    double total = 0;
+    for (int r = 1; isGridRow(Grid, Rows, r); ++r)
+        if (!Rows[size_t(r)].WareID.isEmpty())
+            total += StoredRowFigures(Grid, Rows, r).TaxSumTo;
+    return R(vkSum, total);
+}
+
 void ShowStoredRowFigures(TStringExGridCore* Grid, TBillRows& Rows, int Row, const TStoredRowFigures& f)
 {
     if (!Grid || Row < 1 || Row >= Grid->RowCount() || Row >= int(Rows.size()))

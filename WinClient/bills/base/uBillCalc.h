@@ -74,6 +74,9 @@ struct TStoredRowFigures
     double SumTo = 0, Discount = 1, DiscountSumTo = 0, Tax = 0, TaxAtion = 0, TaxSumTo = 0;
 };
 TStoredRowFigures StoredRowFigures(TStringExGridCore* Grid, const TBillRows& Rows, int Row);
+// The bill's total as its rows are stored: the sum of the ware rows' TaxSumTo (after discount,
+// with tax), rounded as an amount; what a stored draft's master carries.
+double StoredBillTotal(TStringExGridCore* Grid, const TBillRows& Rows);
 // Only its base quantity (StoredRowFigures(...).Quantity without reading the price cells).
 double StoredRowQuantity(TStringExGridCore* Grid, const TBillRows& Rows, int Row);
 // The way back: a stored row's figures (signs dropped: a posted row carries the sign of its

@@ -29,6 +29,7 @@ QString cellOf(TStringExGridCore* g, int id, int row)
 
 // The ware's fields LoadWarePriceFieldsEx copies, by ware: field name -> value.
 using WareFields = QList<QPair<QString, QVariant>>;
+const QString kWareBarcode = QStringLiteral("\x01BarCode");
 
 bool readWareFields(const QString& WareID, WareFields& out)
 {
@@ -39,9 +40,9 @@ bool readWareFields(const QString& WareID, WareFields& out)
         ds, QStringLiteral("SELECT TrueCode, PriceRetail,prepPrice1,prepPrice2,prepPrice3,prepPrice4,prepPrice5,prepPrice6,"
                            "MemberPrice1,MemberPrice2,MemberPrice3,MemberPrice4,MemberPrice5,CustomField1,CustomField2,"
                            "CustomField3,CustomField4,CustomField5,CustomField6,CustomField7,CustomField8,CustomField9,"
-                           "CustomField10 FROM AAAAAFT WHERE SelfID = %1")
+                           "CustomField10, BarCode FROM AAAAAFT WHERE SelfID = %1")
                 .arg(services::Lit(WareID)));
-    if (r < 0 || !ds->Active() || ds->IsEmpty() || ds->FieldCount() < 23) {
+    if (r < 0 || !ds->Active() || ds->IsEmpty() || ds->FieldCount() < 24) {
         ds->Close();
         return false;
     }
@@ -54,6 +55,8 @@ bool readWareFields(const QString& WareID, WareFields& out)
         out << qMakePair(QStringLiteral("会员价%1").arg(i + 1), QVariant(RoundToDecimals(4, ds->Fields(8 + i)->AsFloat())));
     for (int i = 0; i < 10; ++i)
         out << qMakePair(QStringLiteral("自定义%1").arg(i + 1), QVariant(ds->Fields(13 + i)->AsString()));
+    // The ware's own barcode, for a label whose row shows none; no print field has this name.
+    out << qMakePair(kWareBarcode, QVariant(ds->Fields(23)->AsString().trimmed()));
     ds->Close();
     return true;
 }
@@ -217,6 +220,15 @@ std::unique_ptr<TClientDataSet> BuildPriceLabelDataSet(TStringExGridCore* Grid, 
                 ds->FieldByName(QStringLiteral("序列备注"))->SetValue(serials.value(int(2 * k + 1)));
             }
             ds->FieldByName(QStringLiteral("备注"))->SetValue(cellOf(Grid, BillColMemo, r));
+            // A row that shows no barcode (a bill opened again) prints its ware's: the one the row
+            // was entered with, else the ware's own.
+            if (cellOf(Grid, BillColBarcode, r).trimmed().isEmpty()) {
+                QString code = rec.PBarcode.trimmed();
+                for (const auto& p : ware)
+                    if (code.isEmpty() && p.first == kWareBarcode)
+                        code = p.second.toString();
+                ds->FieldByName(QStringLiteral("商品条码"))->SetValue(code);
+            }
             for (const auto& p : ware)
                 if (TField* f = ds->FindField(p.first))
                     f->SetValue(p.second);

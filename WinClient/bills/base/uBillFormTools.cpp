@@ -258,6 +258,17 @@ void TfrmBaseBillForm::nSelectWareUnitClick()
     QString unitId = rec.UnitID, unitName, barcode;
     double rate = rec.UnitRate, retail = 0;
     double price = StrToFloatDef0(MainGrid->GetCellByColID(BillColPrice, row)) / (rec.UnitRate > 0 ? rec.UnitRate : 1.0);
+    // Whatever the dialog answers, the keys typed next go to the cell that opened it.
+    struct BackToCell
+    {
+        TStringExGrid* Grid;
+        int Col, Row;
+        ~BackToCell()
+        {
+            Grid->setFocus(Qt::OtherFocusReason);
+            Grid->FocusCell(Col, Row, true);
+        }
+    } back{MainGrid, MainGrid->Col(), row};
     if (!SelectWareUnit(BillType, rec.WareID, ClientID, unitNo, unitId, unitName, rate, price, retail, barcode))
         return;
     rec.UnitNo = unitNo;

@@ -95,7 +95,7 @@ const PostErrorRow kPostErrorRows[] = {
     {-55, false, u"{Lead}商品从未入过库，不能退货!\r商品编号：{WareCode}\r商品名称：{Name}"},
     {-56, false, u"{Lead}系统没有可用的零售仓库，请检查仓库资料中的零售选项!"},
     {-57, false, u"商品被删除或被移动，请检查后重新录入，再过帐！"},
-    {-58, false, u"系统配置为单据数量不允许超过调用订单数量！"},
+    {-58, false, u"{Lead}商品[{Name}]的数量超过了所调用单据的未完成数量，不能过账!\r商品编号：{WareCode}\r往来单位：{Client}"},
     {-59, false, u"{Lead}结算金额超过了单据的未结金额，请重新结算！"},
     {-91, false, u"{Lead}本月已经结转损益，不能再录入单据!"},
     {-99, false, u"{Lead}商品已经删除、移动或者分类，不能过账!\r商品编号：{WareCode}\r商品名称：{Name}"},

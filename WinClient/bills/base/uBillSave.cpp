@@ -117,6 +117,8 @@ public:
     bool Keep() { return end(true); }
     // Undoes whatever the group stored; true when the server confirmed it.
     bool Undo() { return end(false); }
+    // The server's answer to the group's end (-2 when none came).
+    int Result() const { return m_result; }
 
 private:
     bool end(bool Keep)
@@ -126,11 +128,13 @@ private:
         m_open = false;
         int result = -1;
         const bool answered = DataModule1->TryCall(disp::EndSaveGroup, GetOperatorID(), GetCompanyID(), Keep ? 1 : 0, Var(result));
+        m_result = answered ? result : -2;
         // An undo the server answers has nothing left to undo: it undid the group now, or already
         // (its time ran out, or the session it belonged to ended with the connection).
         return Keep ? answered && result >= 0 : answered;
     }
     bool m_open = false;
+    int m_result = 0;
 };
 
 // A failed save: inside a group everything stored is undone before the user is told; without
@@ -460,7 +464,7 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
             return backToEditing();
         if (s.CheckBeforePost && !s.CheckBeforePost())
             return backToEditing();
-        if (!f->IsAuditComplete()) {
+        if (s.AuditGate && !f->IsAuditComplete()) {
             ShowMsg(QStringLiteral("提示"), QStringLiteral("这张单据采用分级审核，现在还没有审核完，不能过账！"),
                     QStringLiteral("myok"));
             return backToEditing();
@@ -491,6 +495,10 @@ int SaveBillByContract(TfrmBaseBillForm* f, int Kind, const TBillSaveSteps& s)
         }
         if (r >= 0 && group.Open() && !group.Keep()) {
             f->AfterPostFailed(id);
+            if (s.ExplainNotKept && group.Result() < -2) {
+                s.ExplainNotKept(group.Result());
+                return backToEditing();
+            }
             return notKept();
         }
         if (r < 0) {

@@ -56,6 +56,11 @@ struct TBillSaveSteps
     // Says why, once the group is undone, when AfterPostInGroup or AfterDraftInGroup refused;
     // empty: the general message of a save the server did not keep.
     std::function<void()> ExplainRefusedGroup;
+    // Says why when the server refused to keep the group at its end (a condition its calls left
+    // for the commit, with the server's code); empty: the general message of a save not kept.
+    std::function<void(int Code)> ExplainNotKept;
+    // A post waits for a finished audit. An order is stored, never posted: it has no such gate.
+    bool AuditGate = true;
     // The save runs only inside a save group: when the server cannot begin one nothing is stored
     // (no save one call at a time with a clean-up afterwards).
     bool GroupOnly = false;

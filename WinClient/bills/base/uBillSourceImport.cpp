@@ -144,6 +144,9 @@ void TfrmBaseBillForm::tbInputBuyInClick(TTBItem* Sender)
     // The header ids are the last chosen bill's. An edit keeps what the user typed while its id
     // stays; an id the import changes shows its own name, so the edit never names another record.
     auto take = [this](const char* editName, QString& id, const QString& newId, const QString& name) {
+        // A source that names none (an opening consignment has no store) leaves the header's own.
+        if (newId.trimmed().isEmpty())
+            return false;
         const bool changed = id != newId;
         id = newId;
         if (QLineEdit* e = HeadEdit(QString::fromLatin1(editName)))

@@ -134,6 +134,10 @@ QString RedReverseMessage(int Result, const QString& Value1, const QString& Seri
     case -109:
     case -9: return QStringLiteral("数据库操作错误，");
     case -101:
+        // Settled by a receipt or payment: that one is reversed first, which takes its settlement.
+        if (!Value1.trimmed().isEmpty())
+            return QStringLiteral("对不起，这张单据已被收付款单[") + Value1.trimmed() + QStringLiteral("]结算，请先反冲该收付款单！");
+        return QStringLiteral("对不起，这张单据不能反冲！");
     case -100: return QStringLiteral("对不起，这张单据不能反冲！");
     case -54: Icon.clear(); return head + QStringLiteral("系统不允许零成本出库!");
     case -53: Icon.clear(); return head + QStringLiteral("商品数量与") + SerialWord + QStringLiteral("个数不等，不能过账!");

@@ -359,6 +359,9 @@ bool TfrmBillAccountVoucher::MainGridEnterKey()
 
 void TfrmBillAccountVoucher::MainGridSelectCell(int Col, int Row)
 {
+    // The cell chosen again (a click on it, a focus on it) is not left.
+    if (Col == CellCol && Row == CellRow)
+        return;
     if (CellRow >= 1 && CellRow < int(Rows.size()) && CellRow < MainGrid->RowCount() && EditMode != QLatin1Char('I')) {
         TVoucherRow r = RowAt(CellRow);
         LeaveCell(r, CellCol, CellRow, Col, Row, CellText, GeneralHidden());

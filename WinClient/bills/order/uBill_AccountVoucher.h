@@ -42,6 +42,9 @@ public:
     void GetFocusChain(QWidget* Control, QWidget*& Previous, QChar& PickerKind, QWidget*& Next) override;
     int CheckBill(QChar Mode) override;
     void CalcTotals(TStringExGrid*, TBillRows&) override {}
+    // A voucher line is no goods row: the goods arithmetic (which empties the figures of a row
+    // without a ware) never runs on its cells when an edit ends.
+    void CalcRow(TStringExGrid*, TBillRows&, int) override {}
     int AfterSaveRows(int ID) override;
     QLineEdit* HeadEdit(const QString& Name) const override;
 

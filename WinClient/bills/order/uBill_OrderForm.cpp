@@ -12,7 +12,9 @@
 #include "uBillCellPickers.h"
 #include "uBillGrid.h"
 #include "uBillMessageBox.h"
+#include "uBillResult.h"
 #include "uBillRows.h"
+#include "uBillSerials.h"
 #include "uBillSummary.h"
 #include "uDataModule.h"
 #include "uDateLunar.h"
@@ -989,6 +991,7 @@ void TfrmBillOrderForm::SetRowWare(const TBaseRecord& Picked, int Row)
     auto cell = [this, Row](int Col, const QString& Text) { MainGrid->SetCellByColID(Col, Row, Text); };
     auto num = [this, Row](int Col) { return StrToFloatDef0(MainGrid->GetCellByColID(Col, Row)); };
     ShowPickedWareCells(MainGrid, Row, Ware, true);
+    cell(BillColVirtualStock, RoundToKindStr(1, Ware.VirtualQty));
     if (r.StockID.isEmpty()) {
         cell(BillColStock, stock_edit->text());
         r.StockID = StockID;
@@ -1031,6 +1034,15 @@ void TfrmBillOrderForm::SetRowWare(const TBaseRecord& Picked, int Row)
     }
     if (Ware.StrictSerial == 1)
         cell(BillColQuantity, QString());
+    // A ware found by one of its serial numbers comes with that number: one piece.
+    r.SerialNumbers.clear();
+    cell(BillColSerial, QString());
+    if (!Ware.MatchedSerialNo.trimmed().isEmpty()) {
+        r.SerialNumbers = Ware.MatchedSerialNo.trimmed() + QStringLiteral("\r\r");
+        cell(BillColSerial, MemoToGridText(r.SerialNumbers));
+        cell(BillColQuantity, QStringLiteral("1"));
+        r.Quantity = 1;
+    }
     cell(BillColUnitRate, RoundToKindStr(6, Ware.ReferQtyRate));
     QString chain;
     GetWareUnitChain(Ware.SelfID, chain);
@@ -1161,7 +1173,7 @@ void TfrmBillOrderForm::PickWaresIntoRows(QChar Kind, QChar PickMode, int Filter
         }
         if (!declined) {
             SetRowWare(w, row);
-            ChooseRowBatch();
+            chooseRowBatchFor(w);
         }
     } else {
         size_t next = 0;
@@ -1173,11 +1185,43 @@ void TfrmBillOrderForm::PickWaresIntoRows(QChar Kind, QChar PickMode, int Filter
             if (next >= chosen.size())
                 break;
             MainGrid->SetRow(r);
-            SetRowWare(chosen[next++], r);
-            ChooseRowBatch();
+            SetRowWare(chosen[next], r);
+            chooseRowBatchFor(chosen[next++]);
         }
     }
     GotoNextEntryColumn();
+}
+
+void TfrmBillOrderForm::chooseRowBatchFor(const TBaseRecord& Picked)
+{
+    // A ware found through a serial or batch number takes the batch that holds it.
+    const int row = MainGrid->Row();
+    const QString serial = Picked.MatchedSerialNo.trimmed(), batch = Picked.MatchedBlockNumber.trimmed();
+    if (row >= 1 && row < RowCapacity && !Rows[size_t(row)].WareID.isEmpty() && (!serial.isEmpty() || !batch.isEmpty())) {
+        double quantity = 0;
+        const bool byBatch = serial.isEmpty();
+        if (FindSerialNoStock(byBatch ? QLatin1Char('B') : QLatin1Char('S'), StockID, Rows[size_t(row)].WareID,
+                              byBatch ? batch : serial, MainGrid, Rows, row, quantity)
+            && byBatch && GetSysConfig(164)) {
+            MainGrid->SetCellByColID(BillColQuantity, row, RoundToKindStr(1, quantity));
+            CurRow = row;
+            CalcRow(MainGrid, Rows, BillColPrice);
+        }
+        showRowStock(row);
+        return;
+    }
+    ChooseRowBatch();
+}
+
+void TfrmBillOrderForm::showRowStock(int Row)
+{
+    // The stock and virtual stock of the row's store, position and batch.
+    const TBillDetailRecord& r = Rows[size_t(Row)];
+    double stock = 0, virt = 0;
+    if (GetWareStockQty(r.WareID, r.StockID.isEmpty() ? StockID : r.StockID, r.PositionID, r.WareNumber, RowUnitRate(r), stock, virt)) {
+        MainGrid->SetCellByColID(BillColStockQty, Row, RoundToKindStr(1, stock));
+        MainGrid->SetCellByColID(BillColVirtualStock, Row, RoundToKindStr(1, virt));
+    }
 }
 
 void TfrmBillOrderForm::ChooseRowBatch()
@@ -1219,6 +1263,7 @@ void TfrmBillOrderForm::ChooseRowBatch()
         CurRow = row;
         CalcRow(MainGrid, Rows, BillColPrice);
     }
+    showRowStock(row);
     Modified = true;
 }
 
@@ -1500,7 +1545,9 @@ int TfrmBillOrderForm::storeRow(bool Template, int ID, int Row, int& DetailID)
     a[56] = MainGrid->GetCellByColID(BillColCustom1, Row);
     a[57] = MainGrid->GetCellByColID(BillColCustom2, Row);
     a[58] = ProjectID;
-    a[66] = 0;
+    // A row of the order being saved again keeps its id: the drafts taking goods from the order
+    // name its rows by id.
+    a[66] = v.ReplaceID > 0 ? row.BillDetailID : 0;
     a[67] = -9;
     const int r = SaveBillDetailRow(a, DetailID);
     if (r >= 0)
@@ -1561,6 +1608,14 @@ int TfrmBillOrderForm::afterOrderStored(int)
 TBillSaveSteps TfrmBillOrderForm::SaveSteps(bool Template)
 {
     TBillSaveSteps s;
+    s.AuditGate = false;
+    // The server keeps an order saved again only with every row a draft takes goods from.
+    s.ExplainNotKept = [](int Code) {
+        ShowMsg(QStringLiteral("保存错误"),
+                Code == -104 ? QStringLiteral("订单中已被草稿调用的商品行不能删除或替换，请先处理调用该订单的草稿单据！")
+                             : SaveErrorText(Code, QString(), true),
+                QStringLiteral("myok"));
+    };
     s.CheckBeforePost = [this] {
         // Goods delivered against the order hold it as it is.
         for (int r = 1; r < std::min(MainGrid->RowCount(), int(Rows.size())); ++r)

@@ -79,6 +79,10 @@ public:
     // True when the user declines a ware whose stock breaks its warning limit (item 34).
     bool CheckStockWarning(const QString& WareID, const QString& WareName);
     void ChooseRowBatch();
+    // After a pick: the batch of the serial or batch number the ware was found by, else the
+    // batch choice; then the row's stock figures.
+    void chooseRowBatchFor(const TBaseRecord& Picked);
+    void showRowStock(int Row);
     // The current row's store (ColID BillColStock) or out position (BillColPositOut) picked into
     // it: Mode '0' from the list, '2' the cell's typed name looked up; then the next entry column.
     void PickRowPlaceAt(int ColID, QChar Mode);

@@ -441,6 +441,23 @@ bool TfrmBillProdTemplet::headEditEvent(QObject* o, QEvent* e)
 
 // ---- grid ------------------------------------------------------------------------------------------
 
+double TfrmBillProdTemplet::materialStock(const QString& Ware) const
+{
+    if (OutStockID.trimmed().isEmpty() || !DataModule1)
+        return 0;
+    TClientDataSet* ds = DataModule1->QueryDataSet2;
+    ds->Close();
+    double q = 0;
+    if (services::ExecSQLInto(ds, QStringLiteral("SELECT isnull(SUM(Quantity), 0) AS Quantity FROM AAAAAEY WHERE WareID = %1 AND StockID = %2 "
+                                                 "AND StockType = 0 AND CompanyID LIKE %3")
+                                      .arg(services::Lit(Ware), services::Lit(OutStockID), services::Lit(GetCompanyID() + QLatin1Char('%'))))
+            >= 0
+        && ds->Active() && !ds->IsEmpty())
+        q = ds->Fields(0)->AsFloat();
+    ds->Close();
+    return q;
+}
+
 void TfrmBillProdTemplet::FillTemplateRow(int Row, const TBaseRecord& W)
 {
     MainGrid->SetCellByColID(ColNo, Row, QString::number(Row));
@@ -450,7 +467,9 @@ void TfrmBillProdTemplet::FillTemplateRow(int Row, const TBaseRecord& W)
     MainGrid->SetCellByColID(ColStandard, Row, W.Standard);
     MainGrid->SetCellByColID(ColType, Row, W.WareType);
     MainGrid->SetCellByColID(ColUnit, Row, W.UnitName);
-    MainGrid->SetCellByColID(ColStock, Row, qtyText(W.StockQty));
+    // The stock of the materials' store, read as a saved template reads it (not the picker's
+    // figure of whatever store the picker counted).
+    MainGrid->SetCellByColID(ColStock, Row, qtyText(materialStock(W.SelfID)));
     SetLink(LinkWare, Row, W.SelfID);
     SetLink(LinkCosting, Row, QString::number(W.CostingMode));
 }

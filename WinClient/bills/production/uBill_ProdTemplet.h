@@ -67,6 +67,8 @@ public:
     void DeleteTemplateRow();
     void MaxQuantityClick();
     void PickCellWare(const QString& Text);
+    // The stock of a ware in the materials' (out) store, as a saved template's rows read it.
+    double materialStock(const QString& Ware) const;
     void FillTemplateRow(int Row, const TBaseRecord& Ware);
     // The wares chosen from a code or name cell: one overwrites the current row, several go to the
     // free rows from it downwards.

@@ -1074,7 +1074,8 @@ int TfrmBillSellBuy::storeMaster(bool Draft, int& NewID)
     a[27] = VipSaveFlag;
     a[28] = VipDiscount;
     a[29] = VipCardSumTo;
-    a[34] = SumToTotal;
+    // The bill's total as its rows are stored, after discount and with tax: what the draft list shows.
+    a[34] = StoredBillTotal(MainGrid, Rows);
     a[50] = ShopID;
     a[51] = BillNumberPrefix;
     a[52] = NetPayNumber;

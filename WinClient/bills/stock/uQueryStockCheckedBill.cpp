@@ -361,6 +361,10 @@ TfrmQueryStockCheckedBill::TfrmQueryStockCheckedBill(int AMode) : Mode(AMode)
     tbSave->ShowAs(QStringLiteral("保存"));
     tbSerialNo->setEnabled(false);
     setupColumns();
+    // A sheet for counting takes typed counts from the start, not only once the counted list was
+    // shown again; the profit-and-loss view stays a list.
+    if (Mode == 0)
+        MainGrid->SetOptions((MainGrid->Options() & ~TGridOptions(goRowSelect)) | goAlwaysShowEditor);
     const bool usePos = services::ServerConfig(QStringLiteral("UsePos")).toString() == QLatin1String("True");
     lblPosition->setVisible(usePos);
     cbxShowSecquantity->setChecked(ReadClientIni(QStringLiteral("库存商品盘点单"), QStringLiteral("False"), QStringLiteral("ShowSecquantity"))
@@ -670,7 +674,7 @@ void TfrmQueryStockCheckedBill::ReloadCheckedRows(const QString& Person, const Q
     RefreshMainGrid();
 }
 
-bool TfrmQueryStockCheckedBill::adjustRows(int From, int To, const std::vector<bool>& KeepCounted)
+bool TfrmQueryStockCheckedBill::adjustRows(int From, int To, const std::vector<bool>& KeepCounted, std::vector<TMovedLot>* Gone)
 {
     using services::Lit;
     // One call answers every ware of the store; the rows take theirs by ware and batch order.
@@ -684,22 +688,84 @@ bool TfrmQueryStockCheckedBill::adjustRows(int From, int To, const std::vector<b
         errorBox(kNetError);
         return false;
     }
-    std::map<std::pair<QString, int>, std::array<double, 3>> moved;
+    // The book moved per ware, position and batch: each position's row takes its own.
+    std::map<TMovedKey, std::array<double, 3>> moved;
     if (r >= 0 && SQLDataSet->Active()) {
         for (SQLDataSet->First(); !SQLDataSet->Eof(); SQLDataSet->Next()) {
             const int order = To - From == 1 ? StrToIntDef0(GridTemp[size_t(From)][wcOrder]) : SQLDataSet->Fields(4)->AsInteger();
             const QString ware = To - From == 1 ? GridTemp[size_t(From)][wcWare] : SQLDataSet->Fields(3)->AsString();
-            moved[{ware.trimmed(), order}] = {SQLDataSet->Fields(0)->AsFloat(), SQLDataSet->Fields(1)->AsFloat(),
-                                              SQLDataSet->Fields(2)->AsFloat()};
+            const QString position = SQLDataSet->FieldCount() > 5 ? SQLDataSet->Fields(5)->AsString().trimmed() : QString();
+            auto& f = moved[{ware.trimmed(), order, position}];
+            f[0] += SQLDataSet->Fields(0)->AsFloat();
+            f[1] += SQLDataSet->Fields(1)->AsFloat();
+            f[2] += SQLDataSet->Fields(2)->AsFloat();
         }
         SQLDataSet->Close();
     }
     for (int i = From; i < To; ++i) {
         TCheckRow& row = GridTemp[size_t(i)];
-        const auto it = moved.find({row[wcWare].trimmed(), StrToIntDef0(row[wcOrder])});
+        const auto it = moved.find({row[wcWare].trimmed(), StrToIntDef0(row[wcOrder]), row[wcPosID].trimmed()});
         const std::array<double, 3> f = it == moved.end() ? std::array<double, 3>{0, 0, 0} : it->second;
+        if (it != moved.end())
+            moved.erase(it);
         AdjustToCountDate(row, f[0], f[1], f[2], size_t(i - From) < KeepCounted.size() && KeepCounted[size_t(i - From)]);
         row[wcBookAux] = FormatAuxQuantity(row, StrToFloatDef0(row[wcBook]));
+    }
+    if (Gone) {
+        Gone->clear();
+        for (const auto& [key, f] : moved)
+            if (std::abs(f[0]) > 1e-9 || std::abs(f[1]) > 1e-9 || std::abs(f[2]) > 1e-9)
+                Gone->push_back({key, f});
+    }
+    return true;
+}
+
+bool TfrmQueryStockCheckedBill::addGoneLots(const std::vector<TMovedLot>& Gone)
+{
+    // A lot that was in the store at the count date and is gone since: listed with its book of
+    // that day, so it can be counted.
+    for (const TMovedLot& g : Gone) {
+        if (!allPositions(PositionID) && g.Key.Position != PositionID.trimmed())
+            continue;
+        QueryDataSet->Close();
+        QVariant result = -2;
+        const QString e;
+        if (!DataModule1->TryCall(disp::OpenStockCheckWareRows, GetOperatorID(), ::GetCompanyID(), GridMode, StockID, g.Key.Position,
+                                  g.Key.Ware, g.Key.Order, e, e, e, e, e, Var(result))) {
+            errorBox(kNetError);
+            return false;
+        }
+        if (result.toInt() < 0 || !fetchRows(QueryDataSet))
+            continue;
+        QueryDataSet->First();
+        if (QueryDataSet->Eof() || std::abs(StrToFloatDef0(field(QueryDataSet, QStringLiteral("库存量")))) > 1e-9) {
+            QueryDataSet->Close();
+            continue;
+        }
+        TCheckRow r;
+        fillRowFromDataSet(r, QueryDataSet, false);
+        r[wcStore] = StockID;
+        r[wcRetail] = field(QueryDataSet, QStringLiteral("零售价"));
+        r[wcStandard] = field(QueryDataSet, QStringLiteral("规格"));
+        r[wcType] = field(QueryDataSet, QStringLiteral("型号"));
+        r[wcCosting] = field(QueryDataSet, QStringLiteral("CostingMode"));
+        r[wcOrder] = QString::number(g.Key.Order);
+        r[wcPosID] = g.Key.Position;
+        r[wcPosName] = field(QueryDataSet, QStringLiteral("PositionName"));
+        QueryDataSet->Close();
+        r[wcBook] = r[wcBookRefer] = r[wcBookSum] = QStringLiteral("0");
+        AdjustToCountDate(r, g.Moved[0], g.Moved[1], g.Moved[2], false);
+        if (!KeepByStock(cbxStockNumber->currentIndex(), StrToFloatDef0(r[wcBook])))
+            continue;
+        r[wcBookAux] = FormatAuxQuantity(r, StrToFloatDef0(r[wcBook]));
+        if (r.serialWare()) {
+            QString text;
+            if (LoadStockSerials(r[wcWare], StockID, g.Key.Order, CheckDate, text)) {
+                r[wcSerials] = text;
+                r[wcSerialsSet] = QStringLiteral("1");
+            }
+        }
+        GridTemp.push_back(r);
     }
     return true;
 }
@@ -776,7 +842,8 @@ bool TfrmQueryStockCheckedBill::LoadAllStockWares()
         keep.push_back(taken);
     }
     QueryDataSet->Close();
-    return adjustRows(1, int(GridTemp.size()), keep);
+    std::vector<TMovedLot> gone;
+    return adjustRows(1, int(GridTemp.size()), keep, &gone) && addGoneLots(gone);
 }
 
 void TfrmQueryStockCheckedBill::LoadUncheckedWares()
@@ -976,11 +1043,26 @@ bool TfrmQueryStockCheckedBill::LoadStockSerials(const QString& WareID, const QS
     QString sql;
     if (Date.trimmed().isEmpty())
         sql = QStringLiteral("SELECT SerialNo, Memo, 0 AS Status FROM ") + source + own;
-    else
-        sql = QStringLiteral("SELECT * FROM (SELECT SerialNo, Memo, 0 AS Status FROM ") + source + own
-            + QStringLiteral("UNION SELECT SerialNo, Memo, 0 AS Status FROM AAAAABP") + own + QStringLiteral("  AND BillDate > ")
-            + Lit(Date) + QStringLiteral(" AND TAG = 3) TempTable WHERE SerialNo NOT IN(SELECT SerialNo FROM AAAAABP") + own
-            + QStringLiteral("  AND BillDate > ") + Lit(Date) + QStringLiteral(" AND TAG = 2) ");
+    else {
+        // A serial was in the store at the date when its first movement after the date took it out,
+        // or, moved not at all since, when it is there now; what happened later does not count.
+        const QString day = Lit(Date.trimmed().left(10));
+        const QString logged = QStringLiteral(" WHERE P.WareID = %1 AND P.StockID = %2 AND P.CompanyID = %3 AND substring(P.BillDate, 1, 10) > %4")
+                                   .arg(Lit(WareID), Lit(StoreID), Lit(::GetCompanyID()), day);
+        const QString earlier = QStringLiteral(" AND Q.WareID = P.WareID AND Q.StockID = P.StockID AND Q.CompanyID = P.CompanyID AND Q.SerialNo = "
+                                               "P.SerialNo AND substring(Q.BillDate, 1, 10) > %1 AND (Q.BillDate < P.BillDate OR (Q.BillDate = "
+                                               "P.BillDate AND Q.BillID < P.BillID))")
+                                    .arg(day);
+        const QString inStock = WareOrder > 0 ? QStringLiteral("(SELECT b.* FROM AAAAAEY a INNER JOIN AAAAAEW b ON a.IndexID = b.IndexID AND "
+                                                               "a.WareOrder = %1)")
+                                                    .arg(WareOrder)
+                                              : QStringLiteral("AAAAAEW");
+        sql = QStringLiteral("SELECT SerialNo, Memo, 0 AS Status FROM (SELECT S.SerialNo, S.Memo FROM ") + inStock
+            + QStringLiteral(" S WHERE S.WareID = %1 AND S.StockID = %2 AND S.CompanyID = %3").arg(Lit(WareID), Lit(StoreID), Lit(::GetCompanyID()))
+            + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAABP P") + logged + QStringLiteral(" AND P.SerialNo = S.SerialNo)")
+            + QStringLiteral(" UNION SELECT P.SerialNo, P.Memo FROM AAAAABP P") + logged
+            + QStringLiteral(" AND P.TAG = 3 AND NOT EXISTS (SELECT 1 FROM AAAAABP Q WHERE 1 = 1") + earlier + QStringLiteral(")) TempTable");
+    }
     TClientDataSet& ds = *SQLDataSet;
     if (services::ExecSQLInto(&ds, sql) < 0)
         return false;

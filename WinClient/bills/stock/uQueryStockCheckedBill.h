@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <tuple>
 // `TfrmQueryStockCheckedBill` ("库存商品盘点单"): one staff member's stock count of a store. The
 // working rows hold every load, entry and save; the visible grid is rebuilt from them. Mode 0
 // enters counts (saved rows, all wares, the uncounted wares, single wares, serial numbers),
@@ -130,8 +132,24 @@ private:
     void fillRowFromDataSet(TCheckRow& r, TClientDataSet* ds, bool SavedRow);
     // The figures and batch of a row of the store's stock list (OpenStockCheckWares).
     void readStockListRow(TCheckRow& r);
-    // The count-date adjustment of rows [From, To) with one AAAAAWF call; false after a failure.
-    bool adjustRows(int From, int To, const std::vector<bool>& KeepCounted);
+    // How the book of a ware at a position and batch moved after the count date.
+    struct TMovedKey
+    {
+        QString Ware;
+        int Order = 0;
+        QString Position;
+        bool operator<(const TMovedKey& o) const { return std::tie(Ware, Order, Position) < std::tie(o.Ware, o.Order, o.Position); }
+    };
+    struct TMovedLot
+    {
+        TMovedKey Key;
+        std::array<double, 3> Moved{};
+    };
+    // The count-date adjustment of rows [From, To) with one AAAAAWF call, each row by its ware,
+    // batch and position; false after a failure. Gone (when given) gets what moved on keys no
+    // row holds: lots there at the count date and gone since.
+    bool adjustRows(int From, int To, const std::vector<bool>& KeepCounted, std::vector<TMovedLot>* Gone = nullptr);
+    bool addGoneLots(const std::vector<TMovedLot>& Gone);
     void showHead();
     bool m_leaving = false;
     // Visible row -> working row as the last refresh laid them out, for as many working rows.

@@ -830,3 +830,18 @@ TEST_F(WareEditorTest, AUnitTypedAndLeftWithTabIsSavedAsTheUnitItNames)
     EXPECT_EQ(h.WarePriceGrid->GetCurColID(), int(wareedit::cUnit));
     EXPECT_TRUE(text(QStringLiteral("SELECT SelfID FROM AAAAAFT WHERE CodeName = 'TB-2'")).isEmpty());
 }
+
+// A class of wares renamed in the editor saves its name; it has no units or prices of its own, so
+// none are sent (the server refuses them for a class).
+TEST_F(WareEditorTest, AClassRenamedSavesItsNameAndNoUnits)
+{
+    ASSERT_EQ(text(QStringLiteral("SELECT NodeSum > 0 FROM AAAAAFT WHERE SelfID = ?"), {fx.someClass}), QStringLiteral("1"));
+    const QString units = text(QStringLiteral("SELECT count(*) FROM AAAAAFX"));
+    TfrmBasicInfoWare f;
+    ASSERT_TRUE(f.Prepare(call(QLatin1Char('M'), fx.someClass)));
+    f.LongNameEdit->setText(QStringLiteral("改名的分类"));
+    seam::takeAsked();
+    EXPECT_TRUE(f.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT LongName FROM AAAAAFT WHERE SelfID = ?"), {fx.someClass}), QStringLiteral("改名的分类"));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM AAAAAFX")), units);
+}

@@ -337,7 +337,7 @@ TEST_F(ServiceCallFlow, NewDraftReopenedPostedViewedBrowsedAndReversed)
                                   "AS x FROM AAAAAAN WHERE BillID = %1 ORDER BY BillDetailID)")
                        .arg(posted)),
               QStringLiteral("1001:0000100003=50.00 1001:0000100004=30.00 1013:000030000300003=80.00 0:0000100001=-20.00 "
-                             "0:0000400003=20.00 0:0000100001=-20.00 0:0000400003=20.00"));
+                             "0:000040000300008=20.00 0:0000100001=-20.00 0:000040000300008=20.00"));
     drafts->close();
 
     // The posted bill reopens read-only.

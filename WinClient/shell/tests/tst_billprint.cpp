@@ -280,6 +280,46 @@ TEST_F(BillPrint, TheBillsLabelMenuPrintsOneLabelPerUnitWithItsBarcode)
     EXPECT_EQ(codes, QStringList({QStringLiteral("6901234567892"), QStringLiteral("6909876543210"), QStringLiteral("6909876543210")}));
 }
 
+// A bill saved and opened again prints the labels of a new one: each unit's label carries its
+// ware's barcode, which a scanner reads off the printed page.
+TEST_F(BillPrint, TheLabelsOfABillOpenedAgainCarryItsWaresBarcodes)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFT SET BarCode = '6901234567892' WHERE SelfID = 'W1';"
+                              "UPDATE AAAAAFT SET BarCode = '6909876543210' WHERE SelfID = 'W2'"));
+    TfrmMainWindow_RZ w;
+    startWork(w);
+    int draft = 0;
+    {
+        TfrmBillSellBuy* typed = saleBill(QStringLiteral("C1"), QStringLiteral("华东文具"), QStringLiteral("标签"), 2);   // 1 × W1, 2 × W2
+        w.AddMdiChild(typed);
+        ASSERT_EQ(typed->SaveBill(1), 2);
+        draft = typed->SavedBillID;
+        typed->close();
+    }
+    ASSERT_GT(draft, 0);
+    w.AddMdiChild(saleBill(QStringLiteral("C2"), QStringLiteral("西北百货"), QStringLiteral("旁边"), 1));
+    auto* bill = new TfrmBillSellBuy;
+    bill->ShowBill(115, draft, QLatin1Char('E'), QLatin1Char('B'));
+    w.AddMdiChild(bill);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bill->Rows[2].WareID, QStringLiteral("W2")) << "the draft opened again";
+    QStringList shown;
+    for (const QString& t : previewTexts(menuOf(bill->pmBarCode)))
+        if (t.startsWith(QStringLiteral("690")))
+            shown << t;
+    EXPECT_EQ(shown, QStringList({QStringLiteral("6901234567892"), QStringLiteral("6909876543210"), QStringLiteral("6909876543210")}));
+    if (!LxPrinter().PrinterNames.value(LxPrinter().PrinterIndex).contains(QStringLiteral("PDF")))
+        GTEST_SKIP() << "a system printer is configured; the scan needs the PDF-file printer";
+    if (!testkit::barcodeToolsPresent())
+        GTEST_SKIP() << "pdftoppm and zbarimg are needed to read the labels";
+    const QString pdf = printToPdf(menuOf(bill->pmBarCode));
+    ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    // Thirteen digits on the default label: read at the resolution of a label printer's output.
+    EXPECT_EQ(testkit::decodeBarcodesInPdf(pdf, home.file(QStringLiteral("scan")), 300),
+              QStringList({QStringLiteral("6901234567892"), QStringLiteral("6909876543210"), QStringLiteral("6909876543210")}));
+    bill->LeaveDecided = true;
+}
+
 // The ware list's labels reach the label printer through the installed procedure, and their
 // barcode column ("条码") feeds the default label's "商品条码".
 TEST_F(BillPrint, TheWareListsLabelsCarryTheirBarcodes)

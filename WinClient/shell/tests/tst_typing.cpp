@@ -732,3 +732,37 @@ INSTANTIATE_TEST_SUITE_P(AdministratorAndClerk, TypingStockPage, ::testing::Bool
                          [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Clerk" : "Administrator"); });
 
 } // namespace
+
+// After the unit list chosen from the grid's menu, the keys typed next go to the cell it was
+// opened from, whatever had the focus while the list was up.
+TEST_F(Typing, KeysAfterTheUnitListGoToTheCellThatOpenedIt)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    w.RunItem(QStringLiteral("menu_qn_243"));
+    auto* bill = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(bill, nullptr);
+    bill->StockID = md.stores.value(0);
+    bill->ClientID = md.clients.value(0);
+    TStringExGrid* g = bill->MainGrid;
+    clickCell(g, BillColCode, 1);
+    type(g, md.wareCode);
+    key(g, Qt::Key_Return);
+    ASSERT_EQ(bill->Rows[1].WareID, md.ware);
+    clickCell(g, BillColQuantity, 1);
+    const QString number = bill->edtBillNumber->text();
+    // The list takes the focus while it is up, as a dialog does.
+    seam::onAsk([bill](const seam::ModalRequest&) { bill->edtBillNumber->setFocus(); });
+    seam::queueAnswer(QVariantMap{{QStringLiteral("row"), 1}});
+    bill->findChild<QAction*>(QStringLiteral("nSelectWareUnit"))->trigger();
+    seam::onAsk({});
+    QApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    QTest::keyClicks(focused, QStringLiteral("960"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(bill->edtBillNumber->text(), number);
+    EXPECT_EQ(g->GetCellByColID(BillColQuantity, 1), QStringLiteral("960"));
+    shot(w, "typing-after-unit-list");
+}

@@ -394,8 +394,10 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
                               "UPDATE AAAAABB SET TaxAtion = abs(TaxAtion), BranchID = '';"
                               "UPDATE AAAAAAA SET SumTo = 105.00999999999996 WHERE AccountID = '0000100001';"
                               "UPDATE AAAAABW SET PayableSumTo = 100.00000000000001;"
-                              "DELETE FROM AAAAAAC WHERE SelfID = '000040000300007';"
+                              "DELETE FROM AAAAAAC WHERE SelfID IN ('000040000300007', '000040000300008', '000030000300005');"
                               "UPDATE AAAAAAC SET NodeSum = 2 WHERE SelfID = '0000400003';"
+                              "UPDATE AAAAAAC SET NodeSum = 2 WHERE SelfID = '0000300003';"
+                              "DELETE FROM AAAAAFH WHERE Name LIKE 'StockChangeAccount%';"
                               "DELETE FROM tv_data_step")
                    .arg(sale)
                    .arg(copy));
@@ -418,7 +420,13 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
     // The depreciation account the money bills book against, under the expenses.
     EXPECT_EQ(text(QStringLiteral("SELECT ParentID || '/' || NodeSum || '/' || LongName FROM AAAAAAC WHERE SelfID = '000040000300007'")),
               QStringLiteral("0000400003/0/折旧费"));
-    EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 4);
+    // Other goods in and out without an account in the head book on leaves of their own.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SelfID || '/' || NodeSum, ' ') FROM (SELECT * FROM AAAAAAC WHERE SelfID IN "
+                                  "('000040000300008', '000030000300005', '0000300003') ORDER BY SelfID)")),
+              QStringLiteral("0000300003/3 000030000300005/0 000040000300008/0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'StockChangeAccount133'")), QStringLiteral("000040000300008"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'StockChangeAccount131'")), QStringLiteral("000030000300005"));
     // Once only: a value written after the step stays as it is.
     server.sql(QStringLiteral("UPDATE AAAAABG SET OldAbolish = '' WHERE BillID = %1").arg(draft));
     {
@@ -428,6 +436,6 @@ TEST_F(BillSpine, TheOneTimeRewritesMendWhatOlderBuildsStored)
         tarvo::schema::applyAccountSet(db, false);
     }
     EXPECT_EQ(marks(draft), QStringLiteral("F"));
-    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_data_step")), 8);
-    EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 3);
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_data_step")), 9);
+    EXPECT_EQ(num(QStringLiteral("SELECT NodeSum FROM AAAAAAC WHERE SelfID = '0000400003'")), 4);
 }

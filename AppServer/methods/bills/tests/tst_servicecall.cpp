@@ -189,7 +189,7 @@ TEST_F(ServiceCallTest, AVisitBooksItsMoneyMaterialsAndFreeServicesAndReversesEx
     // The money rows as sent, keeping their orientation; stock and expense per material; no
     // receivable (all was received).
     EXPECT_EQ(billLines(server, v1), QStringLiteral("1001:0000100003=50.00 1001:0000100004=30.00 1013:000030000300003=80.00 "
-                                                    "0:0000100001=-20.00 0:0000400003=20.00 0:0000100001=-20.00 0:0000400003=20.00"));
+                                                    "0:0000100001=-20.00 0:000040000300008=20.00 0:0000100001=-20.00 0:000040000300008=20.00"));
     EXPECT_EQ(lots(), QStringLiteral("W3=2/20.00 WS=1/20.00"));
     EXPECT_EQ(serials(), QStringLiteral("N2"));
     EXPECT_EQ(text(QStringLiteral("SELECT Tag FROM AAAAABP WHERE BillID = %1 AND SerialNo = 'N1'").arg(v1)), QStringLiteral("3"));

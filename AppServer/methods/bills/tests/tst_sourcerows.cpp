@@ -342,3 +342,86 @@ TEST_F(SourceRowsTest, DeliveriesCountInTheReferenceUnitThroughReversalRecalcula
     EXPECT_EQ(deliveredBoth(), "0,0;0,0");
     EXPECT_TRUE(testkit::BrokenInvariants(server).filter(QStringLiteral("8 ")).isEmpty());
 }
+
+// An order saved again as the order form saves it (its rows removed, the master replaced, each
+// row sent with the id it had) keeps its row ids, so a draft taken from it still delivers against
+// it; an order row a draft takes goods from cannot go, by a save or by deleting the order.
+TEST_F(SourceRowsTest, AnOrderSavedAgainKeepsTheRowsItsDraftsTakeFrom)
+{
+    const QString co = QStringLiteral("00001");
+    // A draft sale of 8 taken from order row 501.
+    server.sql(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES "
+                              "(70, 115, 1, '2024-03-05', 'C1', 'K1', '00001');"
+                              "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, SumTo, Orientation, OrderBillType, "
+                              "OrderMasterID, OrderDetailID) VALUES (71, 70, 'W0', 8, 24, 24, 1001, 114, 50, 501)"));
+    // The order save: the rows' ids as sent (0: a client that sends none), or a row left out.
+    auto resave = [&](QList<std::pair<const char*, qint64>> rows) {
+        EXPECT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, co, -9}), 0);
+        EXPECT_EQ(c.result(disp::DeleteBillRows, {kAdmin, co, QStringLiteral("AAAAAAX"), 50, -9}), 0);
+        QVariantList m = masterArgs(114, 50, 0);
+        m[19] = QStringLiteral("F");
+        EXPECT_EQ(c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong(), 50);
+        int n = 0;
+        for (const auto& [ware, id] : rows) {
+            QVariantList a = rowArgs(50, ++n, QLatin1String(ware));
+            a[11] = 10;
+            a[66] = id;
+            EXPECT_EQ(c.call(disp::SaveBillDetail, a).answer.args.last().toInt(), 0);
+        }
+        return c.result(disp::EndSaveGroup, {kAdmin, co, 1, -9});
+    };
+    auto ids = [&] {
+        return server.scalar(QStringLiteral("SELECT group_concat(BillDetailID, ',') FROM (SELECT BillDetailID FROM AAAAAAX WHERE "
+                                            "BillID = 50 AND WareID <> '' ORDER BY BillDetailID)"))
+            .toString();
+    };
+    const struct
+    {
+        const char* what;
+        QList<std::pair<const char*, qint64>> rows;
+        int result;
+        const char* ids;
+    } cases[] = {
+        {"the rows sent with their ids keep them, a new row gets its own", {{"W0", 501}, {"W1", 502}, {"W1", 0}}, 0, nullptr},
+        {"the row the draft takes from left out", {{"W1", 502}}, -104, "501,502"},
+        {"the rows sent without ids", {{"W0", 0}, {"W1", 0}}, -104, "501,502"},
+        {"an id of another bill's row", {{"W0", 71}, {"W1", 502}}, -104, "501,502"},
+    };
+    for (const auto& k : cases) {
+        server.sql(QStringLiteral("DELETE FROM AAAAAAX WHERE BillID = 50 AND BillDetailID NOT IN (501, 502)"));
+        EXPECT_EQ(resave(k.rows), k.result) << k.what;
+        if (k.ids)
+            EXPECT_EQ(ids(), QLatin1String(k.ids)) << k.what;
+        else
+            EXPECT_TRUE(ids().startsWith(QLatin1String("501,502,"))) << k.what << ids().toStdString();
+    }
+    // Deleted from another window (the saving one would take the delete for the undo of its save).
+    RawClient other{server.port()};
+    other.openSet(server.accountSet());
+    EXPECT_EQ(other.result(disp::DeleteOrderBill, {kAdmin, co, 50, -9}), -104);
+    // The draft posts against the order as saved again; a further 10 is refused naming the ware
+    // and the client.
+    EXPECT_EQ(postSaved(c, 70, 115).value(args::PostSavedBill::Result).toInt(), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT ToQuantity FROM AAAAAAX WHERE BillDetailID = 501")).toDouble(), 8.0);
+    const QString over = tryPost(115, {{"W0", 10, 501}});
+    EXPECT_EQ(over, QStringLiteral("-58|W0"));
+    EXPECT_EQ(beforePost, server.rowsDigest());
+}
+
+// Without a draft taken from it the order may be saved with new rows and deleted.
+TEST_F(SourceRowsTest, AnOrderNoDraftTakesFromIsSavedAndDeletedFreely)
+{
+    const QString co = QStringLiteral("00001");
+    ASSERT_EQ(c.result(disp::BeginSaveGroup, {kAdmin, co, -9}), 0);
+    ASSERT_EQ(c.result(disp::DeleteBillRows, {kAdmin, co, QStringLiteral("AAAAAAX"), 50, -9}), 0);
+    QVariantList m = masterArgs(114, 50, 0);
+    m[19] = QStringLiteral("F");
+    ASSERT_EQ(c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong(), 50);
+    ASSERT_EQ(c.call(disp::SaveBillDetail, rowArgs(50, 1, QStringLiteral("W1"))).answer.args.last().toInt(), 0);
+    EXPECT_EQ(c.result(disp::EndSaveGroup, {kAdmin, co, 1, -9}), 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAAAX WHERE BillID = 50 AND WareID = 'W1'")).toInt(), 1);
+    RawClient other{server.port()};
+    other.openSet(server.accountSet());
+    EXPECT_EQ(other.result(disp::DeleteOrderBill, {kAdmin, co, 50, -9}), 0);
+    EXPECT_FALSE(server.scalar(QStringLiteral("SELECT 1 FROM AAAAABJ WHERE BillID = 50")).isValid());
+}

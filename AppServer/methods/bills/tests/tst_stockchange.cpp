@@ -261,15 +261,15 @@ TEST_F(StockChangeTest, EachTypePostsItsHandWorkedEffectAndReversesExactly)
     };
     const QString p1 = QStringLiteral("P1"), p2 = QStringLiteral("P2");
     const QList<Case> cases = {
-        {"131 in at its amount", {131, "C1", "K1"}, {{"W0", 2, 20}}, "0000100001:=20.00 0000300003:=20.00",
+        {"131 in at its amount", {131, "C1", "K1"}, {{"W0", 2, 20}}, "0000100001:=20.00 000030000300005:=20.00",
          "W0@K1=12/120.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ", "S1@K1 S2@K1"},
-        {"132 out at cost", {132, "C1", "K1"}, {{"W0", 3, 45}}, "0000100001:=-30.00 0000400003:=30.00",
+        {"132 out at cost", {132, "C1", "K1"}, {{"W0", 3, 45}}, "0000100001:=-30.00 000040000300008:=30.00",
          "W0@K1=9/90.00 W1@K1=4/50.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ", "S1@K1 S2@K1"},
         {"133 without client, against the header's account", {133, "", "K1", "", "000040000300006"}, {{"W1", 3, 0}},
          "0000100001:=-35.00 000040000300006:=35.00", "W0@K1=9/90.00 W1@K1=1/15.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ",
          "S1@K1 S2@K1"},
         {"134 in, the row's counterpart supplies the lot", {134, "", "K1"}, {{"W1", 1, 12, "", {{ClientPos, "C2"}}}},
-         "0000100001:=12.00 0000300003:=12.00", "W0@K1=9/90.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ",
+         "0000100001:=12.00 000030000300005:=12.00", "W0@K1=9/90.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=2/40.00", "off ",
          "S1@K1 S2@K1", "SELECT SupplierID FROM AAAAAEY WHERE WareID = 'W1' ORDER BY IndexID DESC LIMIT 1", "C2"},
         {"136 from the second store to the row store, serial along", {136, "", "K2", "K1"},
          {{"W0", 4, 0, "", {{Position2Pos, p1}}}, {"WS", 1, 0, "S1"}}, "",
@@ -340,42 +340,42 @@ TEST_F(StockChangeTest, EachTypePostsItsHandWorkedEffectAndReversesExactly)
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"141 issued to a handler", {141, "", "K1"}, {{"W0", 1, 0}}, "0000100001:=-11.43 0000400003:=11.43",
+        {"141 issued to a handler", {141, "", "K1"}, {{"W0", 1, 0}}, "0000100001:=-11.43 000040000300008:=11.43",
          "W0@K1=4/45.71 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"142 returned by a handler", {142, "", "K1"}, {{"W0", 1, 11.43}}, "0000100001:=11.43 0000300003:=11.43",
+        {"142 returned by a handler", {142, "", "K1"}, {{"W0", 1, 11.43}}, "0000100001:=11.43 000030000300005:=11.43",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"144 other in", {144, "C1", "K1"}, {{"W2", 2, 24}}, "0000100001:=24.00 0000300003:=24.00",
+        {"144 other in", {144, "C1", "K1"}, {{"W2", 2, 24}}, "0000100001:=24.00 000030000300005:=24.00",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=2/24.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"145 other out", {145, "C1", "K1"}, {{"W2", 1, 0}}, "0000100001:=-12.00 0000400003:=12.00",
+        {"145 other out", {145, "C1", "K1"}, {{"W2", 1, 0}}, "0000100001:=-12.00 000040000300008:=12.00",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=1/12.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"147 supplies returned", {147, "", "K1"}, {{"W2", 1, 13}}, "0000100001:=13.00 0000300003:=13.00",
+        {"147 supplies returned", {147, "", "K1"}, {{"W2", 1, 13}}, "0000100001:=13.00 000030000300005:=13.00",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=2/25.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"148 supplies paid for", {148, "", "K1"}, {{"W2", 1, 14}}, "0000100001:=14.00 0000300003:=14.00",
+        {"148 supplies paid for", {148, "", "K1"}, {{"W2", 1, 14}}, "0000100001:=14.00 000030000300005:=14.00",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=3/39.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"146 supplies used: last in first out", {146, "", "K1"}, {{"W2", 1, 0}}, "0000100001:=-14.00 0000400003:=14.00",
+        {"146 supplies used: last in first out", {146, "", "K1"}, {{"W2", 1, 0}}, "0000100001:=-14.00 000040000300008:=14.00",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W2@K1=2/25.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
          "S1@K2 S2@K1"},
-        {"149 supplies written off", {149, "", "K1"}, {{"W2", 2, 0}}, "0000100001:=-25.00 0000400003:=25.00",
+        {"149 supplies written off", {149, "", "K1"}, {{"W2", 2, 0}}, "0000100001:=-25.00 000040000300008:=25.00",
          "W0@K1=5/57.14 W0@K2=4/40.00 W1@K1=2/27.00 W3@K1=3/30.00 WS@K1=1/20.00 WS@K2=1/20.00",
          "9999900002:C1:W0=0/8.00 9999900003:C2:W1=0/5.00 9999999998:C1:W0=1/15.00 9999999999:C2:W0=1/11.43 "
          "off C1:W0:T1=3",
@@ -482,6 +482,11 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
         {"expense allocation without partner", {150, "", "K1"}, {{"W0", 0, 10}}, -133, "", "", ""},
         {"money paid on goods consigned out, which settle nothing", {151, "C1", "K1"}, {{"W0", 1, 0}}, -8, "", "", "", "", {{1010, "0000100003", 5}}},
         {"transfer to a shop with a class as partner", {223, "CX", "K2", "K1"}, {{"W0", 1, 12}}, -133, "", "CX", ""},
+        {"a gift booked on a class named in the head", {133, "", "K1", "", "0000400003"}, {{"W0", 1, 0}}, -5003, "", "", ""},
+        {"a deleted account named in the head", {132, "C1", "K1", "", "000040000300005"}, {{"W0", 1, 0}}, -5004, "", "", "",
+         "UPDATE AAAAAAC SET Deleted = 1 WHERE SelfID = '000040000300005'"},
+        {"the type's own account set to a class", {131, "C1", "K1"}, {{"W0", 1, 10}}, -5003, "", "", "",
+         "UPDATE AAAAAFH SET Value = '0000300003' WHERE Name = 'StockChangeAccount131'"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -496,7 +501,8 @@ TEST_F(StockChangeTest, EveryRefusalNamesItsCauseAndChangesNothing)
         EXPECT_EQ(a.value(P::Out2).toString(), QLatin1String(k.out2));
         EXPECT_EQ(a.value(P::Out4).toString(), QLatin1String(k.out4));
         EXPECT_EQ(tableHash(server), before) << "a refused post changed a table";
-        server.sql(QStringLiteral("DELETE FROM AAAACDT; UPDATE AAAAAFT SET NodeSum = 0 WHERE SelfID = 'W2'"));
+        server.sql(QStringLiteral("DELETE FROM AAAACDT; UPDATE AAAAAFT SET NodeSum = 0 WHERE SelfID = 'W2'; UPDATE AAAAAAC SET Deleted = 0; "
+                                  "UPDATE AAAAAFH SET Value = '000030000300005' WHERE Name = 'StockChangeAccount131'"));
     }
     // A stock type that allows it goes short; the loss and the transfer need no client.
     EXPECT_EQ(post(save({140, "C1", "T2"}, {{"W1", 1, 0}}), 140), 0);

@@ -224,8 +224,8 @@ TEST_F(LedgerStatementsTest, TheProfitStatementAndTheBalanceSheetAddUp)
     EXPECT_EQ(subjects(QStringLiteral("S"), 1).keys(), (QList<QString>{"3", "4", "6"}));
     // Expenses alone, and the cash subjects: -100 + 100 + 50 + 30 - 60.
     const auto expenses = subjects(QStringLiteral("E"));
-    // 40308: the car-repair internal expense every set carries.
-    EXPECT_EQ(expenses.keys(), (QList<QString>{"403", "40305", "40306", "40307", "40308"}));
+    // 40308: other goods out; 40309: the car-repair internal expense every set carries.
+    EXPECT_EQ(expenses.keys(), (QList<QString>{"403", "40305", "40306", "40307", "40308", "40309"}));
     EXPECT_EQ(expenses.value("403"), s.value("403")) << "a kind of one subtree sums the lines of its subtree alone";
     const auto cashKinds = subjects(QStringLiteral("C"));
     EXPECT_EQ(cashKinds.value("103"), QStringLiteral("0/20/20"));

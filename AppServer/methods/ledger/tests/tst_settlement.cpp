@@ -308,19 +308,38 @@ TEST_F(SettlementTest, ByWareAmountsAndQuantitiesKeepToTheLine)
     EXPECT_EQ(settleWare(next, sale, line, 0, 380), 0);
 }
 
-TEST_F(SettlementTest, SettledBillsStayUnreversibleUntilTheSettlementIsCleared)
+// A settled bill is reversed after the receipt that settled it, whose number its refusal names;
+// reversing the receipt takes its settlement along, by bill and by line, and the bills it settled
+// are open again.
+TEST_F(SettlementTest, ASettledBillNamesTheReceiptWhoseReversalTakesItsSettlementAlong)
 {
-    const qint64 sale = postedSale(100);
-    const qint64 receipt = postedReceipt(100);
+    const qint64 sale = postedSale(100), lined = postedSale(40, 2);
+    const qint64 receipt = postedReceipt(120);
     ASSERT_EQ(settle(receipt, sale, 100), 0);
-    EXPECT_EQ(reverse(sale), -101);
-    EXPECT_EQ(reverse(receipt), -101);
-    ASSERT_EQ(settle(receipt, 0, 0, QString()), 0);
+    ASSERT_EQ(settleWare(receipt, lined, lined + 1, 1, 20), 0);
+    const QString number = server.scalar(QStringLiteral("SELECT CASE WHEN Number <> '' THEN Number ELSE CAST(BillID AS TEXT) END "
+                                                        "FROM AAAAABG WHERE BillID = ?"),
+                                         {receipt})
+                               .toString();
+    for (const qint64 settled : {sale, lined}) {
+        const QVariantList r = c.call(disp::RedReverseBill, {kAdmin, kCo, settled, QString(), QString(), QString(), QString(), -9}).answer.args;
+        EXPECT_EQ(r.value(7).toInt(), -101) << settled;
+        EXPECT_EQ(r.value(3).toString(), number) << settled;
+    }
     EXPECT_EQ(reverse(receipt), 0);
-    // A sale named only by a draft's settlement reverses.
-    const qint64 draft = money(171, 100, 1);
-    ASSERT_EQ(settle(draft, sale, 100), 0);
+    EXPECT_FALSE(server.scalar(QStringLiteral("SELECT 1 FROM tv_settle WHERE BillID = ?"), {receipt}).isValid());
+    QStringList open = openItems();
+    open.sort();
+    QStringList want{id(sale) + "=100", id(lined) + "=40"};
+    want.sort();
+    EXPECT_EQ(open, want);
     EXPECT_EQ(reverse(sale), 0);
+    EXPECT_EQ(reverse(lined), 0);
+    // A sale named only by a draft's settlement reverses.
+    const qint64 other = postedSale(100);
+    const qint64 draft = money(171, 100, 1);
+    ASSERT_EQ(settle(draft, other, 100), 0);
+    EXPECT_EQ(reverse(other), 0);
 }
 
 TEST_F(SettlementTest, ABatchPostedDraftKeepsItsSettlementAndIsCheckedAgain)

@@ -233,7 +233,7 @@ TEST_F(BusinessStatsTest, ExpensesPerStaffMemberPerSubjectAndPerMonth)
     };
     EXPECT_EQ(fee(QStringLiteral("1")), QStringList({"401=100", "403=40"}));
     EXPECT_EQ(fee(QStringLiteral("3")), QStringList({"401=0", "403=12"})) << "a class covers its members";
-    EXPECT_EQ(fee(QStringLiteral("1,4"), QStringLiteral("0000400003")), QStringList({"40305=42", "40306=10", "40307=0", "40308=0"}));
+    EXPECT_EQ(fee(QStringLiteral("1,4"), QStringLiteral("0000400003")), QStringList({"40305=42", "40306=10", "40307=0", "40308=0", "40309=0"}));
 
     // The year: every line falls in March, the other months stay 0.
     ASSERT_EQ(c.result(disp::QueryYearExpense, {kAdmin, kCo, QStringLiteral("YEAR"), QStringLiteral("00000"), QString(), QString(), 2024, -9}),
@@ -245,7 +245,7 @@ TEST_F(BusinessStatsTest, ExpensesPerStaffMemberPerSubjectAndPerMonth)
         for (int mth : {1, 2, 4, 12})
             EXPECT_EQ(m.value(QStringLiteral("sumto%1").arg(mth, 2, 10, QLatin1Char('0'))).toDouble(), 0);
     }
-    EXPECT_EQ(march, QStringList({"401=100", "403=52", "40305=42", "40306=10", "40307=0", "40308=0"}));
+    EXPECT_EQ(march, QStringList({"401=100", "403=52", "40305=42", "40306=10", "40307=0", "40308=0", "40309=0"}));
     EXPECT_EQ(year[2].value("nodeindex").toInt(), 3);
 }
 

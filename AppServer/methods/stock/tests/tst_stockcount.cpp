@@ -178,4 +178,38 @@ TEST_F(StockCount, ListsTheStoresStockAndItsChangeAfterTheCountDate)
     EXPECT_TRUE(wares.contains(fx.a) && wares.contains(fx.b) && !wares.contains(fx.d)) << wares.join(u',').toStdString();
 }
 
+// The book's change after the count date per position: a ware at two positions, sold from one
+// after the date, changed only there; a lot gone since the date still answers what left it.
+TEST_F(StockCount, TheChangeAfterTheCountDateIsPerPosition)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName) VALUES ('WP', '00000', 'wp', 'two places');"
+                              "INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, Quantity, SumTo, StockType) VALUES "
+                              "(9001, '00001', 'WP', '%1', 'P1', 3, 30, 0), (9002, '00001', 'WP', '%1', 'P2', 5, 50, 0);"
+                              "INSERT INTO tv_stock_move (BillID, Date, CompanyID, WareID, StockID, PositionID, IndexID, StockType, Quantity, SumTo) VALUES "
+                              "(1, '2024-12-10', '00001', 'WP', '%1', 'P1', 9001, 0, 5, 50), (1, '2024-12-10', '00001', 'WP', '%1', 'P2', 9002, 0, 5, 50),"
+                              "(2, '2024-12-20', '00001', 'WP', '%1', 'P1', 9001, 0, -2, -20),"
+                              "(3, '2024-12-10', '00001', 'WP', '%1', 'P3', 9003, 0, 4, 40), (4, '2024-12-21', '00001', 'WP', '%1', 'P3', 9003, 0, -4, -40)")
+                   .arg(fx.s1));
+    const struct
+    {
+        const char* date;
+        const char* moved;   // position:quantity:value, in position order
+    } cases[] = {
+        {"2024-12-15", "P1:-2:-20 P3:-4:-40"},
+        {"2024-12-20", "P3:-4:-40"},
+        {"2024-12-09", "P1:3:30 P2:5:50 P3:0:0"},
+    };
+    for (const auto& k : cases) {
+        const QString sql = QStringLiteral("AAAAAWF '%1','%2','%3','WP',0,'%4'").arg(kAdmin, kCo, fx.s1, QLatin1String(k.date));
+        ASSERT_EQ(c.result(disp::ExecSQL, {sql, -9}), 0) << k.date;
+        QStringList got;
+        for (const QVariantMap& r : testkit::rowsOf(c.fetch(QStringLiteral("QueryProvider"))))
+            got << QStringLiteral("%1:%2:%3")
+                       .arg(r.value(QStringLiteral("positionid")).toString())
+                       .arg(r.value(QStringLiteral("quantity")).toDouble())
+                       .arg(r.value(QStringLiteral("sumto")).toDouble());
+        EXPECT_EQ(got.join(QLatin1Char(' ')), QLatin1String(k.moved)) << k.date;
+    }
+}
+
 } // namespace

@@ -479,6 +479,23 @@ TEST_F(StockCountBills, TerminalWaresAndCountLines)
     EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID || ':' || CheckedNumber, ' ') FROM (SELECT * FROM AAAAAEH ORDER BY WareID)"))
                   .toString(),
               QStringLiteral("%1:6.0 %2:2.5").arg(fx.a, fx.b));
+    // A barcode scanned at two places of the store is one count: its lines summed. A refusal
+    // still names the line where its barcode first came.
+    server.sql(QStringLiteral("DELETE FROM AAAAAEH"));
+    EXPECT_EQ(file({{QStringLiteral("690001"), QStringLiteral("4")}, {QStringLiteral("690002"), QStringLiteral("1")},
+                    {QStringLiteral("690001"), QStringLiteral("2.5")}},
+                   &refused),
+              3);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT GROUP_CONCAT(WareID || ':' || CheckedNumber, ' ') FROM (SELECT * FROM AAAAAEH ORDER BY WareID)"))
+                  .toString(),
+              QStringLiteral("%1:6.5 %2:1.0").arg(fx.a, fx.b));
+    server.sql(QStringLiteral("DELETE FROM AAAAAEH"));
+    EXPECT_EQ(file({{QStringLiteral("999"), QStringLiteral("1")}, {QStringLiteral("690001"), QStringLiteral("1")},
+                    {QStringLiteral("999"), QStringLiteral("1")}},
+                   &refused),
+              -6);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(state(), empty);
 }
 
 TEST_F(StockCountBills, ASheetsRowsInOneCallAreSavedWholeOrNotAtAll)

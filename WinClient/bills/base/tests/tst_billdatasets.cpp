@@ -87,6 +87,25 @@ TEST_F(BillDataSets, PriceLabels)
     EXPECT_NE(ds->FindField(QStringLiteral("储藏条件")), nullptr);
 }
 
+// A bill opened again shows no barcode in its rows: its labels carry the row's ware's barcode
+// (the one it was entered with, else the ware's own), a barcode the row shows stays.
+TEST_F(BillDataSets, LabelsOfABillOpenedAgainCarryTheWaresBarcode)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, LongName, BarCode) VALUES ('W1', '00000', 'w', '6901234567892'), "
+                              "('W2', '00000', 'v', '6900000000017')"));
+    row(1, QStringLiteral("W1"), QStringLiteral("螺丝"), QStringLiteral("1"));
+    row(2, QStringLiteral("W2"), QStringLiteral("螺母"), QStringLiteral("1"));
+    rows[2].PBarcode = QStringLiteral("6911111111115");
+    row(3, QStringLiteral("W2"), QStringLiteral("螺母"), QStringLiteral("1"));
+    g.SetCellByColID(BillColBarcode, 3, QStringLiteral("6922222222224"));
+    auto ds = BuildPriceLabelDataSet(&g, rows);
+    ASSERT_NE(ds, nullptr);
+    QStringList codes;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        codes << ds->FieldByName(QStringLiteral("商品条码"))->AsString();
+    EXPECT_EQ(codes, QStringList({QStringLiteral("6901234567892"), QStringLiteral("6911111111115"), QStringLiteral("6922222222224")}));
+}
+
 TEST_F(BillDataSets, ManyLabelsAskFirst)
 {
     row(1, QStringLiteral("W9"), QStringLiteral("螺丝"), QStringLiteral("1e9"));

@@ -147,7 +147,7 @@ TEST_F(BillResult, EveryPostError)
         {-55, post, lead + QStringLiteral("商品从未入过库，不能退货!") + ware3},
         {-56, post, lead + QStringLiteral("系统没有可用的零售仓库，请检查仓库资料中的零售选项!")},
         {-57, post, QStringLiteral("商品被删除或被移动，请检查后重新录入，再过帐！")},
-        {-58, post, QStringLiteral("系统配置为单据数量不允许超过调用订单数量！")},
+        {-58, post, lead + QStringLiteral("商品[螺丝{Name}]的数量超过了所调用单据的未完成数量，不能过账!\r商品编号：C01\r往来单位：客户甲")},
         {-91, post, lead + QStringLiteral("本月已经结转损益，不能再录入单据!")},
         {-99, post, lead + QStringLiteral("商品已经删除、移动或者分类，不能过账!") + ware3},
         {-132, post, lead + QStringLiteral("商品已经删除、移动或者分类，不能过账!") + ware3},

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -518,4 +519,55 @@ TEST_F(AccountVoucher, HeaderEditsAndTheirChain)
         EXPECT_EQ(next, k.next);
         EXPECT_EQ(picker, k.picker ? QChar::fromLatin1(k.picker) : QChar());
     }
+}
+
+// Typed as a user types: the summary, then the account picked in its column, the amount typed
+// into its side, each cell left with Tab or by clicking elsewhere; what was typed stays, and the
+// voucher posts with it.
+TEST_F(AccountVoucher, TypedSummariesAndAmountsStayAndPost)
+{
+    TfrmBillAccountVoucher* f = open();
+    ASSERT_TRUE(f);
+    TStringExGrid* g = f->MainGrid;
+    g->setFocus();
+    QApplication::processEvents();
+    auto go = [g](int col, int row) {
+        g->FocusCell(g->IndexOfColID(col), row, true);
+        QApplication::processEvents();
+    };
+    auto type = [g](const QString& text) {
+        QTest::keyClicks(g->focusWidget() ? g->focusWidget() : g, text);
+        QApplication::processEvents();
+    };
+    auto key = [g](Qt::Key k) {
+        QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : g;
+        QTest::keyClick(w, k);
+        QApplication::processEvents();
+    };
+    go(ColSummary, 1);
+    type(QStringLiteral("yunfei"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(g->GetCellByColID(ColSummary, 1), QStringLiteral("yunfei")) << "typed, then on into the account column";
+    go(ColGeneral, 1);
+    ASSERT_TRUE(f->TakeAccount(1, record(kFreight, QStringLiteral("运杂费")), QStringLiteral("所选的科目不能在凭证中使用!")));
+    go(ColDebit, 1);
+    type(QStringLiteral("50"));
+    key(Qt::Key_Tab);
+    EXPECT_EQ(g->GetCellByColID(ColDebit, 1), QStringLiteral("50")) << "left with Tab";
+    go(ColGeneral, 2);
+    ASSERT_TRUE(f->TakeAccount(2, record(kCash, QStringLiteral("现金")), QStringLiteral("所选的科目不能在凭证中使用!")));
+    go(ColCredit, 2);
+    type(QStringLiteral("50"));
+    go(ColSummary, 3);
+    EXPECT_EQ(g->GetCellByColID(ColCredit, 2), QStringLiteral("50")) << "left by moving elsewhere";
+    EXPECT_EQ(shown(f, 1), QStringLiteral("yunfei|支出类|运杂费|50|"));
+    shot(QStringLiteral("typed"));
+    ASSERT_TRUE(f->SaveVoucher(0)) << asked().join(QLatin1Char('|')).toStdString();
+    const qint64 posted = lastBill(2);
+    ASSERT_GT(posted, 0);
+    EXPECT_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '%1'").arg(kFreight)), 50);
+    EXPECT_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAAAA WHERE AccountID = '%1'").arg(kCash)), -50);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Memo FROM AAAAAAR WHERE BillID = %1 AND AccountID = '%2'").arg(posted).arg(kFreight)).toString()
+                  + server.scalar(QStringLiteral("SELECT Memo FROM AAAAAAN WHERE BillID = %1 AND AccountID = '%2'").arg(posted).arg(kFreight)).toString(),
+              QStringLiteral("yunfei"));
 }

@@ -31,6 +31,10 @@
 
 namespace {
 
+// The refusal of a sale past its order row: the ware and the partner named.
+const QString kOverOrderTold = QStringLiteral("在过账时发生下列错误，不能过账。\r错误类型：商品[商品W]的数量超过了所调用单据的未完成数量，不能过账!"
+                                              "\r商品编号：W\r往来单位：客户C");
+
 class OrderDelivery : public ::testing::Test
 {
 protected:
@@ -185,7 +189,7 @@ TEST_F(OrderDelivery, ASaleTakingSixOfTenDeliversThemUntilItIsReversed)
         const QByteArray before = server.rowsDigest();
         EXPECT_NE(s->SaveBill(0), 1);
         const QStringList told = asked();
-        EXPECT_TRUE(told.contains(QStringLiteral("系统配置为单据数量不允许超过调用订单数量！"))) << told.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(told.contains(kOverOrderTold)) << told.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(server.rowsDigest(), before) << "the refused sale changed nothing";
         EXPECT_DOUBLE_EQ(delivered(order), 6);
         s->close();
@@ -215,6 +219,189 @@ TEST_F(OrderDelivery, ASaleTakingSixOfTenDeliversThemUntilItIsReversed)
         g->close();
     }
     EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT Quantity FROM AAAAAAX WHERE BillID = ? AND WareID = 'W1'"), {order}).toDouble(), 8);
+}
+
+// A draft sale of 8 taken from an order of 10; the order saved again (allowed: nothing delivered)
+// keeps the rows the draft names; the draft, reopened and posted, delivers 8; a sale of 10 more is
+// refused naming the ware and the client.
+TEST_F(OrderDelivery, ADraftTakenFromAnOrderSavedAgainStillDelivers)
+{
+    qint64 order = 0;
+    {
+        TfrmBillOrderForm* f = newOrder(10);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        order = lastOrder();
+        f->close();
+    }
+    int draft = 0;
+    {
+        TfrmBillSellBuy* s = saleFromOrder(order, 8);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        draft = s->SavedBillID;
+        s->close();
+    }
+    ASSERT_GT(draft, 0);
+    {
+        TfrmBillOrderForm* g = OpenOrderBill(114, int(order), QLatin1Char('E'), QLatin1Char('B'), {});
+        ASSERT_TRUE(g);
+        type(g, 1, BillColPrice, 6);
+        shot(QStringLiteral("3_order_saved_again"));
+        ASSERT_EQ(g->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        g->close();
+    }
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT Price FROM AAAAAAX WHERE BillID = ? AND WareID = 'W1'"), {order}).toDouble(), 6);
+    {
+        TfrmBillSellBuy* s = OpenSellBuyBill(115, draft, QLatin1Char('B'), QLatin1Char('E'), QString(), {}, QString());
+        ASSERT_TRUE(s);
+        EXPECT_DOUBLE_EQ(s->MainGrid->GetCellByColID(BillColQuantity, 1).toDouble(), 8);
+        shot(QStringLiteral("4_draft_reopened"));
+        ASSERT_EQ(s->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        s->close();
+    }
+    EXPECT_DOUBLE_EQ(delivered(order), 8);
+    {
+        TfrmBillOrderForm* g = OpenOrderBill(114, int(order), QLatin1Char('E'), QLatin1Char('B'), {});
+        ASSERT_TRUE(g);
+        EXPECT_DOUBLE_EQ(g->MainGrid->GetCellByColID(BillColArriveQty, 1).toDouble(), 8);
+        shot(QStringLiteral("5_order_delivered_8"));
+        g->close();
+    }
+    {
+        TfrmBillSellBuy* s = saleFromOrder(order, 10);
+        ASSERT_TRUE(s);
+        asked();
+        const QByteArray before = server.rowsDigest();
+        EXPECT_NE(s->SaveBill(0), 1);
+        const QStringList told = asked();
+        EXPECT_TRUE(told.contains(kOverOrderTold)) << told.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(server.rowsDigest(), before);
+        s->close();
+    }
+    EXPECT_DOUBLE_EQ(delivered(order), 8);
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+}
+
+// With item 175 a sales order takes the rows picked within the virtual stock the picker shows,
+// and refuses more than it.
+TEST_F(OrderDelivery, UnderItem175ASalesOrderTakesPickedRowsWithinTheVirtualStock)
+{
+    SysConfigCache[175] = true;
+    struct Restore
+    {
+        ~Restore() { SysConfigCache[175] = false; }
+    } restore;
+    TfrmBillOrderForm* f = OpenOrderBill(114, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(f);
+    f->ClientID = QStringLiteral("C1");
+    f->object_edit->setText(QStringLiteral("客户C"));
+    f->StockID = QStringLiteral("K1");
+    f->stock_edit->setText(QStringLiteral("仓库K"));
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.StockQty = 100;
+    w.VirtualQty = 40;   // what the picker shows beside the stock
+    f->SetRowWare(w, 1);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColVirtualStock, 1), QStringLiteral("40"));
+    type(f, 1, BillColQuantity, 50);
+    type(f, 1, BillColPrice, 5);
+    asked();
+    EXPECT_EQ(f->SaveBill(0), 0);
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("第 1 行录入错误,销售数量大于虚拟库存数量!")});
+    type(f, 1, BillColQuantity, 30);
+    shot(QStringLiteral("6_item175"));
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT Quantity FROM AAAAAAX WHERE BillID = ? AND WareID = 'W1'"), {lastOrder()}).toDouble(), 30);
+    f->close();
+}
+
+// The row a draft takes goods from, replaced in the order by a new row of the same ware: the save
+// is refused with its reason and nothing changes.
+TEST_F(OrderDelivery, AnOrderRowADraftTakesFromCannotBeReplaced)
+{
+    qint64 order = 0;
+    {
+        TfrmBillOrderForm* f = newOrder(10);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+        order = lastOrder();
+        f->close();
+    }
+    {
+        TfrmBillSellBuy* s = saleFromOrder(order, 8);
+        ASSERT_TRUE(s);
+        ASSERT_EQ(s->SaveBill(1), 2) << asked().join(QLatin1Char('|')).toStdString();
+        s->close();
+    }
+    TfrmBillOrderForm* g = OpenOrderBill(114, int(order), QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(g);
+    ClearBillRow(g->Rows, g->MainGrid, 1);
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    g->SetRowWare(w, 1);
+    type(g, 1, BillColQuantity, 10);
+    type(g, 1, BillColPrice, 5);
+    asked();
+    const QByteArray before = server.rowsDigest();
+    EXPECT_NE(g->SaveBill(0), 1);
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("订单中已被草稿调用的商品行不能删除或替换，请先处理调用该订单的草稿单据！")});
+    EXPECT_EQ(server.rowsDigest(), before);
+    g->Modified = false;
+    g->close();
+}
+
+// A strict-serial ware the picker found by one of its serial numbers comes as one piece with that
+// number; picked without one its quantity waits for its serials.
+TEST_F(OrderDelivery, AWareFoundByItsSerialComesAsOnePieceWithIt)
+{
+    TfrmBillOrderForm* f = OpenOrderBill(114, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(f);
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W1");
+    w.CodeName = QStringLiteral("W");
+    w.LongName = QStringLiteral("商品W");
+    w.StrictSerial = 1;
+    f->SetRowWare(w, 1);
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColQuantity, 1).isEmpty());
+    EXPECT_TRUE(f->Rows[1].SerialNumbers.isEmpty());
+    w.MatchedSerialNo = QStringLiteral("SN-7");
+    f->SetRowWare(w, 2);
+    EXPECT_EQ(f->MainGrid->GetCellByColID(BillColQuantity, 2), QStringLiteral("1"));
+    EXPECT_EQ(f->Rows[2].SerialNumbers, QStringLiteral("SN-7\r\r"));
+    EXPECT_TRUE(f->MainGrid->GetCellByColID(BillColSerial, 2).contains(QStringLiteral("SN-7")));
+    f->Modified = false;
+    f->close();
+}
+
+// An order is stored, never posted: a new sales order of a type with audit levels is saved
+// without waiting for its audit.
+TEST_F(OrderDelivery, ANewOrderOfATypeWithAuditLevelsIsSaved)
+{
+    auto auditors = [](int level, const QStringList& texts, const QString& mode) {
+        QString s[6];
+        for (int i = 0; i < 6; ++i)
+            s[i] = texts.value(i);
+        int result = -9;
+        EXPECT_TRUE(DataModule1->TryCall(disp::SetBillAuditors, GetOperatorID(), GetCompanyID(), 114, level, s[0], s[1], s[2], s[3],
+                                         s[4], s[5], mode, Var(result)));
+    };
+    auditors(2, {QStringLiteral("制单"), QStringLiteral("复核"), QString(), QString(), QString(), QStringLiteral("E")}, QStringLiteral("VU"));
+    auditors(2, {GetOperatorID()}, QStringLiteral("II"));
+    SysConfigCache[40] = true;
+    struct Restore
+    {
+        ~Restore() { SysConfigCache[40] = false; }
+    } restore;
+    TfrmBillOrderForm* f = newOrder(3);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->SaveBill(0), 1) << asked().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT Quantity FROM AAAAAAX WHERE BillID = ? AND WareID = 'W1'"), {lastOrder()}).toDouble(), 3);
+    f->close();
 }
 
 // A print saves the order first (item 46) or as a template (item 48), prints with the shop's record

@@ -176,8 +176,9 @@ TEST_F(OrderForm, TemplateCopyAndSaveAtOnce)
     const qint64 copy = lastOrder();
     EXPECT_GT(copy, tpl);
     EXPECT_EQ(rows(copy), rows(tpl));
-    // 'T' saves on closing, without a question.
-    const QVariant before = server.scalar(QStringLiteral("SELECT MAX(BillDetailID) FROM AAAAAAX WHERE BillID = ?"), {copy});
+    // 'T' saves on closing, without a question; the rows keep their ids.
+    const QString ids = server.scalar(QStringLiteral("SELECT group_concat(BillDetailID) FROM AAAAAAX WHERE BillID = ?"), {copy}).toString();
+    server.sql(QStringLiteral("UPDATE AAAAABJ SET SaveTimes = '2000-01-01 00:00:00' WHERE BillID = %1").arg(copy));
     QPointer<TfrmBillOrderForm> t = OpenOrderBill(111, int(copy), QLatin1Char('T'), QLatin1Char('B'), {});
     ASSERT_TRUE(t);
     for (int i = 0; i < 50 && t; ++i) {
@@ -185,9 +186,10 @@ TEST_F(OrderForm, TemplateCopyAndSaveAtOnce)
         QThread::msleep(10);
     }
     EXPECT_FALSE(t) << "the window closed itself";
-    EXPECT_GT(server.scalar(QStringLiteral("SELECT MAX(BillDetailID) FROM AAAAAAX WHERE BillID = ?"), {copy}).toLongLong(),
-              before.toLongLong())
+    EXPECT_NE(server.scalar(QStringLiteral("SELECT SaveTimes FROM AAAAABJ WHERE BillID = ?"), {copy}).toString(),
+              QStringLiteral("2000-01-01 00:00:00"))
         << "saved again";
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(BillDetailID) FROM AAAAAAX WHERE BillID = ?"), {copy}).toString(), ids);
     EXPECT_TRUE(askedTexts().isEmpty());
 }
 

@@ -511,3 +511,23 @@ TEST_F(ProdTemplet, TheLargestQuantityFollowsTheStockAndTheExitAsks)
     EXPECT_FALSE(p && !p->ExitDecided);
     EXPECT_EQ(rowsOf(QStringLiteral("桌子")), QStringLiteral("M1*2.0,M2*1.0"));
 }
+
+// A new template reads the materials' stock of the out store as a saved one does: the largest
+// quantity is the same before the save as after reopening.
+TEST_F(ProdTemplet, ANewTemplateReadsTheStockAsASavedOneDoes)
+{
+    RunEntryProc(QStringLiteral("ShowProdTemplet"), {QStringLiteral("'A'")}, QString());
+    T* f = newest();
+    ASSERT_TRUE(f);
+    head(f, QStringLiteral("新桌"));
+    ingredient(f, 1, "M1", "2");
+    ingredient(f, 2, "M2", "1");
+    EXPECT_EQ(f->MainGrid->GetCellByColID(T::ColStock, 1), QStringLiteral("20"));
+    EXPECT_EQ(f->MainGrid->GetCellByColID(T::ColStock, 2), QStringLiteral("10"));
+    f->bbMaxQuantity->click();
+    EXPECT_EQ(f->edtQuantity->text(), QStringLiteral("10"));
+    shot(QStringLiteral("new-template-stock"));
+    f->ExitDecided = true;
+    f->close();
+    QApplication::processEvents();
+}

@@ -240,6 +240,18 @@ TEST_F(SellBuy, DraftFinishedAndPostedThenReopenedReadOnly)
     EXPECT_FALSE(f.shpAuditingPic->isVisibleTo(&f));
 }
 
+// A draft stores the bill's total as its footer shows it, after discount and with tax: the draft
+// list shows what the bill shows.
+TEST_F(SellBuy, ADraftStoresTheTotalTheBillShows)
+{
+    TfrmBillSellBuy f;
+    fill(f, 115, QStringLiteral("C1"), 10, 240, 0);
+    f.MainGrid->SetCellByColID(BillColTaxSumTo, 1, QStringLiteral("2440.8"));
+    ASSERT_EQ(f.SaveBill(1), 2);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SumTo FROM AAAAABG WHERE BillID = %1").arg(f.SavedBillID)), 2440.8);
+    EXPECT_DOUBLE_EQ(num(QStringLiteral("SELECT SUM(TaxSumTo) FROM AAAAAAR WHERE BillID = %1").arg(f.SavedBillID)), 2440.8);
+}
+
 TEST_F(SellBuy, DispatcherOpensTheForm)
 {
     InstallBills();

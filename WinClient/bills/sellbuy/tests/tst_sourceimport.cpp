@@ -158,11 +158,8 @@ TEST_F(SourceImport, SettlementsAndReturnsTakeTheOpenRowsOfWhatThePartnerHolds)
         sent = server.scalar(QStringLiteral("SELECT BillID FROM AAAAABG WHERE BillType = 151")).toInt();
     }
     const int sentRow = server.scalar(QStringLiteral("SELECT BillDetailID FROM AAAAAAT WHERE BillID = %1").arg(sent)).toInt();
-    // Settles or takes back from the form of the type: what the picker listed and offered.
-    auto take = [&](int type, const QString& client, const QString& qty, double price) {
-        TfrmBillSellBuy f;
-        f.ShowBill(type, 0, QLatin1Char('E'), QLatin1Char('B'));
-        f.ClientID = client;
+    // The consignment bill taken into the form, all its open rows: what was asked.
+    auto importSent = [&](TfrmBillSellBuy& f) {
         seam::takeAsked();
         seam::queueAnswer(QVariantList{sent});
         seam::queueAnswer(QStringLiteral("all"));
@@ -170,7 +167,14 @@ TEST_F(SourceImport, SettlementsAndReturnsTakeTheOpenRowsOfWhatThePartnerHolds)
         // Nothing listed leaves the rows' answer unasked: it must not answer the next picker.
         while (seam::pendingAnswers() > 0)
             seam::askModal({}, [] { return QVariant(); });
-        const auto all = seam::takeAsked();
+        return seam::takeAsked();
+    };
+    // Settles or takes back from the form of the type: what the picker listed and offered.
+    auto take = [&](int type, const QString& client, const QString& qty, double price) {
+        TfrmBillSellBuy f;
+        f.ShowBill(type, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = client;
+        const auto all = importSent(f);
         const QVariantList listed = asked(all, QStringLiteral("SelectSourceBills")).extra.value(QStringLiteral("bills")).toList();
         const QVariantList offered = asked(all, QStringLiteral("SelectSourceWares")).extra.value(QStringLiteral("quantities")).toList();
         if (f.Rows[1].WareID.isEmpty())
@@ -195,6 +199,22 @@ TEST_F(SourceImport, SettlementsAndReturnsTakeTheOpenRowsOfWhatThePartnerHolds)
         EXPECT_EQ(offered, QVariantList{QStringLiteral("10")});
         EXPECT_EQ(saved, 1);
         EXPECT_DOUBLE_EQ(open(), 4);
+    }
+    {
+        // A consignment bill without a store (as the opening consignment is stored) leaves the
+        // header's store as the user chose it.
+        server.sql(QStringLiteral("UPDATE AAAAABG SET StockID = '' WHERE BillID = %1").arg(sent));
+        TfrmBillSellBuy f;
+        f.ShowBill(153, 0, QLatin1Char('E'), QLatin1Char('B'));
+        f.ClientID = QStringLiteral("C1");
+        f.StockID = QStringLiteral("K1");
+        f.Stock_Edit->setText(QStringLiteral("仓库K"));
+        importSent(f);
+        EXPECT_EQ(f.Rows[1].OrderBillType, 151);
+        EXPECT_EQ(f.StockID, QStringLiteral("K1"));
+        EXPECT_EQ(f.Stock_Edit->text(), QStringLiteral("仓库K"));
+        server.sql(QStringLiteral("UPDATE AAAAABG SET StockID = 'K1' WHERE BillID = %1").arg(sent));
+        f.LeaveDecided = true;
     }
     {
         const auto [listed, offered, saved] = take(152, QStringLiteral("C2"), QStringLiteral("1"), 15);

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -224,6 +225,11 @@ TEST_F(StockCheckFlow, CountSavedReopenedAndMadeIntoDraftsThatPost)
     }
     EXPECT_DOUBLE_EQ(stock("W1"), 23);
     EXPECT_DOUBLE_EQ(stock("W2"), 12);
+    // The loss and the overflow, whose form shows no account, book on their types' leaves.
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(BillType || ':' || AccountID || '=' || SumTo, ' ') FROM (SELECT * FROM AAAAAAN "
+                                           "WHERE BillType IN (133, 134) AND AccountID <> '0000100001' ORDER BY BillType)"))
+                  .toString(),
+              QStringLiteral("133:000040000300008=16.0 134:000030000300005=10.0"));
     EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
 }
 
@@ -344,9 +350,12 @@ TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
     server.sql(QStringLiteral(
         "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, StrictSerial, UnitName0) VALUES ('W3', '00000', 'W3', '串号商品', 1, '台');"
         "INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('N1', 'W3', 'K1', '%1'), ('N3', 'W3', 'K1', '%1');"
-        // N2 left on 03-08 (after the count date), N3 came on 03-09: the list of 03-05 is N1 and N2.
-        "INSERT INTO AAAAABP (SerialNo, WareID, StockID, CompanyID, BillDate, TAG) VALUES ('N2', 'W3', 'K1', '%1', '2024-03-08', 3), "
-        "('N3', 'W3', 'K1', '%1', '2024-03-09', 2)").arg(GetCompanyID()));
+        // N2 left on 03-08 (after the count date), N3 came on 03-09, N7 was sold on 03-07 and came
+        // back on 03-09: the list of 03-05 is N1, N2 and N7.
+        "INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID) VALUES ('N7', 'W3', 'K1', '%1');"
+        "INSERT INTO AAAAABP (SerialNo, WareID, StockID, CompanyID, BillDate, TAG, BillID) VALUES ('N2', 'W3', 'K1', '%1', '2024-03-08', 3, 20), "
+        "('N3', 'W3', 'K1', '%1', '2024-03-09', 2, 21), ('N7', 'W3', 'K1', '%1', '2024-03-07', 3, 22), "
+        "('N7', 'W3', 'K1', '%1', '2024-03-09', 2, 23)").arg(GetCompanyID()));
     QPointer<TfrmQueryStockCheckedBill> f = open(false);
     ASSERT_TRUE(f);
     QString text;
@@ -355,7 +364,7 @@ TEST_F(StockCheckFlow, TheOptionsDialogAndTheSerialsOfTheCountDate)
     for (const TCountSerial& s : ParseCountSerials(text))
         serials << s.serial;
     serials.sort();
-    EXPECT_EQ(serials, (QStringList{QStringLiteral("N1"), QStringLiteral("N2")}));
+    EXPECT_EQ(serials, (QStringList{QStringLiteral("N1"), QStringLiteral("N2"), QStringLiteral("N7")}));
     // A batch offers the serials of its own lot from the stock.
     server.sql(QStringLiteral("INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, WareOrder, Quantity) VALUES (500, '%1', 'W3', 'K1', 2, 1);"
                               "UPDATE AAAAAEW SET IndexID = 500 WHERE SerialNo = 'N1';"
@@ -668,4 +677,90 @@ TEST_F(StockCheckFlow, TheProfitAndLossViewSortedMakesDraftsOfTheRowsAsShown)
     };
     EXPECT_EQ(draftOf(133), QStringLiteral("W1:2.0:16.0"));
     EXPECT_EQ(draftOf(134), QStringLiteral("W2:2.0:10.0"));
+}
+
+// A ware at two positions, sold from one after the count date, shows each position's book of that
+// day; a lot there at the count date and gone since is listed and can be counted.
+TEST_F(StockCheckFlow, TheBookAtTheCountDateIsEachPositionsOwn)
+{
+    server.sql(QStringLiteral(
+        "INSERT INTO AAAAADI (SelfID, ParentID, LongName) VALUES ('P1', '00000', '一号位'), ('P2', '00000', '二号位');"
+        "INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, CostingMode, UnitName0) VALUES ('W4', '00000', 'W4', '两处商品', 0, '个'), "
+        "('W5', '00000', 'W5', '已售完商品', 0, '个');"
+        "INSERT INTO AAAAAEY (IndexID, CompanyID, WareID, StockID, PositionID, Quantity, SumTo, StockType) VALUES "
+        "(801, '%1', 'W4', 'K1', 'P1', 3, 30, 0), (802, '%1', 'W4', 'K1', 'P2', 5, 50, 0);"
+        "INSERT INTO tv_stock_move (BillID, Date, CompanyID, WareID, StockID, PositionID, IndexID, StockType, Quantity, SumTo) VALUES "
+        "(1, '2024-03-01', '%1', 'W4', 'K1', 'P1', 801, 0, 5, 50), (1, '2024-03-01', '%1', 'W4', 'K1', 'P2', 802, 0, 5, 50), "
+        "(2, '2024-03-07', '%1', 'W4', 'K1', 'P1', 801, 0, -2, -20), "
+        "(1, '2024-03-01', '%1', 'W5', 'K1', 'P1', 803, 0, 4, 40), (3, '2024-03-08', '%1', 'W5', 'K1', 'P1', 803, 0, -4, -40)")
+                   .arg(GetCompanyID()));
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    QStringList books;
+    for (size_t i = 1; i < f->GridTemp.size(); ++i) {
+        const TCheckRow& r = f->GridTemp[i];
+        if (!r.empty() && (r[wcWare] == QLatin1String("W4") || r[wcWare] == QLatin1String("W5")))
+            books << r[wcWare] + QLatin1Char('@') + r[wcPosID] + QLatin1Char('=') + r[wcBook] + QLatin1Char('/') + r[wcCounted];
+    }
+    books.sort();
+    EXPECT_EQ(books, (QStringList{QStringLiteral("W4@P1=5/5"), QStringLiteral("W4@P2=5/5"), QStringLiteral("W5@P1=4/4")}));
+    shot("stockcheck-positions.png");
+    f->LeaveDecided = true;
+}
+
+// A gift typed in its form beside another bill, with no account to choose, posts against the
+// gifts' own leaf, never a heading.
+TEST_F(StockCheckFlow, AGiftPostsToItsLeaf)
+{
+    TfrmBillStockChange* f = OpenStockChangeBill(132, 0, QLatin1Char('E'), QLatin1Char('B'), {});
+    ASSERT_TRUE(f);
+    f->ClientID = QStringLiteral("S1");
+    f->HeadEdit(QStringLiteral("object_edit"))->setText(QStringLiteral("供应商S"));
+    f->StockID = QStringLiteral("K1");
+    f->HeadEdit(QStringLiteral("stock_edit"))->setText(QStringLiteral("总仓"));
+    TBaseRecord w;
+    w.SelfID = QStringLiteral("W2");
+    w.CodeName = QStringLiteral("W2");
+    w.LongName = QStringLiteral("盘盈商品");
+    f->SetRowWare(w, 1);
+    f->CurRow = 1;
+    f->CurCol = BillColQuantity;
+    f->OldCellText = f->MainGrid->GetCellByColID(BillColQuantity, 1);
+    f->MainGrid->SetCellByColID(BillColQuantity, 1, QStringLiteral("2"));
+    f->CalcRow(f->MainGrid, f->Rows, BillColQuantity);
+    f->CurCol = -1;
+    shot("gift-typed.png");
+    seam::takeAsked();
+    ASSERT_EQ(f->SaveBill(0), 1) << [] {
+        QStringList t;
+        for (const auto& r : seam::takeAsked())
+            t << r.text;
+        return t.join(u'|').toStdString();
+    }();
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(AccountID || '=' || SumTo, ' ') FROM (SELECT * FROM AAAAAAN WHERE BillType = 132 "
+                                           "ORDER BY AccountID)"))
+                  .toString(),
+              QStringLiteral("0000100001=-10.0 000040000300008=10.0"));
+    EXPECT_DOUBLE_EQ(stock("W2"), 8);
+    EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
+}
+
+// A new count sheet takes a count typed into its grid at once, before it was ever saved.
+TEST_F(StockCheckFlow, ANewSheetTakesTypedCountsAtOnce)
+{
+    QPointer<TfrmQueryStockCheckedBill> f = open(true);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->MainGrid->Options() & goRowSelect);
+    const int row = viewRow(f, QStringLiteral("W2"));
+    ASSERT_GT(row, 0);
+    f->MainGrid->setFocus();
+    f->MainGrid->FocusCell(f->MainGrid->IndexOfColID(vcCounted), row, true);
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(f, "W2", vcCounted), QStringLiteral("12"));
+    EXPECT_EQ(cell(f, "W2", vcDiff), QStringLiteral("2"));
+    shot("stockcheck-new-typed.png");
+    f->LeaveDecided = true;
 }
