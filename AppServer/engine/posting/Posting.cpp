@@ -138,6 +138,45 @@ int returnCost(Db& db, const Master& m, Row& r)
     return kNeverReceived;
 }
 
+// A row's serials moved in or out at once, one statement per table however many they are: false,
+// nothing written, unless every one is where it must be (out: in the row's store; in: nowhere in
+// stock) and named once, and the caller then takes them one by one to find the one at fault.
+bool movedAtOnce(Db& db, const Master& m, const Row& r, bool in, const QList<QVariantList>& serials)
+{
+    if (serials.isEmpty())
+        return false;
+    QSet<QString> seen;
+    for (const QVariantList& s : serials) {
+        const QString serial = s.value(0).toString().trimmed();
+        if (serial.isEmpty() || seen.contains(serial.toLower()))
+            return false;
+        seen.insert(serial.toLower());
+    }
+    const QString where = QStringLiteral("FROM AAAAABN N WHERE N.BillID = ?1 AND N.LineNumber = ?2 AND EXISTS (SELECT 1 FROM AAAAAEW W "
+                                         "WHERE W.SerialNo = TRIM(N.SerialNo) AND W.WareID = ?3");
+    if (in) {
+        if (db.scalar(QStringLiteral("SELECT 1 ") + where + QStringLiteral(") LIMIT 1"), {m.id, r.detailId, r.ware}).isValid())
+            return false;
+        db.run(QStringLiteral("INSERT INTO AAAAAEW (SerialNo, WareID, StockID, CompanyID, Memo, IndexID) SELECT TRIM(SerialNo), ?3, ?4, "
+                              "?5, Memo, ?6 FROM AAAAABN WHERE BillID = ?1 AND LineNumber = ?2 ORDER BY ID"),
+               {m.id, r.detailId, r.ware, r.store, m.company, r.indexId});
+    } else {
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) ") + where + QStringLiteral(" AND W.StockID = ?4 AND W.CompanyID = ?5)"),
+                      {m.id, r.detailId, r.ware, r.store, m.company})
+                .toInt()
+            != serials.size())
+            return false;
+        db.run(QStringLiteral("DELETE FROM AAAAAEW WHERE WareID = ?3 AND StockID = ?4 AND CompanyID = ?5 AND SerialNo IN (SELECT "
+                              "TRIM(SerialNo) FROM AAAAABN WHERE BillID = ?1 AND LineNumber = ?2)"),
+               {m.id, r.detailId, r.ware, r.store, m.company});
+    }
+    db.run(QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, PersonID, "
+                          "CompanyID, BillDate) SELECT ?1, ?2, TRIM(SerialNo), Memo, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10 FROM AAAAABN "
+                          "WHERE BillID = ?1 AND LineNumber = ?2 ORDER BY ID"),
+           {m.id, r.detailId, in ? 2 : 3, m.billType, r.ware, m.client, r.store, m.person, m.company, m.date.left(10)});
+    return true;
+}
+
 // Serials of a goods row: checked, moved in or out of stock, logged in AAAAABP.
 int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out)
 {
@@ -148,6 +187,8 @@ int moveSerials(Db& db, const Master& m, const Row& r, bool in, PostOutcome& out
         out.out1 = r.ware;
         return kSerialCount;
     }
+    if (movedAtOnce(db, m, r, in, serials))
+        return 0;
     for (const QVariantList& s : serials) {
         const QString serial = s.value(0).toString().trimmed();
         if (serial.isEmpty())

@@ -419,6 +419,47 @@ bool exceedsOpenSourceRow(Db& db, qint64 billId, qint64 sourceDetail)
     return !src.isEmpty() && std::fabs(quantity) > src[0].value(0).toDouble() + kEps;
 }
 
+namespace {
+
+// The serials of a row moved from one store to another at once: every one must be in the store
+// it leaves (else false, nothing written, and the caller takes them one by one to find the one at
+// fault); each is logged leaving (3), moved keeping its memo (the row's where it has none) and
+// logged arriving (2), one statement per table for the row however many serials it has.
+bool moveSerialsBetweenStores(Db& db, const RowSerials& r, const QList<QVariantList>& serials)
+{
+    QSet<QString> seen;
+    for (const QVariantList& s : serials) {
+        const QString serial = s.value(0).toString().trimmed();
+        // Named twice, or blank: the one at a time path says what it makes of that.
+        if (serial.isEmpty() || seen.contains(serial.toLower()))
+            return false;
+        seen.insert(serial.toLower());
+    }
+    static const QString rowSerials = QStringLiteral("SELECT TRIM(SerialNo) FROM AAAAABN WHERE BillID = ?1 AND LineNumber = ?2");
+    const int there = db.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABN N WHERE N.BillID = ?1 AND N.LineNumber = ?2 AND EXISTS "
+                                               "(SELECT 1 FROM AAAAAEW W WHERE W.SerialNo = TRIM(N.SerialNo) AND W.WareID = ?3 AND "
+                                               "W.StockID = ?4 AND W.CompanyID = ?5)"),
+                                {r.billId, r.detailId, r.ware, r.storeFrom, r.company})
+                          .toInt();
+    if (there != serials.size())
+        return false;
+    const QString log = QStringLiteral("INSERT INTO AAAAABP (BillID, LineNumber, SerialNo, Memo, Tag, BillType, WareID, ClientID, StockID, "
+                                       "PersonID, CompanyID, BillDate) SELECT ?1, ?2, TRIM(SerialNo), Memo, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10 "
+                                       "FROM AAAAABN WHERE BillID = ?1 AND LineNumber = ?2 ORDER BY ID");
+    const QString date = r.date.left(10);
+    db.run(log, {r.billId, r.detailId, 3, r.billType, r.ware, r.client, r.storeFrom, r.person, r.company, date});
+    db.run(QStringLiteral("UPDATE AAAAAEW SET StockID = ?4, IndexID = ?6, Memo = CASE WHEN length(Memo) = 0 THEN COALESCE((SELECT "
+                          "N.Memo FROM AAAAABN N WHERE N.BillID = ?1 AND N.LineNumber = ?2 AND TRIM(N.SerialNo) = AAAAAEW.SerialNo "
+                          "ORDER BY N.ID LIMIT 1), '') ELSE Memo END WHERE WareID = ?3 AND StockID = ?5 AND CompanyID = ?7 AND "
+                          "SerialNo IN (")
+               + rowSerials + QStringLiteral(")"),
+           {r.billId, r.detailId, r.ware, r.storeTo, r.storeFrom, r.lotIn, r.company});
+    db.run(log, {r.billId, r.detailId, 2, r.billType, r.ware, r.client, r.storeTo, r.person, r.company, date});
+    return true;
+}
+
+} // namespace
+
 int routeRowSerials(Db& db, const RowSerials& r, QString* serial)
 {
     const auto serials = db.rows(QStringLiteral("SELECT SerialNo, Memo FROM AAAAABN WHERE BillID = ? AND LineNumber = ? ORDER BY ID"),
@@ -426,6 +467,10 @@ int routeRowSerials(Db& db, const RowSerials& r, QString* serial)
     if (r.strict && std::fabs(double(serials.size()) - std::fabs(r.quantity)) > kEps)
         return kSerialCount;
     const Route route = routeOf(r.billType);
+    // A plain move between two stores, the most serials a bill moves, goes set-wise.
+    if (route.from == Place::Store && route.to == Place::Store && route.need.isEmpty() && route.add.isEmpty() && route.drop.isEmpty()
+        && !route.unmarked && r.storeFrom != r.storeTo && !serials.isEmpty() && moveSerialsBetweenStores(db, r, serials))
+        return 0;
     for (const QVariantList& s : serials) {
         SerialStep step{s.value(0).toString().trimmed(), s.value(1).toString(), r.ware, r.company, r.client, r.person, r.storeFrom,
                         r.storeTo, r.lotIn, r.billId, r.detailId, r.billType, r.date};
