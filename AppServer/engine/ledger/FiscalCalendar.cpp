@@ -108,10 +108,15 @@ void periodsFromOpening(Db& db, const QString& openingDay, int givenYear)
                   {year, day, day})
             .isValid())
         return;
+    // Periods that do not hold the opening day would count the year from another day: they go,
+    // and the year's months count from the opening (the start date the opening stores).
     db.run(QStringLiteral("DELETE FROM AAAAADF WHERE Closed = 0 AND FiscalYear = ?"), {year});
-    for (int m = 0; m < 12; ++m)
-        db.run(QStringLiteral("INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed) VALUES (?, ?, ?, ?, 0)"),
-               {year, m + 1, open.addMonths(m).toString(Qt::ISODate), open.addMonths(m + 1).addDays(-1).toString(Qt::ISODate)});
+}
+
+bool booksCountPeriods(Db& db)
+{
+    return db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() == QLatin1String("1")
+        && dayOf(db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'StartDate'"))).isValid();
 }
 
 } // namespace tarvo::engine

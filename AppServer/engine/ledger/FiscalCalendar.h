@@ -32,7 +32,10 @@ PeriodRange periodDates(Db& db, int year, int period);
 // current fiscal year's period 1.
 FiscalPeriod fiscalPeriodOf(Db& db, const QString& date);
 // When the books open on `openingDay` in fiscal year `year` (0: the one set, else the day's):
-// the year's open periods become the twelve months from that day, unless they already hold it.
+// the year's stored open periods go unless one holds that day, so its months count from it.
 void periodsFromOpening(Db& db, const QString& openingDay, int year = 0);
+// True once the books were opened on a start date: the period table then answers every period
+// of the year with the dates above, stored or not.
+bool booksCountPeriods(Db& db);
 
 } // namespace tarvo::engine

@@ -182,6 +182,23 @@ int accountPeriod(Db& db, int period, const QString& startDate, const QString& e
 {
     const QString year = QString::number(fiscalYear(db));
     const QString act = action.trimmed().toUpper();
+    if (act == QLatin1String("S") && booksCountPeriods(db)) {
+        // Opened books answer every period with the dates posting and the statements use for
+        // it, so the client never makes calendar months of its own over them.
+        if (period < 0 || period > 12)
+            return kLedgerBad;
+        const auto dates = yearPeriods(db, year.toInt());
+        using wire::FieldType;
+        wire::PacketWriter w({{QStringLiteral("Period"), FieldType::Integer, 0}, {QStringLiteral("StartDate"), FieldType::String, 10},
+                              {QStringLiteral("EndDate"), FieldType::String, 10}});
+        for (int m = period == 0 ? 1 : period; m <= (period == 0 ? 12 : period); ++m) {
+            w.integer(m);
+            w.text(dates[m - 1].first);
+            w.text(dates[m - 1].second);
+        }
+        *packet = w.finish();
+        return period == 0 ? 12 : 1;
+    }
     if (act == QLatin1String("S")) {
         if (period == 0) {
             *packet = db.packet(QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 12) "
