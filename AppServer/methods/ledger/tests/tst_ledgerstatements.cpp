@@ -5,7 +5,9 @@
 // profit statement (income 200, expenditure 170, cost 100, discount 10, expenses 60) and the
 // balance sheet whose assets equal liabilities and equity; the cash and bank report with its
 // adjustments per company; the finance package's bill mapping; every refusal in one table, each
-// leaving the tables as they were; the rights each call needs.
+// leaving the tables as they were; the rights each call needs. Apart: books opened on 1 December
+// and December closed, whose periods, bills and statements count from the opening, in one company
+// and beside a second.
 #include "../../bills/tests/helper_bills.h"
 #include "FinanceFixture.h"
 #include "args/MethodArgs.h"
@@ -457,8 +459,8 @@ TEST(DecemberBooks, PeriodsRunFromTheOpeningAndTheStatementsReadThemByTheirDates
               QStringLiteral("2026-12-01~2026-12-31"));
 
     // Code -> opening/range/year to the range's end.
-    auto statement = [&](const char* kind, int from, int to) {
-        EXPECT_EQ(c.result(disp::QueryAccountSubjects, {kAdmin, kCo, QLatin1String(kind), 5, QString(), QStringLiteral("2026"), 0, from, to,
+    auto statement = [&](const char* kind, int from, int to, const QString& company = kCo) {
+        EXPECT_EQ(c.result(disp::QueryAccountSubjects, {kAdmin, company, QLatin1String(kind), 5, QString(), QStringLiteral("2026"), 0, from, to,
                                                         QString(), QString(), -9}),
                   0);
         QMap<QString, QString> out;
@@ -498,4 +500,26 @@ TEST(DecemberBooks, PeriodsRunFromTheOpeningAndTheStatementsReadThemByTheirDates
               QStringLiteral("2026/2"));
     EXPECT_EQ(statement("S", 2, 2).value("3"), QStringLiteral("0/1000/4056"));
     EXPECT_EQ(statement("S", 1, 1).value("3"), QStringLiteral("0/3056/3056"));
+
+    // January goes on with money on account, a voucher raising C1's receivable against other
+    // income, and a second company's business: each company's statements stay its own and add up.
+    testkit::postFinanceBill(server.databaseFile(), fx, 171, QStringLiteral("2027-01-15"), QStringLiteral("SK-13"), fx.c1, {}, 200, 0);
+    testkit::postFinanceVoucher(server.databaseFile(), fx, QStringLiteral("2027-01-20"), QStringLiteral("PZ-13"),
+                                {{QStringLiteral("0000100005"), fx.c1, 50}, {QStringLiteral("000030000300003"), QString(), 50}});
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName) VALUES ('00002', '00000', '分公司')"));
+    testkit::FinanceFixture other = fx;
+    other.company = QStringLiteral("00002");
+    testkit::postFinanceBill(server.databaseFile(), other, 112, QStringLiteral("2027-01-05"), QStringLiteral("JH-B1"), fx.s1, {{5, 500}}, 0, 0);
+    testkit::postFinanceBill(server.databaseFile(), other, 115, QStringLiteral("2027-01-22"), QStringLiteral("XS-B1"), fx.c1, {{1, 400}}, 400, 0);
+    EXPECT_EQ(statement("S", 2, 2).value("3"), QStringLiteral("0/1050/4106"));
+    EXPECT_EQ(statement("S", 2, 2, QStringLiteral("00002")).value("3"), QStringLiteral("0/400/400"));
+    for (const QString& company : {kCo, QStringLiteral("00002")}) {
+        const auto t = statement("T", 2, 2, company);
+        auto end = [&](const char* code) {
+            return t.value(QLatin1String(code)).section(QLatin1Char('/'), 0, 0).toDouble() + t.value(QLatin1String(code)).section(QLatin1Char('/'), 2).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(end("1"), end("2") + end("5")) << company.toStdString() << ": assets are liabilities and equity";
+    }
+    const auto t = statement("T", 2, 2);
+    EXPECT_EQ(t.value("502"), QStringLiteral("0/342/1982")) << "December's 1640, then January's sale of 1000 at a cost of 708 and the voucher's 50";
 }

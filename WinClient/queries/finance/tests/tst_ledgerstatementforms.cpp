@@ -10,7 +10,10 @@
 // monthly book information with March's eight bills; the finance package's subject mapping (a leaf
 // mapped and cleared, a group and an empty row refused, the interface switch reaching the session)
 // and its bill mappings (added, changed to "-", filtered by a group of bill types, deleted) from
-// their menus beside a second form, and both menus without the package's tables.
+// their menus beside a second form, and both menus without the package's tables. On books opened
+// on 1 December with December closed: both statements open on the period after the close with the
+// year's figures (9220 = 7080 + 500 + 1640), and December chosen in the month dialog reads by its
+// own dates.
 #include "BillFormContract.h"
 #include "ClientDataSet.h"
 #include "FinanceFixture.h"
