@@ -74,6 +74,28 @@ protected:
         return cents(balance(QStringLiteral("Account"), month.to, account).second - balance(QStringLiteral("Account"), before, account).second);
     }
 
+    // The trading-partner statement of a partner from the first bill on to `end`: its lines,
+    // signed as the form reads them (a ware line by its quantity, a money line by its account),
+    // summed; -1e9 when the call fails.
+    double statementClosing(const QString& partner, const QString& end)
+    {
+        if (c.result(disp::QueryUninvoicedBills, {kAll, fx.company, partner, QStringLiteral("2025-01-01"), end, QStringLiteral("DoNotCare"), -9}) != 0)
+            return -1e9;
+        double closing = 0;
+        for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("SubProvider")))) {
+            const QString account = m.value(QStringLiteral("accountid")).toString();
+            const double t = m.value(QStringLiteral("taxsumto")).toDouble();
+            if (!m.value(QStringLiteral("plongname")).toString().isEmpty())
+                closing += m.value(QStringLiteral("quantity")).toDouble() >= 0 ? std::fabs(t) : -std::fabs(t);
+            else if (account == QLatin1String("0000100005") || account == QLatin1String("0000100011") || account == QLatin1String("0000200007")
+                     || account.startsWith(QLatin1String("00003")))
+                closing += t;
+            else
+                closing -= t;
+        }
+        return closing;
+    }
+
     testkit::TestServer server;
     RawClient c{server.port()};
     testkit::SalesFixture fx;
@@ -166,21 +188,7 @@ TEST_P(CrossReports, EachClientsReceivableIsItsBalanceItsAgeingAndItsAccount)
         // reads them (a ware line by its quantity, a money line by its account), close on the
         // net receivable less the advance; a voucher's line of the client counts though the
         // voucher's header names no one.
-        ASSERT_EQ(c.result(disp::QueryUninvoicedBills, {kAll, fx.company, client, QStringLiteral("2025-01-01"), end,
-                                                        QStringLiteral("DoNotCare"), -9}),
-                  0);
-        double closing = 0;
-        for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("SubProvider")))) {
-            const QString account = m.value(QStringLiteral("accountid")).toString();
-            const double t = m.value(QStringLiteral("taxsumto")).toDouble();
-            if (!m.value(QStringLiteral("plongname")).toString().isEmpty())
-                closing += m.value(QStringLiteral("quantity")).toDouble() >= 0 ? std::fabs(t) : -std::fabs(t);
-            else if (account == QLatin1String("0000100005") || account == QLatin1String("0000100011") || account == QLatin1String("0000200007")
-                     || account.startsWith(QLatin1String("00003")))
-                closing += t;
-            else
-                closing -= t;
-        }
+        const double closing = statementClosing(client, end);
         const auto a = c.call(disp::GetClientAccountBalance, {kAll, fx.company, QStringLiteral("Client"), QString(), QString(), client, QString(),
                                                               QString(), QString(), end, 0.0, 0.0, 0.0})
                            .answer;
@@ -231,20 +239,7 @@ TEST_P(CrossReports, TheSuppliersPayableIsItsAgeingItsStatementItsBalanceAndItsA
     EXPECT_DOUBLE_EQ(cents(kept - (lines("0000200001", fx.company, QString()) - owed)), owed) << "the partner's kept balance";
 
     // The statement from the first bill on closes on the same net, signed as the form reads it.
-    ASSERT_EQ(c.result(disp::QueryUninvoicedBills, {kAll, fx.company, fx.p, QStringLiteral("2025-01-01"), end, QStringLiteral("DoNotCare"), -9}), 0);
-    double closing = 0;
-    for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("SubProvider")))) {
-        const QString account = m.value(QStringLiteral("accountid")).toString();
-        const double t = m.value(QStringLiteral("taxsumto")).toDouble();
-        if (!m.value(QStringLiteral("plongname")).toString().isEmpty())
-            closing += m.value(QStringLiteral("quantity")).toDouble() >= 0 ? std::fabs(t) : -std::fabs(t);
-        else if (account == QLatin1String("0000100005") || account == QLatin1String("0000100011") || account == QLatin1String("0000200007")
-                 || account.startsWith(QLatin1String("00003")))
-            closing += t;
-        else
-            closing -= t;
-    }
-    EXPECT_DOUBLE_EQ(cents(closing), cents(a.args[B::V1].toDouble() - a.args[B::V2].toDouble())) << "the statement's closing";
+    EXPECT_DOUBLE_EQ(cents(statementClosing(fx.p, end)), cents(a.args[B::V1].toDouble() - a.args[B::V2].toDouble())) << "the statement's closing";
 }
 
 TEST_P(CrossReports, TheStockPerWareIsTheStatusNowAtTodayAndTheLots)

@@ -73,18 +73,15 @@ void shoot(QWidget* w, const QString& name)
     w->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(name));
 }
 
-class LedgerStatementForms : public ::testing::Test
+// The main window of a user logged in on a real server, on the business date given.
+class MainWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void start(const QDate& business)
     {
-        fx = testkit::buildFinanceFixture(server);
-        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2024'), ('PERIOD', '3') ON CONFLICT (Name) DO "
-                                  "UPDATE SET Value = excluded.Value;"));
-        testkit::addDepartmentExpenses(server.databaseFile(), fx);
         ASSERT_TRUE(session.Start());
         w = static_cast<TfrmMainWindow*>(session.Main());
-        LoginDate = QDateTime(QDate(2024, 3, 7), QTime(0, 0));
+        LoginDate = QDateTime(business, QTime(0, 0));
         UseServerDate = false;
     }
     void TearDown() override { seam::onAsk({}); }
@@ -101,6 +98,19 @@ protected:
     testkit::FinanceFixture fx;
     testkit::TContractSession session{server, home.path()};
     TfrmMainWindow* w = nullptr;
+};
+
+class LedgerStatementForms : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        fx = testkit::buildFinanceFixture(server);
+        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2024'), ('PERIOD', '3') ON CONFLICT (Name) DO "
+                                  "UPDATE SET Value = excluded.Value;"));
+        testkit::addDepartmentExpenses(server.databaseFile(), fx);
+        start(QDate(2024, 3, 7));
+    }
 };
 
 } // namespace
@@ -312,40 +322,28 @@ namespace {
 
 // The books opened on 1 December 2026 with December closed (testkit::buildDecemberBooks), the
 // business date in January: the current period is 2.
-class DecemberStatementForms : public ::testing::Test
+class DecemberStatementForms : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
         fx = testkit::buildDecemberBooks(server);
-        ASSERT_TRUE(session.Start());
-        w = static_cast<TfrmMainWindow*>(session.Main());
-        LoginDate = QDateTime(QDate(2027, 1, 5), QTime(0, 0));
-        UseServerDate = false;
+        start(QDate(2027, 1, 5));
         ClearAccountPeriodCache();
     }
     void TearDown() override
     {
-        seam::onAsk({});
+        MainWindowTest::TearDown();
         ClearAccountPeriodCache();
     }
-    testkit::TestServer server;
-    testkit::TempHome home;
-    testkit::FinanceFixture fx;
-    testkit::TContractSession session{server, home.path()};
-    TfrmMainWindow* w = nullptr;
 };
 
 } // namespace
 
 TEST_F(DecemberStatementForms, BothStatementsOpenWithTheYearsFiguresAndDecemberIsChosenByItsDates)
 {
-    for (const char* item : {"menu_qn_45", "menu_qn_46"}) {
-        QAction* a = w->ItemAction(QLatin1String(item));
-        ASSERT_TRUE(a) << item;
-        a->trigger();
-        QApplication::processEvents();
-    }
+    trigger("menu_qn_45");
+    trigger("menu_qn_46");
     const auto forms = openForms<TfrmQueryAccountSubject>(w);
     ASSERT_EQ(forms.size(), 2);
     TfrmQueryAccountSubject* s = forms[0]->Kind == QLatin1Char('S') ? forms[0] : forms[1];
