@@ -1,5 +1,8 @@
 #include "FinanceFixture.h"
 #include "BillStore.h"
+#include "LedgerStatements.h"
+#include "OpeningBooks.h"
+#include "PeriodClose.h"
 #include "Posting.h"
 #include "RetailStore.h"
 #include "TSqlLayer.h"
@@ -170,6 +173,20 @@ qint64 storeFinanceRetail(const QString& databaseFile, const FinanceFixture& fx,
     return id;
 }
 
+namespace {
+
+void addRecords(tarvo::Db& db)
+{
+    db.exec(QStringLiteral("INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00001', '00000', 0, 'C1', '甲客户'), "
+            "('00002', '00000', 0, 'S1', '乙供应商');"
+            "INSERT INTO AAAAAEO (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00001', '00000', 0, 'K1', '总仓');"
+            "INSERT INTO AAAAADG (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00001', '00000', 0, 'E1', '张三');"
+            "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, UnitName0, Standard) VALUES "
+            "('00001', '00000', 0, 'P-01', '钢笔', 0, '支', '黑色');"));
+}
+
+} // namespace
+
 FinanceFixture buildFinanceFixture(const QString& databaseFile)
 {
     FinanceFixture fx;
@@ -177,14 +194,8 @@ FinanceFixture buildFinanceFixture(const QString& databaseFile)
         tarvo::Db db;
         db.open(databaseFile, false);
         tsql::installFunctions(db.handle());
-        db.exec(QStringLiteral(
-            "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-            "INSERT INTO AAAAABY (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00001', '00000', 0, 'C1', '甲客户'), "
-            "('00002', '00000', 0, 'S1', '乙供应商');"
-            "INSERT INTO AAAAAEO (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00001', '00000', 0, 'K1', '总仓');"
-            "INSERT INTO AAAAADG (SelfID, ParentID, NodeSum, CodeName, LongName) VALUES ('00001', '00000', 0, 'E1', '张三');"
-            "INSERT INTO AAAAAFT (SelfID, ParentID, NodeSum, CodeName, LongName, CostingMode, UnitName0, Standard) VALUES "
-            "('00001', '00000', 0, 'P-01', '钢笔', 0, '支', '黑色');"));
+        db.exec(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"));
+        addRecords(db);
     }
     fx.purchase = postFinanceBill(databaseFile, fx, 112, QStringLiteral("2024-03-01"), QStringLiteral("JH-1"), fx.s1, {{10, 500}}, 100, 0);
     fx.sale = postFinanceBill(databaseFile, fx, 115, QStringLiteral("2024-03-05"), QStringLiteral("XS-1"), fx.c1, {{3, 300}}, 100, 10);
@@ -195,5 +206,34 @@ FinanceFixture buildFinanceFixture(const QString& databaseFile)
 }
 
 FinanceFixture buildFinanceFixture(const TestServer& server) { return buildFinanceFixture(server.databaseFile()); }
+
+FinanceFixture buildDecemberBooks(const TestServer& server)
+{
+    FinanceFixture fx;
+    const QString file = server.databaseFile();
+    {
+        tarvo::Db db;
+        db.open(file, false);
+        tsql::installFunctions(db.handle());
+        addRecords(db);
+        db.exec(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00) VALUES ('00001', '0000100003', 500), "
+                               "('00001', '0000500001', 500);"));
+        tarvo::Transaction tx(db);
+        if (tarvo::engine::openBooks(db, fx.company, QStringLiteral("2026-12-01"), 2026) != 0)
+            throw std::runtime_error("finance fixture: the books did not open");
+        tarvo::engine::setFiscalYear(db, 2026);
+        tx.commit();
+    }
+    fx.purchase = postFinanceBill(file, fx, 112, QStringLiteral("2026-12-03"), QStringLiteral("JH-12"), fx.s1, {{10, 7080}}, 0, 0);
+    fx.sale = postFinanceBill(file, fx, 115, QStringLiteral("2026-12-10"), QStringLiteral("XS-12"), fx.c1, {{2, 3056}}, 3056, 0);
+    tarvo::Db db;
+    db.open(file, false);
+    tsql::installFunctions(db.handle());
+    tarvo::Transaction tx(db);
+    if (tarvo::engine::closeMonth(db, QStringLiteral("12月"), QStringLiteral("2026-12-31")) != 0)
+        throw std::runtime_error("finance fixture: December did not close");
+    tx.commit();
+    return fx;
+}
 
 } // namespace testkit

@@ -25,6 +25,13 @@ struct FinanceFixture
 FinanceFixture buildFinanceFixture(const QString& databaseFile);
 FinanceFixture buildFinanceFixture(const TestServer& server);
 
+// The same records on books opened on 2026-12-01 in fiscal year 2026, with 500 in cash against
+// 500 of paid-in capital: 2026-12-03 JH-12 S1 sells us 10 x 708 on credit (7080 owed), 2026-12-10
+// XS-12 C1 buys 2 for 3056 in cash (their cost 1416); then December is closed (period 1, so the
+// current period is 2, January 2027). At its close: assets 9220 (cash 3556, stock 5664) =
+// liabilities 7080 + capital 500 + the year's profit 1640.
+FinanceFixture buildDecemberBooks(const TestServer& server);
+
 // A posted bill of `type` on `date` for `client`: goods rows (quantity, amount) of the ware at
 // the store, then a cash row (`paid`) and a discount row (`discount`) when not 0; `prepay` marks a
 // receipt or payment made in advance. The bill's id; throws when posting refuses it.

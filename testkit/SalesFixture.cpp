@@ -175,6 +175,21 @@ SeededMonth seedSalesMonth(const TestServer& server, const SalesFixture& fx, uns
             ++m.vouchers;
         }
     }
+    // The supplier's side: goods sent back, money paid on account, a voucher lowering what is owed.
+    if (postSalesBill(server, 113, day(29), fx.p, {{wares[pick(0, 2)], 1, double(pick(5, 20))}}, 0, 0, stores[pick(0, 1)]) <= 0)
+        throw std::runtime_error("seeded purchase return refused");
+    postFinanceBill(server.databaseFile(), money, 172, day(29), QStringLiteral("FK-S29"), fx.p, {}, pick(10, 80), 0);
+    const double off = pick(5, 30);
+    postFinanceVoucher(server.databaseFile(), money, day(30), QStringLiteral("PZ-S30"),
+                       {{QStringLiteral("0000200001"), fx.p, -off}, {QStringLiteral("000030000300003"), QString(), off}});
+    // The second company's month: the same partners and wares, figures of its own.
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName) VALUES ('%1', '00000', '分公司')").arg(m.company2));
+    FinanceFixture other = money;
+    other.company = m.company2;
+    other.ware = fx.w1;
+    postFinanceBill(server.databaseFile(), other, 112, day(3), QStringLiteral("JH-B3"), fx.p, {{20, double(20 * pick(5, 20))}}, 0, 0);
+    postFinanceBill(server.databaseFile(), other, 115, day(12), QStringLiteral("XS-B12"), fx.a, {{3, double(pick(40, 90))}}, 0, 0);
+    postFinanceBill(server.databaseFile(), other, 115, day(20), QStringLiteral("XS-B20"), fx.b, {{2, double(pick(40, 90))}}, 20, 0);
     return m;
 }
 

@@ -53,11 +53,14 @@ qint64 saveSalesDraft(const TestServer& server, int type, const QString& date, c
 // One seeded month of random business on top of the sales fixture (after addInvoicingAndTransfer,
 // so the second store exists), in September 2025, every bill over the wire or through the
 // posting engine: purchases into both stores, sales with gift rows, cash and discounts, returns,
-// red reversals, drafts, receipts on account and vouchers on the clients' receivables. The same
-// seed gives the same month.
+// red reversals, drafts, receipts on account and vouchers on the clients' receivables; on the
+// supplier's side a purchase return, a payment on account and a voucher on the payable; and the
+// same clients, supplier and wares in a second company ("00002", 分公司: a purchase on credit and
+// a sale to each client, one in part paid). The same seed gives the same month.
 struct SeededMonth
 {
     QString from = QStringLiteral("2025-09-01"), to = QStringLiteral("2025-09-30");
+    QString company2 = QStringLiteral("00002");
     int fiscalYear = 2025, period = 9;
     int sales = 0, gifts = 0, returns = 0, reversed = 0, drafts = 0, receipts = 0, vouchers = 0;
 };

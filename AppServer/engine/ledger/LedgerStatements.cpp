@@ -1,5 +1,6 @@
 #include "LedgerStatements.h"
 #include "CompanyScope.h"
+#include "FiscalCalendar.h"
 #include "Packet.h"
 #include <QDate>
 #include <QHash>
@@ -26,32 +27,6 @@ bool isDay(const QString& text)
 }
 
 QString dayAfter(const QString& day) { return QDate::fromString(day, Qt::ISODate).addDays(1).toString(Qt::ISODate); }
-
-QString monthFirst(int year, int m) { return QDate(year, m, 1).toString(Qt::ISODate); }
-QString monthLast(int year, int m)
-{
-    const QDate d(year, m, 1);
-    return d.addDays(d.daysInMonth() - 1).toString(Qt::ISODate);
-}
-
-// The stored dates of a period of the year, empty when it has none.
-QPair<QString, QString> storedPeriod(Db& db, int year, int period)
-{
-    const auto r = db.rows(QStringLiteral("SELECT trim(StartDate), trim(EndDate) FROM AAAAADF WHERE Closed = 0 AND FiscalYear = ? AND Period = ?"),
-                           {QString::number(year), period});
-    if (r.isEmpty())
-        return {};
-    return {r[0].value(0).toString().left(10), r[0].value(1).toString().left(10)};
-}
-
-// The dates a period stands for: its own, else its calendar month.
-QPair<QString, QString> periodDates(Db& db, int year, int period)
-{
-    QPair<QString, QString> p = storedPeriod(db, year, period);
-    if (!isDay(p.first) || !isDay(p.second))
-        p = {monthFirst(year, period), monthLast(year, period)};
-    return p;
-}
 
 // Amounts are summed as whole ten-thousandths, so a class is the exact sum of its subtree.
 qint64 units(double v) { return std::llround(v * 10000.0); }
@@ -201,16 +176,29 @@ void advanceFiscalYear(Db& db, int closedYear, const QString& firstDay)
                {QString::number(year), m, start.addMonths(m - 1).toString(Qt::ISODate), start.addMonths(m).addDays(-1).toString(Qt::ISODate)});
 }
 
-QString yearStartDay(Db& db, int year)
-{
-    const QString first = storedPeriod(db, year, 1).first;
-    return isDay(first) ? first : monthFirst(year, 1);
-}
+QString yearStartDay(Db& db, int year) { return yearPeriods(db, year)[0].first; }
 
 int accountPeriod(Db& db, int period, const QString& startDate, const QString& endDate, const QString& action, QByteArray* packet)
 {
     const QString year = QString::number(fiscalYear(db));
     const QString act = action.trimmed().toUpper();
+    if (act == QLatin1String("S") && booksCountPeriods(db)) {
+        // Opened books answer every period with the dates posting and the statements use for
+        // it, so the client never makes calendar months of its own over them.
+        if (period < 0 || period > 12)
+            return kLedgerBad;
+        const auto dates = yearPeriods(db, year.toInt());
+        using wire::FieldType;
+        wire::PacketWriter w({{QStringLiteral("Period"), FieldType::Integer, 0}, {QStringLiteral("StartDate"), FieldType::String, 10},
+                              {QStringLiteral("EndDate"), FieldType::String, 10}});
+        for (int m = period == 0 ? 1 : period; m <= (period == 0 ? 12 : period); ++m) {
+            w.integer(m);
+            w.text(dates[m - 1].first);
+            w.text(dates[m - 1].second);
+        }
+        *packet = w.finish();
+        return period == 0 ? 12 : 1;
+    }
     if (act == QLatin1String("S")) {
         if (period == 0) {
             *packet = db.packet(QStringLiteral("WITH RECURSIVE p(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM p WHERE n < 12) "

@@ -22,7 +22,7 @@ void setFiscalYear(Db& db, int year);
 // 1 January), when it has none, so posting in it finds its periods. A year closed on 31 December
 // gives the calendar months of the next.
 void advanceFiscalYear(Db& db, int closedYear, const QString& firstDay);
-// The first day of a fiscal year: its period 1's start date, else 1 January.
+// The first day of a fiscal year: its period 1's start date (FiscalCalendar.h).
 QString yearStartDay(Db& db, int year);
 
 // The periods of the current fiscal year. `action` "S" reads (period 0: one row per period 1..12
@@ -31,7 +31,8 @@ QString yearStartDay(Db& db, int year);
 // dates empty make a period without dates. -1 with nothing written: a period outside 1..12, "I"
 // of an existing period or "U" of a missing one, a date that is none, a start after its end, a
 // range overlapping another period's, a period of a closed month or year. Rows: Period,
-// StartDate, EndDate.
+// StartDate, EndDate. Once the books are opened on a start date, "S" answers every period with
+// the fiscal calendar's dates (FiscalCalendar.h), stored or not: 12 for period 0, else 1.
 int accountPeriod(Db& db, int period, const QString& startDate, const QString& endDate, const QString& action, QByteArray* packet);
 
 // The month-close marks of a fiscal year (MONTHNAME, StartDate, EndDate, PERIOD; a closed year's

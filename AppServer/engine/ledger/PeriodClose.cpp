@@ -1,4 +1,5 @@
 #include "PeriodClose.h"
+#include "LedgerStatements.h"
 #include <QDate>
 
 namespace tarvo::engine {
@@ -62,7 +63,7 @@ int closeMonth(Db& db, const QString& name, const QString& endDate)
         return closecode::kDatedBillAfter;
     const QString start = last.isEmpty() ? booksStart : QDate::fromString(last, QStringLiteral("yyyy-MM-dd")).addDays(1).toString(Qt::ISODate);
     db.run(QStringLiteral("INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed, MonthName) VALUES (?, ?, ?, ?, 1, ?)"),
-           {end.left(4), period, start, end, name.trimmed()});
+           {QString::number(fiscalYear(db)), period, start, end, name.trimmed()});
     setSetting(db, QStringLiteral("PERIOD"), QString::number(period + 1));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "BillNumbers.h"
 #include "BillIds.h"
 #include "Credentials.h"
+#include "FiscalCalendar.h"
 #include "LedgerBalances.h"
 #include "StockMoves.h"
 #include <QRandomGenerator>
@@ -70,7 +71,8 @@ void postCardReceipt(Db& db, const QString& operatorId, const QString& company, 
 {
     const qint64 id = nextBillId(db);
     const QString date = day(now);
-    const int month = now.date().month();
+    const FiscalPeriod fiscal = fiscalPeriodOf(db, date);
+    const int month = fiscal.period;
     const QString cardNo = db.scalar(QStringLiteral("SELECT CardNo FROM AAAAACW WHERE CardID = ?"), {cardId}).toString();
     // Numbered in the receipts' own series; a series without a format gets a dated one.
     const QString number = takeBillNumber(db, QString(), 171, now.date(), QStringLiteral("yyyymmdd[0000]"));
@@ -78,7 +80,7 @@ void postCardReceipt(Db& db, const QString& operatorId, const QString& company, 
                           "SumTo, Memo, AuditingMan, FiscalYear, Period) VALUES (?, 171, 2, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
            {id, date, number, client, company, cardId, amount, amount,
             (amount >= 0 ? QStringLiteral("会员卡充值：") : QStringLiteral("会员卡取款：")) + cardNo, operatorId,
-            now.date().year(), month});
+            fiscal.year, month});
     for (const auto& [account, partner] : {std::pair{kCash, QString()}, std::pair{kPreReceive, client}}) {
         const qint64 line = nextDetailId(db);
         db.run(QStringLiteral("INSERT INTO AAAAAAN (BillDetailID, BillID, BillType, Date, Period, AccountID, ClientID, SumTo, "

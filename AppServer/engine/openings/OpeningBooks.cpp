@@ -2,6 +2,7 @@
 #include "CompanyScope.h"
 #include "MasterDataChange.h"
 #include "OffBookOpening.h"
+#include "FiscalCalendar.h"
 #include "OpeningConsign.h"
 #include "PartnerStock.h"
 #include "PostingSteps.h"
@@ -79,7 +80,7 @@ void openPartnerHoldings(Db& db, const QString& company, const QString& date)
 
 } // namespace
 
-int openBooks(Db& db, const QString& company, const QString& date)
+int openBooks(Db& db, const QString& company, const QString& date, int fiscalYear)
 {
     if (db.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'INIOVER'")).toString().trimmed() == QLatin1String("1"))
         return -2;
@@ -122,6 +123,8 @@ int openBooks(Db& db, const QString& company, const QString& date)
                           "WHERE W.ClientID = AAAAABY.SelfID), PreReceiveSumTo = (SELECT COALESCE(SUM(PreReceiveSumTo), 0) FROM "
                           "AAAAABW W WHERE W.ClientID = AAAAABY.SelfID), PrePayableSumTo = (SELECT COALESCE(SUM(PrePayableSumTo), 0) "
                           "FROM AAAAABW W WHERE W.ClientID = AAAAABY.SelfID)"));
+    // The periods first: the opening bills carry the period of their day.
+    periodsFromOpening(db, date, fiscalYear);
     openPartnerHoldings(db, company, date.trimmed().left(10));
     openConsignBills(db, company, date.trimmed().left(10));
     openOffBookStock(db, company, date.trimmed().left(10));

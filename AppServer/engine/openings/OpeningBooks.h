@@ -18,7 +18,9 @@ namespace tarvo::engine {
 // goods in for repair and no store to put them in. The partners' opening records
 // (tv_partner_stock_init) become their holdings; the repair goods also repair lots of no value in
 // the store of setting BillDefStockID, else the first store.
-int openBooks(Db& db, const QString& company, const QString& date);
+// The fiscal year's open periods become the months from the date unless they hold it (`fiscalYear`
+// 0: the one set, else the date's).
+int openBooks(Db& db, const QString& company, const QString& date, int fiscalYear = 0);
 // Back to the opening state (no current stock, no partner holdings, no opening consignment bills):
 // -3 when a bill is posted; 0 done.
 int reopenOpening(Db& db);

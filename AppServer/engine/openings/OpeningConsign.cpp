@@ -1,6 +1,7 @@
 #include "OpeningConsign.h"
 #include "BillIds.h"
 #include "CompanyScope.h"
+#include "FiscalCalendar.h"
 #include "MasterData.h"
 #include "OpeningBooks.h"
 #include "PartnerStock.h"
@@ -91,7 +92,7 @@ SqlText openingConsignFigures(const QString& company, const QString& client, int
 
 void openConsignBills(Db& db, const QString& company, const QString& date)
 {
-    const QDate day = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    const FiscalPeriod fiscal = fiscalPeriodOf(db, date);
     PartnerStock partners(db);
     const auto groups = db.rows(QStringLiteral("SELECT DISTINCT CASE WHEN CompanyID = '' THEN ? ELSE CompanyID END, Kind, ClientID "
                                                "FROM tv_opening_consign WHERE Quantity <> 0 OR CostSumTo <> 0 ORDER BY 1, 2, 3"),
@@ -124,8 +125,7 @@ void openConsignBills(Db& db, const QString& company, const QString& date)
         db.run(QStringLiteral("INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, CompanyID, SumTo, OldAbolish, "
                               "Abolish, Memo, FiscalYear, Period) VALUES (?, ?, 2, ?, '期初', ?, ?, ?, 'F', 'F', ?, ?, ?)"),
                {billId, billType, date.left(10), client, co, roundAmount(total),
-                kind == 1 ? QStringLiteral("期初委托代销商品") : QStringLiteral("期初受托代销商品"), day.isValid() ? day.year() : 0,
-                day.isValid() ? day.month() : 1});
+                kind == 1 ? QStringLiteral("期初委托代销商品") : QStringLiteral("期初受托代销商品"), fiscal.year, fiscal.period});
         for (const QVariantList& r : rows) {
             const qint64 detail = nextDetailId(db);
             const QString ware = r.value(1).toString();

@@ -87,11 +87,7 @@ QString postedMemoTable(const QString& group)
 
 namespace posting {
 
-int monthOf(const QString& date)
-{
-    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.month() : 1;
-}
+int monthOf(Db& db, const QString& date) { return fiscalPeriodOf(db, date).period; }
 
 QString postedRowTable(const QString& group)
 {
@@ -262,10 +258,10 @@ namespace posting {
 
 int finishPost(Db& db, const BillActor& who, const Master& m, double total, bool bookCard)
 {
-    const int period = monthOf(m.date);
+    const FiscalPeriod period = fiscalPeriodOf(db, m.date);
     closePostedBill(db, m.id, m.billType, m.date, m.number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
-           {total, m.date.left(4).toInt(), period, m.id});
+           {total, period.year, period.period, m.id});
     // The member card of the bill: points, its accumulated sum, the free uses taken.
     if (const int c = bookCard ? bookCardOnPost(db, who.operatorId, m.id, QDateTime::currentDateTime()) : 0; c < 0)
         return c;
@@ -542,7 +538,7 @@ int checkStaffAndDepartment(Db& db, const QString& person, const QString& branch
 QList<double> bookEnteredMoney(Db& db, const EnteredMoneyBill& b)
 {
     QList<double> amounts;
-    const int period = monthOf(b.date);
+    const int period = monthOf(db, b.date);
     const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, SumTo FROM AAAAAAR WHERE BillID = ? "
                                                         "AND Orientation IN (1010, 1011) ORDER BY BillDetailID"),
@@ -721,7 +717,7 @@ PostOutcome postBillSteps(Db& db, const BillActor& who, qint64 billId, int flag5
         writePostedGoodsRow(db, rowTable, cols, m, r, sign, r.costingMode != 0 && goodsIn && !settles);
     // Rows taken from orders and lent bills deliver them.
     fulfilSources(db, m.id, 1);
-    const int period = monthOf(m.date);
+    const int period = monthOf(db, m.date);
     const QList<double> settled = bookEnteredMoney(db, {m.id, m.billType, m.date, m.client, m.person, m.branch, m.company});
 
     // The generated lines.

@@ -1,6 +1,7 @@
 #include "PostingMoney.h"
 #include "BillTypes.h"
 #include "DraftCopies.h"
+#include "FiscalCalendar.h"
 #include "Rounding.h"
 #include "StockMoves.h"
 #include <QDate>
@@ -185,7 +186,8 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
         return refuse(kUnequalMoney);
 
     // The entered rows are lines under their ids.
-    const int period = QDate::fromString(date.left(10), Qt::ISODate).isValid() ? QDate::fromString(date.left(10), Qt::ISODate).month() : 1;
+    const FiscalPeriod fiscal = fiscalPeriodOf(db, date);
+    const int period = fiscal.period;
     const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
     for (const MoneyRow& r : rows) {
         db.run(QStringLiteral("INSERT INTO AAAAAAN (%1) SELECT %1 FROM AAAAAAR WHERE BillDetailID = ?").arg(cols), {r.detailId});
@@ -220,7 +222,7 @@ PostOutcome postMoneyBill(Db& db, const BillActor& who, qint64 billId)
 
     closePostedBill(db, billId, type, date, number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, FiscalYear = ?, Period = ? WHERE BillID = ?"),
-           {date.left(4).toInt(), period, billId});
+           {fiscal.year, period, billId});
     return out;
 }
 
@@ -290,7 +292,8 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     // The rows become the lines under their ids, all at once, each written once with the bill's
     // type, date, company, period, maker and department; a line whose stored values need trimming
     // or rounding is set right after.
-    const int period = QDate::fromString(date.left(10), Qt::ISODate).isValid() ? QDate::fromString(date.left(10), Qt::ISODate).month() : 1;
+    const FiscalPeriod fiscal = fiscalPeriodOf(db, date);
+    const int period = fiscal.period;
     const QList<QPair<QString, QVariant>> fromBill{{QStringLiteral("BillType"), type},   {QStringLiteral("Date"), date},
                                                    {QStringLiteral("CompanyID"), company}, {QStringLiteral("Period"), period},
                                                    {QStringLiteral("PersonID"), person},  {QStringLiteral("BranchID"), branch}};
@@ -328,7 +331,7 @@ PostOutcome postVoucherBill(Db& db, const BillActor& who, qint64 billId)
     applyBillLines(db, company, period, billId);
     closePostedBill(db, billId, type, date, number);
     db.run(QStringLiteral("UPDATE AAAAABG SET Draft = 2, SumTo = ?, FiscalYear = ?, Period = ? WHERE BillID = ?"),
-           {roundAmount(debit), date.left(4).toInt(), period, billId});
+           {roundAmount(debit), fiscal.year, period, billId});
     return out;
 }
 

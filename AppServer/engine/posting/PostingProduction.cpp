@@ -90,7 +90,7 @@ PostOutcome postProduction(Db& db, const BillActor& who, const Master& m, const 
         // What the partner is charged: the tax-inclusive amounts of the second grid less the first.
         (r.orientation == 1002 ? taxIn : taxOut) += std::fabs(r.taxSumTo);
     }
-    const int period = monthOf(m.date);
+    const int period = monthOf(db, m.date);
     // An assembly settles no money: its money rows (none from the form) are not booked.
     if (m.billType == 135)
         money.clear();

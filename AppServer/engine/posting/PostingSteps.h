@@ -3,6 +3,7 @@
 // two-grid production and exchange bills (PostingProduction.cpp): reading the stored rows,
 // checking a goods row, building its movement, its serials, the posted row, the entered money
 // rows and the generated lines with every balance they change. Internal to the engine.
+#include "FiscalCalendar.h"
 #include "Posting.h"
 #include "StockMoves.h"
 #include <QHash>
@@ -57,7 +58,8 @@ struct Line
     qint64 detailId = 0;
 };
 
-int monthOf(const QString& date);
+// The accounting period of a day, as the fiscal calendar counts it.
+int monthOf(Db& db, const QString& date);
 QString postedRowTable(const QString& group);
 
 // The stored rows of the bill in id order: goods rows (a ware named) and entered money rows

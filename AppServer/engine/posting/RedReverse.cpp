@@ -3,6 +3,7 @@
 #include "SourceRows.h"
 #include "DraftCopies.h"
 #include "Posting.h"
+#include "PostingSteps.h"
 #include "PartnerStock.h"
 #include "StockChange.h"
 #include "StockMoves.h"
@@ -48,12 +49,6 @@ void copyRow(Db& db, const QString& table, const QString& key, const QVariant& k
     db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE %4 = ?")
                .arg(table, cols.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")), key),
            {keyValue});
-}
-
-int monthOf(const QString& date)
-{
-    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.month() : 1;
 }
 
 QString wareName(Db& db, const QString& ware)
@@ -212,7 +207,7 @@ ReverseOutcome bookOpposite(Db& db, const Bill& source, const Bill& target, QHas
     }
 
     // The lines, negated, and what they change.
-    const int month = monthOf(target.date);
+    const int month = posting::monthOf(db, target.date);
     for (const QVariantList& l : db.rows(QStringLiteral("SELECT BillDetailID FROM AAAAAAN WHERE BillID = ? ORDER BY BillDetailID"),
                                          {source.id})) {
         const qint64 from = l.value(0).toLongLong();

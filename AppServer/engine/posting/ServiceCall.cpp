@@ -31,12 +31,6 @@ bool isOpenServiceBill(Db& db, const BillActor& who, qint64 billId, QString* cli
     return true;
 }
 
-int monthOf(const QString& date)
-{
-    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.month() : 1;
-}
-
 } // namespace
 
 int saveServiceCallInfo(Db& db, const BillActor& who, qint64 billId, const QString& require, const QString& method,
@@ -74,7 +68,7 @@ int openServiceRows(Db& db, const BillActor& who, const QString& mode, qint64 bi
 
 double bookServiceCallEntries(Db& db, const ServiceCallBill& b)
 {
-    const int period = monthOf(b.date);
+    const int period = posting::monthOf(db, b.date);
     const QString cols = sharedColumnNames(db, QStringLiteral("AAAAAAR"), QStringLiteral("AAAAAAN")).join(QStringLiteral(", "));
     double received = 0, income = 0;
     for (const QVariantList& v : db.rows(QStringLiteral("SELECT BillDetailID, Orientation, AccountID, SumTo FROM AAAAAAR WHERE BillID = ? "

@@ -4,6 +4,7 @@
 #include "PartnerStock.h"
 #include "Posting.h"
 #include "PostingMoney.h"
+#include "PostingSteps.h"
 #include "ServiceCall.h"
 #include "SourceRows.h"
 #include "StockMoves.h"
@@ -340,12 +341,6 @@ LotKey lotOf(const StockChangeBill& b, const Row& r, const QString& store, const
     return k;
 }
 
-int monthOf(const QString& date)
-{
-    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d.isValid() ? d.month() : 1;
-}
-
 struct Line
 {
     QString account, client, ware;
@@ -361,7 +356,7 @@ void bookLines(Db& db, const StockChangeBill& b, const QList<Line>& all)
             lines << Line{l.account, l.client, l.ware, roundAmount(l.sumTo)};
     if (lines.isEmpty())
         return;
-    const int period = monthOf(b.date);
+    const int period = posting::monthOf(db, b.date);
     const qint64 first = nextDetailId(db);
     db.run(QStringLiteral("UPDATE tv_counter SET Value = ? WHERE Name = 'BillDetailID'"), {first + lines.size() - 1});
     // Each account's (and client's) balances move once for the bill, by the sum of its lines, as
@@ -905,7 +900,7 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
                                                             "AND Orientation IN (1010, 1011) GROUP BY AccountID, ClientID"),
                                              {b.id}))
-            applyLineBalance(db, b.company, monthOf(b.date), l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+            applyLineBalance(db, b.company, posting::monthOf(db, b.date), l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
     }
     bookLines(db, b, lines);
     out.total = roundAmount(total);

@@ -1,4 +1,5 @@
 #include "BusinessStats.h"
+#include "FiscalCalendar.h"
 #include "CompanyScope.h"
 #include "MasterData.h"
 #include "QueryTree.h"
@@ -510,20 +511,10 @@ int yearExpense(Db& db, const QString& company, const QString& mode, int year, Q
 {
     if (mode.trimmed().toUpper() != QLatin1String("YEAR") || year < 1900 || year > 9999 || !companyOk(company))
         return kBad;
-    // The months are the fiscal year's periods where the account set has them, else the calendar's.
+    // The months are the fiscal year's periods, as posting and the statements count them.
     QList<QPair<QString, QString>> months;
-    const auto periods = db.rows(QStringLiteral("SELECT Period, substr(StartDate, 1, 10), substr(EndDate, 1, 10) FROM AAAAADF WHERE "
-                                                "FiscalYear = ? AND Period BETWEEN 1 AND 12 ORDER BY Period"),
-                                 {QString::number(year)});
-    for (int mth = 1; mth <= 12; ++mth) {
-        QDate a(year, mth, 1), b = a.addMonths(1).addDays(-1);
-        for (const QVariantList& p : periods)
-            if (p.value(0).toInt() == mth && dayOf(p.value(1).toString()).isValid() && dayOf(p.value(2).toString()).isValid()) {
-                a = dayOf(p.value(1).toString());
-                b = dayOf(p.value(2).toString());
-            }
-        months << qMakePair(a.toString(Qt::ISODate), b.addDays(1).toString(Qt::ISODate));
-    }
+    for (const PeriodRange& p : yearPeriods(db, year))
+        months << qMakePair(p.first, QDate::fromString(p.second, Qt::ISODate).addDays(1).toString(Qt::ISODate));
     QStringList sums, names;
     QVariantList binds;
     for (int mth = 1; mth <= 12; ++mth) {

@@ -52,7 +52,7 @@ void openBooks(MethodCall& c)
 {
     Db& db = c.session.db();
     if (c.integer(4) == 1) {
-        const int code = engine::openBooks(db, c.text(1).trimmed(), c.text(3));
+        const int code = engine::openBooks(db, c.text(1).trimmed(), c.text(3), int(c.integer(2)));
         if (code == 0 && c.integer(2) > 0)
             engine::setFiscalYear(db, int(c.integer(2)));
         c.setResult(code);

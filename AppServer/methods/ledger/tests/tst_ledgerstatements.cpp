@@ -5,7 +5,9 @@
 // profit statement (income 200, expenditure 170, cost 100, discount 10, expenses 60) and the
 // balance sheet whose assets equal liabilities and equity; the cash and bank report with its
 // adjustments per company; the finance package's bill mapping; every refusal in one table, each
-// leaving the tables as they were; the rights each call needs.
+// leaving the tables as they were; the rights each call needs. Apart: books opened on 1 December
+// and December closed, whose periods, bills and statements count from the opening, in one company
+// and beside a second.
 #include "../../bills/tests/helper_bills.h"
 #include "FinanceFixture.h"
 #include "args/MethodArgs.h"
@@ -430,4 +432,95 @@ TEST_F(LedgerStatementsTest, TheClientStatementsOfTheseFormsRun)
     EXPECT_EQ(rows[0].value("feesumto").toDouble(), 30);
     server.sql(QStringLiteral("DROP TABLE AAAAAGE"));
     EXPECT_LT(c.result(disp::ExecSQL, {probe, -9}), 0);
+}
+
+// Books opened on 1 December with the fiscal year 2026, December closed: the year's periods run
+// from the opening a month each, every bill and line of December carries period 1, and the
+// statements read each period by its own dates.
+TEST(DecemberBooks, PeriodsRunFromTheOpeningAndTheStatementsReadThemByTheirDates)
+{
+    testkit::TestServer server;
+    const auto fx = testkit::buildDecemberBooks(server);
+    RawClient c(server.port());
+    c.openSet(server.accountSet());
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(DISTINCT FiscalYear || '/' || Period) FROM AAAAABG WHERE Draft = 2")).toString(),
+              QStringLiteral("2026/1"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT group_concat(DISTINCT Period) FROM AAAAAAN")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Value FROM AAAAAFH WHERE Name = 'PERIOD'")).toString(), QStringLiteral("2"));
+
+    ASSERT_EQ(c.result(disp::AccountPeriod, {kAdmin, kCo, 0, QString(), QString(), QStringLiteral("S"), -9}), 12);
+    const QString rows = calendar(rowsOf(c.fetch(QStringLiteral("QueryProvider"))));
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("1:2026-12-01~2026-12-31 2:2027-01-01~2027-01-31 3:2027-02-01~2027-02-28 ")))
+        << rows.toStdString();
+    EXPECT_TRUE(rows.endsWith(QStringLiteral(" 12:2027-11-01~2027-11-30"))) << rows.toStdString();
+    ASSERT_EQ(c.result(disp::QueryMonthCloseList, {kAdmin, kCo, 2026, -9}), 1);
+    const auto closes = rowsOf(c.fetch(QStringLiteral("SubProvider")));
+    EXPECT_EQ(closes.value(0).value("period").toInt(), 1);
+    EXPECT_EQ(closes.value(0).value("startdate").toString() + QLatin1Char('~') + closes.value(0).value("enddate").toString(),
+              QStringLiteral("2026-12-01~2026-12-31"));
+
+    // Code -> opening/range/year to the range's end.
+    auto statement = [&](const char* kind, int from, int to, const QString& company = kCo) {
+        EXPECT_EQ(c.result(disp::QueryAccountSubjects, {kAdmin, company, QLatin1String(kind), 5, QString(), QStringLiteral("2026"), 0, from, to,
+                                                        QString(), QString(), -9}),
+                  0);
+        QMap<QString, QString> out;
+        for (const QVariantMap& r : rowsOf(c.fetch(QStringLiteral("QueryProvider"))))
+            out.insert(r.value("codename").toString(),
+                       QStringLiteral("%1/%2/%3").arg(r.value("sumto00").toDouble()).arg(r.value("nowsumto").toDouble()).arg(r.value("endsumto").toDouble()));
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        int period;
+        const char *profit, *assets, *debts, *equity;
+    } cases[] = {
+        {"December, the month the books opened and closed", 1, "0/1640/1640", "500/8720/8720", "0/7080/7080", "500/1640/1640"},
+        {"January, the open month after the close", 2, "0/0/1640", "500/0/8720", "0/0/7080", "500/0/1640"},
+    };
+    for (const auto& k : cases) {
+        const auto s = statement("S", k.period, k.period);
+        // Income 3056 less the cost of sales 1416.
+        EXPECT_EQ(s.value("3").section(QLatin1Char('/'), 2).toDouble() - s.value("4").section(QLatin1Char('/'), 2).toDouble()
+                      - s.value("6").section(QLatin1Char('/'), 2).toDouble(),
+                  1640)
+            << k.what;
+        const auto t = statement("T", k.period, k.period);
+        EXPECT_EQ(t.value("502"), QLatin1String(k.profit)) << k.what;
+        EXPECT_EQ(t.value("1"), QLatin1String(k.assets)) << k.what;
+        EXPECT_EQ(t.value("2"), QLatin1String(k.debts)) << k.what;
+        EXPECT_EQ(t.value("5"), QLatin1String(k.equity)) << k.what;
+        EXPECT_EQ(t.value("103").section(QLatin1Char('/'), 2).toDouble() + 500, 3556) << k.what;
+        EXPECT_EQ(t.value("101").section(QLatin1Char('/'), 2).toDouble(), 5664) << k.what;
+    }
+
+    // January's bills carry period 2 of the year 2026, and January's statement shows them alone.
+    testkit::postFinanceBill(server.databaseFile(), fx, 115, QStringLiteral("2027-01-12"), QStringLiteral("XS-13"), fx.c1, {{1, 1000}}, 1000, 0);
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT FiscalYear || '/' || Period FROM AAAAABG WHERE Number = 'XS-13'")).toString(),
+              QStringLiteral("2026/2"));
+    EXPECT_EQ(statement("S", 2, 2).value("3"), QStringLiteral("0/1000/4056"));
+    EXPECT_EQ(statement("S", 1, 1).value("3"), QStringLiteral("0/3056/3056"));
+
+    // January goes on with money on account, a voucher raising C1's receivable against other
+    // income, and a second company's business: each company's statements stay its own and add up.
+    testkit::postFinanceBill(server.databaseFile(), fx, 171, QStringLiteral("2027-01-15"), QStringLiteral("SK-13"), fx.c1, {}, 200, 0);
+    testkit::postFinanceVoucher(server.databaseFile(), fx, QStringLiteral("2027-01-20"), QStringLiteral("PZ-13"),
+                                {{QStringLiteral("0000100005"), fx.c1, 50}, {QStringLiteral("000030000300003"), QString(), 50}});
+    server.sql(QStringLiteral("INSERT OR IGNORE INTO AAAAACD (SelfID, ParentID, LongName) VALUES ('00002', '00000', '分公司')"));
+    testkit::FinanceFixture other = fx;
+    other.company = QStringLiteral("00002");
+    testkit::postFinanceBill(server.databaseFile(), other, 112, QStringLiteral("2027-01-05"), QStringLiteral("JH-B1"), fx.s1, {{5, 500}}, 0, 0);
+    testkit::postFinanceBill(server.databaseFile(), other, 115, QStringLiteral("2027-01-22"), QStringLiteral("XS-B1"), fx.c1, {{1, 400}}, 400, 0);
+    EXPECT_EQ(statement("S", 2, 2).value("3"), QStringLiteral("0/1050/4106"));
+    EXPECT_EQ(statement("S", 2, 2, QStringLiteral("00002")).value("3"), QStringLiteral("0/400/400"));
+    for (const QString& company : {kCo, QStringLiteral("00002")}) {
+        const auto t = statement("T", 2, 2, company);
+        auto end = [&](const char* code) {
+            return t.value(QLatin1String(code)).section(QLatin1Char('/'), 0, 0).toDouble() + t.value(QLatin1String(code)).section(QLatin1Char('/'), 2).toDouble();
+        };
+        EXPECT_DOUBLE_EQ(end("1"), end("2") + end("5")) << company.toStdString() << ": assets are liabilities and equity";
+    }
+    const auto t = statement("T", 2, 2);
+    EXPECT_EQ(t.value("502"), QStringLiteral("0/342/1982")) << "December's 1640, then January's sale of 1000 at a cost of 708 and the voucher's 50";
 }

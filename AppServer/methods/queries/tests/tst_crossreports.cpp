@@ -74,6 +74,28 @@ protected:
         return cents(balance(QStringLiteral("Account"), month.to, account).second - balance(QStringLiteral("Account"), before, account).second);
     }
 
+    // The trading-partner statement of a partner from the first bill on to `end`: its lines,
+    // signed as the form reads them (a ware line by its quantity, a money line by its account),
+    // summed; -1e9 when the call fails.
+    double statementClosing(const QString& partner, const QString& end)
+    {
+        if (c.result(disp::QueryUninvoicedBills, {kAll, fx.company, partner, QStringLiteral("2025-01-01"), end, QStringLiteral("DoNotCare"), -9}) != 0)
+            return -1e9;
+        double closing = 0;
+        for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("SubProvider")))) {
+            const QString account = m.value(QStringLiteral("accountid")).toString();
+            const double t = m.value(QStringLiteral("taxsumto")).toDouble();
+            if (!m.value(QStringLiteral("plongname")).toString().isEmpty())
+                closing += m.value(QStringLiteral("quantity")).toDouble() >= 0 ? std::fabs(t) : -std::fabs(t);
+            else if (account == QLatin1String("0000100005") || account == QLatin1String("0000100011") || account == QLatin1String("0000200007")
+                     || account.startsWith(QLatin1String("00003")))
+                closing += t;
+            else
+                closing -= t;
+        }
+        return closing;
+    }
+
     testkit::TestServer server;
     RawClient c{server.port()};
     testkit::SalesFixture fx;
@@ -142,38 +164,31 @@ TEST_P(CrossReports, EachClientsReceivableIsItsBalanceItsAgeingAndItsAccount)
             aged += rows[0].value(QStringLiteral("sumto")).toDouble();
         }
         const double owed = cents(server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = '0000100005' "
-                                                               "AND ClientID = '%1' AND Date < '2025-10-01'")
-                                                    .arg(client))
+                                                               "AND ClientID = '%1' AND Date < '2025-10-01' AND CompanyID = '%2'")
+                                                    .arg(client, fx.company))
                                       .toDouble());
+        EXPECT_NE(owed, cents(server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = '0000100005' "
+                                                           "AND ClientID = '%1'")
+                                                .arg(client))
+                                  .toDouble()))
+            << client.toStdString() << ": the second company's sales leave it a receivable of its own";
         EXPECT_DOUBLE_EQ(cents(aged), owed) << client.toStdString() << ": the ageing brackets";
         EXPECT_DOUBLE_EQ(cents(balance(QStringLiteral("Client"), end, QString(), client).first), owed) << client.toStdString()
                                                                                                          << ": the balance at the day";
-        const double kept = server.scalar(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW WHERE ClientID = '%1'").arg(client))
+        const double kept = server.scalar(QStringLiteral("SELECT COALESCE(SUM(ReceiveSumTo), 0) FROM AAAAABW WHERE ClientID = '%1' AND "
+                                                         "CompanyID = '%2'")
+                                              .arg(client, fx.company))
                                 .toDouble();
         const double after = server.scalar(QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = '0000100005' AND "
-                                                          "ClientID = '%1' AND Date >= '2025-10-01'")
-                                               .arg(client))
+                                                          "ClientID = '%1' AND Date >= '2025-10-01' AND CompanyID = '%2'")
+                                               .arg(client, fx.company))
                                  .toDouble();
         EXPECT_DOUBLE_EQ(cents(kept - after), owed) << client.toStdString() << ": the partner's kept balance";
         // The trading-partner statement from the first bill on: its lines, signed as the form
         // reads them (a ware line by its quantity, a money line by its account), close on the
         // net receivable less the advance; a voucher's line of the client counts though the
         // voucher's header names no one.
-        ASSERT_EQ(c.result(disp::QueryUninvoicedBills, {kAll, fx.company, client, QStringLiteral("2025-01-01"), end,
-                                                        QStringLiteral("DoNotCare"), -9}),
-                  0);
-        double closing = 0;
-        for (const QVariantMap& m : rowsOf(c.fetch(QStringLiteral("SubProvider")))) {
-            const QString account = m.value(QStringLiteral("accountid")).toString();
-            const double t = m.value(QStringLiteral("taxsumto")).toDouble();
-            if (!m.value(QStringLiteral("plongname")).toString().isEmpty())
-                closing += m.value(QStringLiteral("quantity")).toDouble() >= 0 ? std::fabs(t) : -std::fabs(t);
-            else if (account == QLatin1String("0000100005") || account == QLatin1String("0000100011") || account == QLatin1String("0000200007")
-                     || account.startsWith(QLatin1String("00003")))
-                closing += t;
-            else
-                closing -= t;
-        }
+        const double closing = statementClosing(client, end);
         const auto a = c.call(disp::GetClientAccountBalance, {kAll, fx.company, QStringLiteral("Client"), QString(), QString(), client, QString(),
                                                               QString(), QString(), end, 0.0, 0.0, 0.0})
                            .answer;
@@ -181,6 +196,50 @@ TEST_P(CrossReports, EachClientsReceivableIsItsBalanceItsAgeingAndItsAccount)
         EXPECT_DOUBLE_EQ(cents(closing), cents(a.args[B::V1].toDouble() - a.args[B::V2].toDouble()))
             << client.toStdString() << ": the statement's closing";
     }
+}
+
+TEST_P(CrossReports, TheSuppliersPayableIsItsAgeingItsStatementItsBalanceAndItsAccount)
+{
+    const QString end = month.to, index = server.scalar(QStringLiteral("SELECT IndexID FROM AAAAABY WHERE SelfID = '%1'").arg(fx.p)).toString();
+    // Lines of an account of the supplier in a company up to a day (empty: all companies, every day).
+    auto lines = [&](const char* account, const QString& company, const QString& before) {
+        QString sql = QStringLiteral("SELECT COALESCE(SUM(SumTo), 0) FROM AAAAAAN WHERE AccountID = '%1' AND ClientID = '%2'")
+                          .arg(QLatin1String(account), fx.p);
+        if (!company.isEmpty())
+            sql += QStringLiteral(" AND CompanyID = '%1'").arg(company);
+        if (!before.isEmpty())
+            sql += QStringLiteral(" AND Date < '%1'").arg(before);
+        return cents(server.scalar(sql).toDouble());
+    };
+    const double owed = lines("0000200001", fx.company, QStringLiteral("2025-10-01"));
+    SCOPED_TRACE(testing::Message() << "seed " << GetParam() << ": owed " << owed);
+    EXPECT_GT(owed, 0);
+    EXPECT_GT(lines("0000200001", month.company2, QString()), 0) << "the second company owes the supplier too";
+
+    double aged = 0;
+    const std::pair<QString, QString> brackets[] = {
+        {QStringLiteral("2025-08-31"), end}, {QStringLiteral("1990-01-01"), QStringLiteral("2025-08-31")}, {QString(), QString()}};
+    for (const auto& [from, to] : brackets) {
+        const QList<QVariantMap> rows = answer(disp::QueryAgeingAmounts, {kAll, fx.company, from, to, index, 0, -9});
+        ASSERT_EQ(rows.size(), 1);
+        aged += rows[0].value(QStringLiteral("sumto")).toDouble();
+    }
+    EXPECT_DOUBLE_EQ(cents(aged), owed) << "the ageing brackets";
+
+    // The balance at the day nets what the supplier owes us against what we owe him.
+    const double net = lines("0000100005", fx.company, QStringLiteral("2025-10-01")) - owed;
+    const auto a = c.call(disp::GetClientAccountBalance, {kAll, fx.company, QStringLiteral("Client"), QString(), QString(), fx.p, QString(),
+                                                          QString(), QString(), end, 0.0, 0.0, 0.0})
+                       .answer;
+    namespace B = args::GetClientAccountBalance;
+    EXPECT_DOUBLE_EQ(cents(a.args[B::V1].toDouble()), net) << "the balance at the day";
+    const double kept = server.scalar(QStringLiteral("SELECT COALESCE(SUM(PayableSumTo), 0) FROM AAAAABW WHERE ClientID = '%1' AND CompanyID = '%2'")
+                                          .arg(fx.p, fx.company))
+                            .toDouble();
+    EXPECT_DOUBLE_EQ(cents(kept - (lines("0000200001", fx.company, QString()) - owed)), owed) << "the partner's kept balance";
+
+    // The statement from the first bill on closes on the same net, signed as the form reads it.
+    EXPECT_DOUBLE_EQ(cents(statementClosing(fx.p, end)), cents(a.args[B::V1].toDouble() - a.args[B::V2].toDouble())) << "the statement's closing";
 }
 
 TEST_P(CrossReports, TheStockPerWareIsTheStatusNowAtTodayAndTheLots)

@@ -10,7 +10,10 @@
 // monthly book information with March's eight bills; the finance package's subject mapping (a leaf
 // mapped and cleared, a group and an empty row refused, the interface switch reaching the session)
 // and its bill mappings (added, changed to "-", filtered by a group of bill types, deleted) from
-// their menus beside a second form, and both menus without the package's tables.
+// their menus beside a second form, and both menus without the package's tables. On books opened
+// on 1 December with December closed: both statements open on the period after the close with the
+// year's figures (9220 = 7080 + 500 + 1640), and December chosen in the month dialog reads by its
+// own dates.
 #include "BillFormContract.h"
 #include "ClientDataSet.h"
 #include "FinanceFixture.h"
@@ -70,18 +73,15 @@ void shoot(QWidget* w, const QString& name)
     w->grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(name));
 }
 
-class LedgerStatementForms : public ::testing::Test
+// The main window of a user logged in on a real server, on the business date given.
+class MainWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void start(const QDate& business)
     {
-        fx = testkit::buildFinanceFixture(server);
-        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2024'), ('PERIOD', '3') ON CONFLICT (Name) DO "
-                                  "UPDATE SET Value = excluded.Value;"));
-        testkit::addDepartmentExpenses(server.databaseFile(), fx);
         ASSERT_TRUE(session.Start());
         w = static_cast<TfrmMainWindow*>(session.Main());
-        LoginDate = QDateTime(QDate(2024, 3, 7), QTime(0, 0));
+        LoginDate = QDateTime(business, QTime(0, 0));
         UseServerDate = false;
     }
     void TearDown() override { seam::onAsk({}); }
@@ -98,6 +98,19 @@ protected:
     testkit::FinanceFixture fx;
     testkit::TContractSession session{server, home.path()};
     TfrmMainWindow* w = nullptr;
+};
+
+class LedgerStatementForms : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        fx = testkit::buildFinanceFixture(server);
+        server.sql(QStringLiteral("INSERT INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2024'), ('PERIOD', '3') ON CONFLICT (Name) DO "
+                                  "UPDATE SET Value = excluded.Value;"));
+        testkit::addDepartmentExpenses(server.databaseFile(), fx);
+        start(QDate(2024, 3, 7));
+    }
 };
 
 } // namespace
@@ -303,6 +316,72 @@ TEST_F(LedgerStatementForms, TheDepartmentMatricesFromTheirMenusPutEveryAmountUn
     EXPECT_EQ(profit->windowTitle(), QStringLiteral("部门利润分布表"));
     w->MdiArea()->tileSubWindows();
     shoot(w, QStringLiteral("ledger_department_matrices.png"));
+}
+
+namespace {
+
+// The books opened on 1 December 2026 with December closed (testkit::buildDecemberBooks), the
+// business date in January: the current period is 2.
+class DecemberStatementForms : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        fx = testkit::buildDecemberBooks(server);
+        start(QDate(2027, 1, 5));
+        ClearAccountPeriodCache();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        ClearAccountPeriodCache();
+    }
+};
+
+} // namespace
+
+TEST_F(DecemberStatementForms, BothStatementsOpenWithTheYearsFiguresAndDecemberIsChosenByItsDates)
+{
+    trigger("menu_qn_45");
+    trigger("menu_qn_46");
+    const auto forms = openForms<TfrmQueryAccountSubject>(w);
+    ASSERT_EQ(forms.size(), 2);
+    TfrmQueryAccountSubject* s = forms[0]->Kind == QLatin1Char('S') ? forms[0] : forms[1];
+    TfrmQueryAccountSubject* t = forms[0]->Kind == QLatin1Char('T') ? forms[0] : forms[1];
+    ASSERT_EQ(s->Kind, QLatin1Char('S'));
+    EXPECT_EQ(s->lblYear->text(), QStringLiteral("2026年"));
+    EXPECT_EQ(s->lblMonth->text(), QStringLiteral("2月")) << "the period after the closed one";
+    const int profit = rowOf(s->MainGrid, 2, QStringLiteral("【利润】"));
+    ASSERT_GT(profit, 0);
+    EXPECT_EQ(s->MainGrid->GetCellByColID(3, profit), QStringLiteral("0")) << "nothing booked in January";
+    EXPECT_EQ(s->MainGrid->GetCellByColID(4, profit), QStringLiteral("1640"));
+
+    const int totals = rowOf(t->MainGrid, 1, QStringLiteral("资产总计："));
+    ASSERT_GT(totals, 1);
+    EXPECT_EQ(t->MainGrid->GetCellByColID(2, totals), QStringLiteral("500"));
+    EXPECT_EQ(t->MainGrid->GetCellByColID(3, totals), QStringLiteral("9220"));
+    EXPECT_EQ(t->MainGrid->GetCellByColID(5, totals), QStringLiteral("500"));
+    EXPECT_EQ(t->MainGrid->GetCellByColID(6, totals), QStringLiteral("9220"));
+    const int debts = rowOf(t->MainGrid, 4, QStringLiteral("负债"));
+    ASSERT_GT(debts, 0);
+    EXPECT_EQ(t->MainGrid->GetCellByColID(6, debts), QStringLiteral("7080"));
+    w->MdiArea()->tileSubWindows();
+    shoot(w, QStringLiteral("ledger_december_opening.png"));
+
+    // December from the month dialog: its own dates title the statement, its month's figures.
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (auto* f = qobject_cast<TfrmSelectAccountMonth*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+            f->MainGrid1->SetRow(1);
+    });
+    seam::queueAnswer(true);
+    s->tbLogClick();
+    EXPECT_EQ(s->StartPeriod, 1);
+    EXPECT_EQ(s->StartText, QStringLiteral("2026-12-01"));
+    EXPECT_EQ(s->EndText, QStringLiteral("2026-12-31"));
+    EXPECT_TRUE(s->windowTitle().contains(QStringLiteral("【2026-12-01】至【2026-12-31】"))) << s->windowTitle().toStdString();
+    EXPECT_EQ(s->MainGrid->GetCellByColID(3, profit), QStringLiteral("1640"));
+    EXPECT_EQ(s->MainGrid->GetCellByColID(4, profit), QStringLiteral("1640"));
+    shoot(w, QStringLiteral("ledger_december_chosen.png"));
 }
 
 TEST_F(LedgerStatementForms, TheMonthlyBookListsEachMonthWithItsBills)
