@@ -1102,6 +1102,8 @@ void TfrmBillOrderForm::SetRowWare(const TBaseRecord& Picked, int Row)
     CurCol = MainGrid->GetCurColID();
     OldCellText = MainGrid->GetCellByColID(CurCol, Row);
     CalcRow(MainGrid, Rows, BillColPrice);
+    // The ware's name, specification and unit are shown whole.
+    MainGrid->WidenColumnsToCells(Row, Row);
 }
 
 bool TfrmBillOrderForm::CheckStockWarning(const QString& WareID, const QString& WareName)

@@ -1395,6 +1395,8 @@ void TfrmBillProduce::SetRowWare(const TBaseRecord& Ware, int Row)
     OldCellText = QStringLiteral("\x01");
     Modified = true;
     CalcRow(grid, Rows, BillColPrice);
+    // The ware's name, specification and unit are shown whole.
+    grid->WidenColumnsToCells(Row, Row);
 }
 
 void TfrmBillProduce::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)

@@ -679,6 +679,8 @@ void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Picked, int Row)
     CurRow = Row;
     CalcRow(MainGrid, Rows, BillColPrice);
     RefreshRowCost(Row);
+    // The ware's name, specification and unit are shown whole.
+    MainGrid->WidenColumnsToCells(Row, Row);
 }
 
 void TfrmBillSellBuy::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)

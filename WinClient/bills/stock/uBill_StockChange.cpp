@@ -1002,6 +1002,8 @@ void TfrmBillStockChange::SetRowWare(const TBaseRecord& Ware, int Row)
     Modified = true;
     CalcRow(MainGrid, Rows, BillColPrice);
     RefreshRowStock(Row);
+    // The ware's name, specification and unit are shown whole.
+    MainGrid->WidenColumnsToCells(Row, Row);
 }
 
 void TfrmBillStockChange::RefreshRowStock(int Row)

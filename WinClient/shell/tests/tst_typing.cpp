@@ -605,6 +605,14 @@ TEST_F(FirstDay, BuySellAtTheWaresPriceWithADiscountAndReadTheStock)
     type(sell->MainGrid, shop.boxedCode);
     key(sell->MainGrid, Qt::Key_Return);
     ASSERT_EQ(sell->Rows[1].WareID, shop.boxed);
+    // The ware's name, specification and unit are shown whole in the grid's font.
+    for (int col : {BillColName, BillColStandard, BillColUnit}) {
+        const int at = sell->MainGrid->IndexOfColID(col);
+        if (at < 0 || sell->MainGrid->ColWidths(at) <= 0)
+            continue;
+        const QString text = sell->MainGrid->GetCellByColID(col, 1);
+        EXPECT_GE(sell->MainGrid->ColWidths(at), sell->MainGrid->fontMetrics().horizontalAdvance(text)) << qPrintable(text);
+    }
     const double price = num(sell->MainGrid, BillColPrice, 1);
     EXPECT_GT(price, 0) << "the ware's price, with item 2 on";
     const int discountAt = sell->MainGrid->IndexOfColID(BillColDiscount);
