@@ -9,6 +9,7 @@
 #include "MasterDataFixture.h"
 #include "DemoShopFixture.h"
 #include "uQueryStockWare.h"
+#include "../../retail/tests/helper_retail.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBaseBillForm.h"
@@ -63,15 +64,15 @@ protected:
         server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));   // the books are open
     }
     void TearDown() override { EndProgramTest(); }
-    void logIn(TfrmMainWindow& w, const QString& user = QStringLiteral("系统管理员"))
+    void logIn(TfrmMainWindow& w, const QString& user = QStringLiteral("系统管理员"), const QString& password = QString())
     {
-        ShowLoginDialogProc = [this, user]() {
+        ShowLoginDialogProc = [this, user, password]() {
             TfrmLogin f;
             f.btnNextClick();
             f.SelectAccountSet(server.accountSet());
             f.btnNextClick();
             f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(user));
-            f.edtPassword->clear();
+            f.edtPassword->setText(password);
             f.btnNextClick();
             return f.result() == QDialog::Accepted;
         };
@@ -639,6 +640,45 @@ TEST_F(FirstDay, BuySellAtTheWaresPriceWithADiscountAndReadTheStock)
             shown = StrToFloatDef0(stock->MainGrid->Cells(c, r)) == left.toDouble();
     EXPECT_TRUE(shown) << qPrintable(left);
     shot(w, "firstday_stock");
+}
+
+// The cashier's first sale at the till: she logs in with the password made for her, opens the
+// till, which starts on the shop floor, the walk-in customer and cash, scans a bottle, takes the
+// money and keeps the sale (F10); the check-out popup shows what she took.
+TEST_F(FirstDay, TheCashierSellsAtTheTillForCash)
+{
+    TfrmMainWindow_RZ w;
+    WriteClientIni(QStringLiteral("RETAIL_CLIENTINFO_ID"), shop.walkIn, QStringLiteral("Retail") + server.accountSet());
+    WriteClientIni(QStringLiteral("RETAIL_Stockinfo_ID"), shop.shopStore, QStringLiteral("Retail") + server.accountSet());
+    logIn(w, QStringLiteral("王小丽"), QStringLiteral("till-pass-1"));
+    ASSERT_EQ(GetOperatorID(), shop.cashier);
+    const auto records = [this] { return server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(); };
+    const int before = records();
+    QStringList popup;
+    retail::MoneyBoxShownHook = [&](TfrmBillRetailMoneyBox* b) {
+        popup = QStringList{b->lblRealGather->text(), b->lblGather->text(), b->lblChange->text()};
+    };
+    const bool ran = retailtest::insideTill([&] { w.RunItem(QStringLiteral("menu_qn_299")); }, [&](TfrmBillRetail* f) {
+        EXPECT_EQ(f->StockID, shop.shopStore);
+        EXPECT_EQ(f->ClientID, shop.walkIn);
+        f->EditName->setFocus();
+        f->EditName->setText(shop.boxedCode);
+        QTest::keyClick(f->EditName, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f->lblFactSumTo->text().toDouble(), 2.00) << "the bottle's retail price";
+        f->money_edit->setFocus();
+        f->money_edit->setText(QStringLiteral("5"));
+        f->resize(1024, 768);
+        shot(*f, "firstday_till");
+        QTest::keyClick(f, Qt::Key_F10);
+        QCoreApplication::processEvents();
+        f->close();
+    });
+    retail::MoneyBoxShownHook = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(records(), before + 1) << "the sale kept once";
+    ASSERT_EQ(popup.size(), 3);
+    EXPECT_DOUBLE_EQ(popup[0].toDouble(), 2.00);
+    EXPECT_DOUBLE_EQ(popup[1].toDouble(), 5.00);
 }
 
 // The picker's row of buttons keeps its places when a search switches 增加 off for the rest of
