@@ -303,6 +303,8 @@ bool TfrmBaseQueryForm::FillGrid()
         ~Restore()
         {
             f->MainGrid->EndUpdate();
+            // The first page's names, dates and codes are shown whole.
+            f->MainGrid->WidenColumnsToCells(f->MainGrid->FixedRows(), f->MainGrid->FixedRows() + 40);
             f->setUpdatesEnabled(true);
             f->MainGrid->SetLeftCol(f->MainGrid->FixedCols());
         }
