@@ -141,7 +141,7 @@ int TfrmBaseQueryForm::ShowQuery(int Module, const QString& AFilterValue, const 
         if (!CanShow())
             return 1;
         if (LoadData()) {
-            FillGrid();
+            FillGridFitted();
         } else {
             if (QueryOptions & qoCloseOnFail)
                 close();
@@ -292,6 +292,13 @@ bool TfrmBaseQueryForm::LoadData()
     return true;
 }
 
+void TfrmBaseQueryForm::FillGridFitted()
+{
+    FillGrid();
+    // Whatever a form's own fill: the first page's names, dates and codes are shown whole.
+    MainGrid->WidenColumnsToCells(MainGrid->FixedRows(), MainGrid->FixedRows() + 40);
+}
+
 bool TfrmBaseQueryForm::FillGrid()
 {
     WaitCursor wait;
@@ -303,8 +310,6 @@ bool TfrmBaseQueryForm::FillGrid()
         ~Restore()
         {
             f->MainGrid->EndUpdate();
-            // The first page's names, dates and codes are shown whole.
-            f->MainGrid->WidenColumnsToCells(f->MainGrid->FixedRows(), f->MainGrid->FixedRows() + 40);
             f->setUpdatesEnabled(true);
             f->MainGrid->SetLeftCol(f->MainGrid->FixedCols());
         }
@@ -495,9 +500,9 @@ void TfrmBaseQueryForm::refreshAfterMove()
 {
     if (QueryOptions & qoReloadOnMove) {
         if (LoadData())
-            FillGrid();
+            FillGridFitted();
     } else {
-        FillGrid();
+        FillGridFitted();
     }
 }
 
@@ -767,7 +772,7 @@ void TfrmBaseQueryForm::tbListClick()
     if ((QueryOptions & qoReloadOnMove) && !LoadData())
         return;
     if (Opened)
-        FillGrid();
+        FillGridFitted();
     else
         TryApplyFilter();
 }
@@ -817,7 +822,7 @@ void TfrmBaseQueryForm::PopupUnitClick(int Tag)
     UnitIndex = Tag;
     for (QAction* a : PopupUnit->actions())
         a->setChecked(a->property("Tag").toInt() == Tag);
-    FillGrid();
+    FillGridFitted();
 }
 
 void TfrmBaseQueryForm::GetRowUnit(int Row, int K, QString& UnitName, double& UnitRate) const
@@ -857,7 +862,7 @@ void TfrmBaseQueryForm::PostRefresh()
 void TfrmBaseQueryForm::RefreshMessage()
 {
     if (LoadData())
-        FillGrid();
+        FillGridFitted();
 }
 
 bool TfrmBaseQueryForm::event(QEvent* e)

@@ -431,11 +431,9 @@ QStringList cutTexts(QWidget* window)
 
 } // namespace
 
-// Every window the menus open, on the demo shop's data: no text is cut where it is drawn.
-// Its list of cut texts is the work that remains: the work log, the partner, staff and ware lists,
-// the base salaries, the shelf-life and the collection queries size their columns before their
-// rows come; it runs by hand (--gtest_also_run_disabled_tests) until they size them after.
-TEST(Census, DISABLED_NoWindowOfTheMenusCutsAText)
+// Every window the menus open, on the demo shop's data: no label, field, column header or cell of
+// the first rows is cut where it is drawn.
+TEST(Census, NoWindowOfTheMenusCutsAText)
 {
     testkit::TempHome home;
     testkit::TestServer server;
