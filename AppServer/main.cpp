@@ -2,11 +2,16 @@
 #include "AccountSets.h"
 #include "BillAttachments.h"
 #include "Credentials.h"
+#include "DemoShop.h"
 #include "ProcessHeap.h"
+#include "TSqlLayer.h"
+#include "TarvoDb.h"
 #include "TarvoServer.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -27,7 +32,16 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("port"), QStringLiteral("TCP port (default 211)."), QStringLiteral("port"), QStringLiteral("211")});
     p.addOption({QStringLiteral("listen"), QStringLiteral("Address to listen on (default loopback only)."), QStringLiteral("address")});
     p.addOption({QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("dir"), QStringLiteral("data")});
-    p.addOption({QStringLiteral("create-demo"), QStringLiteral("Create an account set of this name and exit."), QStringLiteral("name")});
+    p.addOption({QStringLiteral("create-demo"),
+                 QStringLiteral("Create a demo account set of this name (a small shop with its first wares, partners and a cashier) "
+                                "and exit."),
+                 QStringLiteral("name")});
+    p.addOption({QStringLiteral("edition"),
+                 QStringLiteral("With --create-demo: \"standard\" (the default, a trading shop) or \"car-parts\" (a parts shop in the "
+                                "car-parts menus)."),
+                 QStringLiteral("edition"), QStringLiteral("standard")});
+    p.addOption({QStringLiteral("user"), QStringLiteral("With --set-password: the user id whose password is set (default 00000)."),
+                 QStringLiteral("id"), QStringLiteral("00000")});
     p.addOption({QStringLiteral("admin-credential-file"),
                  QStringLiteral("File of the administrator credential that creating and deleting account sets asks for "
                                 "(default: admin.credential in the data folder)."),
@@ -36,7 +50,8 @@ int main(int argc, char** argv)
                  QStringLiteral("Store the administrator credential for this user name, the password read from standard input, and exit."),
                  QStringLiteral("user")});
     p.addOption({QStringLiteral("set-password"),
-                 QStringLiteral("Give the administrator (00000) of this account set the password read from standard input, and exit."),
+                 QStringLiteral("Give the administrator (00000, or the user of --user) of this account set the password read from "
+                                "standard input, and exit."),
                  QStringLiteral("name")});
     p.addOption({QStringLiteral("max-connections"), QStringLiteral("Connections served at once (default 256); the next is refused."),
                  QStringLiteral("n")});
@@ -130,27 +145,56 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "TarvoServer: the password must have 1 to 25 characters\n");
             return 1;
         }
+        const QString user = p.value(QStringLiteral("user")).trimmed();
         try {
-            tarvo::credentials::set(cfg, name, QStringLiteral("00000"), password);
+            if (user != QLatin1String("00000")) {
+                tarvo::Db db;
+                db.open(tarvo::accountsets::filePath(cfg, name), false);
+                tsql::installFunctions(db.handle());
+                if (!db.scalar(QStringLiteral("SELECT 1 FROM AAAAACV WHERE PersonID = ?"), {user}).isValid()) {
+                    std::fprintf(stderr, "TarvoServer: %s has no user %s\n", qPrintable(name), qPrintable(user));
+                    return 1;
+                }
+            }
+            tarvo::credentials::set(cfg, name, user, password);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "TarvoServer: %s\n", e.what());
             return 1;
         }
-        std::printf("password of the administrator of %s stored\n", qPrintable(name));
+        std::printf("password of user %s of %s stored\n", qPrintable(user), qPrintable(name));
         return 0;
     }
 
     // The only way to a set whose administrator has no password yet: made on this machine, for
     // trying the program out (the network's CreateAccountSet always sets one).
+    // The cashier gets a password of its own, made here and shown once: no demo set shares one.
     if (p.isSet(QStringLiteral("create-demo"))) {
         const QString name = p.value(QStringLiteral("create-demo"));
+        const QString editionText = p.value(QStringLiteral("edition")).trimmed().toLower();
+        if (editionText != QLatin1String("standard") && editionText != QLatin1String("car-parts")) {
+            std::fprintf(stderr, "TarvoServer: --edition is standard or car-parts\n");
+            return 2;
+        }
+        const auto edition = editionText == QLatin1String("car-parts") ? tarvo::engine::DemoEdition::CarParts
+                                                                       : tarvo::engine::DemoEdition::Standard;
+        static const char kAlphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+        QString cashierPassword;
+        for (int i = 0; i < 10; ++i)
+            cashierPassword += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+        tarvo::engine::DemoShop shop;
         try {
-            tarvo::accountsets::create(cfg, name, QStringLiteral("演示账套"));
+            const QString today = QDate::currentDate().toString(Qt::ISODate);
+            tarvo::accountsets::create(
+                cfg, name, QStringLiteral("演示账套"), QString(),
+                [&](tarvo::Db& db) { shop = tarvo::engine::fillDemoShop(db, edition, today); }, {{shop.cashier, cashierPassword}});
         } catch (const std::exception& e) {
             std::fprintf(stderr, "TarvoServer: cannot create account set %s: %s\n", qPrintable(name), e.what());
             return 1;
         }
         std::printf("created account set %s in %s\n", qPrintable(name), qPrintable(cfg.dataDir));
+        std::printf("  administrator: 00000 (系统管理员), no password yet (set one with --set-password %s)\n", qPrintable(name));
+        std::printf("  cashier:       %s (王小丽), password %s (shown only now; --set-password %s --user %s sets another)\n",
+                    qPrintable(shop.cashierCode), qPrintable(cashierPassword), qPrintable(name), qPrintable(shop.cashier));
         return 0;
     }
 

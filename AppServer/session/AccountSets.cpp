@@ -466,7 +466,8 @@ QString nameOfId(const ServerConfig& cfg, qint64 id)
     return master.scalar(QStringLiteral("SELECT DBName FROM TarvoDataBaseMV WHERE ID = ?"), {id}).toString();
 }
 
-void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword)
+void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword,
+            const std::function<void(Db&)>& fill, const QList<QPair<QString, QString>>& userPasswords)
 {
     const QString file = prepareNew(cfg, name);
     const QString scratch = scratchPath(cfg, QStringLiteral("creating"));
@@ -476,6 +477,11 @@ void create(const ServerConfig& cfg, const QString& name, const QString& caption
         ownerOnly(scratch);
         tsql::installFunctions(db.handle());
         schema::applyAccountSet(db, true);
+        if (fill) {
+            Transaction t(db);
+            fill(db);
+            t.commit();
+        }
         faultPoint("create-building");
     } catch (...) {
         removeDbFiles(scratch);
@@ -485,6 +491,8 @@ void create(const ServerConfig& cfg, const QString& name, const QString& caption
     faultPoint("create-unregistered");
     if (!adminPassword.isEmpty())
         credentials::set(cfg, name, QStringLiteral("00000"), adminPassword);
+    for (const auto& [user, password] : userPasswords)
+        credentials::set(cfg, name, user, password);
     // Registered only once its file is complete, so a crash leaves no half-made set registered.
     registerSet(cfg, name, file, caption);
 }

@@ -2,7 +2,10 @@
 // The data folder: the master registry and one SQLite file per account set, the backup and demo
 // folders. Every name a client sends is checked here, so nothing is read or written outside them.
 #include "ServerConfig.h"
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <functional>
 #include <mutex>
 
 namespace tarvo {
@@ -49,8 +52,11 @@ QString nameOfId(const ServerConfig& cfg, qint64 id);
 // Creates a new account set with its schema and seeds and registers it. Throws DbError. The
 // file is built under a temporary name and registered last, so a crash leaves nothing
 // registered half-made. A non-empty adminPassword is the administrator's ("00000") password,
-// stored before the set is registered, so the set is never reachable without it.
-void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword = QString());
+// stored before the set is registered, so the set is never reachable without it. `fill` (when
+// given) writes the new set's first records before it is registered, in one transaction; the
+// passwords of `userPasswords` (user id, password) are stored with the administrator's.
+void create(const ServerConfig& cfg, const QString& name, const QString& caption, const QString& adminPassword = QString(),
+            const std::function<void(Db&)>& fill = {}, const QList<QPair<QString, QString>>& userPasswords = {});
 // Opens a registered account set for a session: upgrades its schema, attaches Master. Throws DbError.
 // The upgrade runs at the first opening after a server start, not at every opening.
 void open(const ServerConfig& cfg, const QString& name, Db& db);

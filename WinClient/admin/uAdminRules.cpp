@@ -84,7 +84,9 @@ QString RestoreResultMessage(int Result, const QString& FilePath)
     case -1: return QStringLiteral("备份文件名(%1)不存在！").arg(FilePath);
     case 0: return QStringLiteral("数据恢复成功，请确定退出！");
     case 3101:
-        return QStringLiteral("    其他用户正在使用该数据库，造成数据恢复失败，请确认全部用户%1都已退出，并且关闭\"企业管理器\"或\"查询分析器\"后重试！")
+        // The set is open (this session's own set counts): it is never replaced while in use.
+        return QStringLiteral("    其他用户正在使用该账套，造成数据恢复失败。%1请让全部用户都退出该账套（包括本机，可先\"更换账套\"登录其他账套）后重试，"
+                              "或者恢复为一个新的账套名称！")
             .arg(QStringLiteral("\r"));
     default: return QStringLiteral("恢复数据时发生未知错误，请与开发商联系解决！");
     }

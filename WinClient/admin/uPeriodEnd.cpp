@@ -158,6 +158,8 @@ void TfrmEditmonth_close::start_buttonClick()
 
 bool TfrmEditmonth_close::MonthCloseAllFile()
 {
+    // A day typed but not yet left counts: the edit reads its text before the date is taken.
+    DateTimePicker1->interpretText();
     const QDate end = DateTimePicker1->date();
     if (ServerConfigInt(QStringLiteral("PERIOD"), 1) == 1 && end.month() != 1
         && ShowMsg(QStringLiteral("提示"), QStringLiteral("你这是第一次做月结存，但是本月结束日期不是一月底。\r这样将造成实际月与会计月不相同，请确定是否强制结存！"),

@@ -759,21 +759,39 @@ void TStringExGridCore::AutoSizeCol(int ACol)
         header = before.size() > after.size() ? before : after;
     }
     const int headerWidth = TextWidth(header) + 4;
-    int count = 0;
+    // The widest cell in the grid's font: a Chinese character is twice a letter's width, so a
+    // count of characters would cut every Chinese name.
+    const int a = TextWidth(QStringLiteral("A"));
+    int widest = 0;
     for (int r = 1; r < RowCount(); ++r) {
-        int n;
         if (c->DataType != ftUnknown && c->DataType != ftString) {
             const double v = GetCellFloatByColName(c->ColName, r);
-            n = int(QString::number(qint64(std::trunc(v))).size()) + c->GetDataDec() + 4;
+            widest = qMax(widest, a * (int(QString::number(qint64(std::trunc(v))).size()) + c->GetDataDec() + 4));
         } else {
-            n = int(GetCells(ACol, r).size()) + 2;
+            widest = qMax(widest, TextWidth(GetCells(ACol, r)) + 2 * a);
         }
-        count = qMax(count, n);
     }
     if (ColWidths(ACol) == -1)
         return;
-    const int a = TextWidth(QStringLiteral("A"));
-    SetColWidths(ACol, headerWidth < a * count ? a * count - 3 : headerWidth + 4);
+    SetColWidths(ACol, headerWidth < widest ? widest - 3 : headerWidth + 4);
+}
+
+void TStringExGridCore::WidenColumnsToCells(int First, int Last, int MaxWidth)
+{
+    First = qMax(First, FixedRows());
+    Last = qMin(Last, RowCount() - 1);
+    for (int i = FixedCols(); i < ColCount() && i < GridCols()->Count(); ++i) {
+        const TGridCol* c = GridCols()->Items(i);
+        const TDataTypePro t = c->DataTypePro();
+        const bool text = t == dpString || t == dpCode || c->ControlType() == ctDate;
+        if (!text || ColWidths(i) <= 0)
+            continue;
+        int need = 0;
+        for (int r = First; r <= Last; ++r)
+            need = qMax(need, TextWidth(GetCells(i, r)) + 8);
+        if (need > ColWidths(i))
+            SetColWidths(i, qMin(need, qMax(MaxWidth, ColWidths(i))));
+    }
 }
 
 void TStringExGridCore::AutoFitColWidths()

@@ -124,6 +124,9 @@ public:
                      const std::vector<int>& FixedVisibles = {});
     void AutoSizeCol(int ACol) override;
     void AutoFitColWidths();
+    // Every shown text or date column as wide as the texts of rows First to Last need in the grid's
+    // font (never narrower than it is, at most MaxWidth): a name or a date is not cut.
+    void WidenColumnsToCells(int First, int Last, int MaxWidth = 480);
     // Text drawn in a data cell (number display, order numbers); writes the formatted
     // text of a non-zero number back into the cell.
     QString DisplayText(int ACol, int ARow);

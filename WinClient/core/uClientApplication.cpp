@@ -6,6 +6,8 @@
 #include "uSysHelpers.h"
 #include <QDebug>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QTranslator>
@@ -101,8 +103,25 @@ void InstallChineseStandardTexts()
     static QTranslator* installed = nullptr;
     if (installed || !QCoreApplication::instance())
         return;
+    // Qt's own Chinese texts (the calendar, the file and print dialogs, the edit menus) first; the
+    // texts below are asked before them and fill what an older package lacks.
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    else
+        delete qt;
     installed = new TChineseStandardTexts(QCoreApplication::instance());
     QCoreApplication::installTranslator(installed);
+}
+
+void UseChineseLocale()
+{
+    // Month and day names, the calendar's first day and Qt's own texts in Chinese; numbers keep
+    // '.' and no group separators, as every figure of the program is written and read.
+    QLocale zh(QLocale::Chinese, QLocale::China);
+    zh.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    QLocale::setDefault(zh);
 }
 
 TClientApplication::TClientApplication(int& argc, char** argv) : QApplication(argc, argv) {}

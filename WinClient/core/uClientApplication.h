@@ -22,5 +22,8 @@ void ReportUncaughtError(const std::exception_ptr& Error);
 // Qt's own standard buttons and dialogs (message boxes of Qt, button boxes, file dialogs) speak
 // Chinese: "确定", "取消", "是", "否" … Installed once; later calls do nothing.
 void InstallChineseStandardTexts();
+// The program's locale: Chinese (zh_CN) names and calendar, numbers written with '.' and no
+// group separators.
+void UseChineseLocale();
 // How many errors reached the event loop since the start (a test reads it).
 int UncaughtErrorCount();

@@ -141,7 +141,7 @@ int TfrmBaseQueryForm::ShowQuery(int Module, const QString& AFilterValue, const 
         if (!CanShow())
             return 1;
         if (LoadData()) {
-            FillGrid();
+            FillGridFitted();
         } else {
             if (QueryOptions & qoCloseOnFail)
                 close();
@@ -290,6 +290,13 @@ bool TfrmBaseQueryForm::LoadData()
 {
     MainGrid->ClearData();
     return true;
+}
+
+void TfrmBaseQueryForm::FillGridFitted()
+{
+    FillGrid();
+    // Whatever a form's own fill: the first page's names, dates and codes are shown whole.
+    MainGrid->WidenColumnsToCells(MainGrid->FixedRows(), MainGrid->FixedRows() + 40);
 }
 
 bool TfrmBaseQueryForm::FillGrid()
@@ -493,9 +500,9 @@ void TfrmBaseQueryForm::refreshAfterMove()
 {
     if (QueryOptions & qoReloadOnMove) {
         if (LoadData())
-            FillGrid();
+            FillGridFitted();
     } else {
-        FillGrid();
+        FillGridFitted();
     }
 }
 
@@ -765,7 +772,7 @@ void TfrmBaseQueryForm::tbListClick()
     if ((QueryOptions & qoReloadOnMove) && !LoadData())
         return;
     if (Opened)
-        FillGrid();
+        FillGridFitted();
     else
         TryApplyFilter();
 }
@@ -815,7 +822,7 @@ void TfrmBaseQueryForm::PopupUnitClick(int Tag)
     UnitIndex = Tag;
     for (QAction* a : PopupUnit->actions())
         a->setChecked(a->property("Tag").toInt() == Tag);
-    FillGrid();
+    FillGridFitted();
 }
 
 void TfrmBaseQueryForm::GetRowUnit(int Row, int K, QString& UnitName, double& UnitRate) const
@@ -855,7 +862,7 @@ void TfrmBaseQueryForm::PostRefresh()
 void TfrmBaseQueryForm::RefreshMessage()
 {
     if (LoadData())
-        FillGrid();
+        FillGridFitted();
 }
 
 bool TfrmBaseQueryForm::event(QEvent* e)

@@ -139,6 +139,8 @@ public:
     virtual bool LoadData();
     virtual bool TryApplyFilter();
     virtual bool FillGrid();
+    // FillGrid, then the columns widened to the first page's texts.
+    void FillGridFitted();
     virtual void TreeUp();
     virtual void TreeDown();
     virtual bool CanDrillDown();

@@ -1,4 +1,5 @@
 #include "uMessageForm.h"
+#include "uReadablePalette.h"
 #include "uHtmlHelp.h"
 #include "uMathPublic.h"
 #include "uShowMsg.h"
@@ -181,6 +182,7 @@ TfrmMessageForm::TfrmMessageForm(QWidget* Parent) : TfrmBaseForm(Parent)
 {
     setObjectName(QStringLiteral("frmMessageForm"));
     setWindowTitle(QStringLiteral("Form2"));
+    UsePlatformTextColours(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(357, 146);
     const QStyle::StandardPixmap pix[4] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxCritical,

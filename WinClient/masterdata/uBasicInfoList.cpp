@@ -592,6 +592,8 @@ bool TfrmBasicInfo::Reload()
     }
     LoadedCount = BasicDataSet->RecordCount();
     fillRows();
+    // The first page's names, dates and codes are shown whole.
+    MainGrid->WidenColumnsToCells(MainGrid->FixedRows(), MainGrid->FixedRows() + 40);
     return true;
 }
 

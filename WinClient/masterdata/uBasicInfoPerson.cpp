@@ -128,6 +128,8 @@ TfrmBasicInfoPerson::TfrmBasicInfoPerson(QWidget* Parent) : TfrmBaseEditForm(Par
         d->setCalendarPopup(true);
         d->setMinimumDate(kNoDate);
         d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+        // The picker's lowest date means "no date": it reads as blank, not as 1900.
+        d->setSpecialValueText(QStringLiteral("未填写"));
         d->setDate(kNoDate);
         place(new QLabel(label, page), d);
         return d;

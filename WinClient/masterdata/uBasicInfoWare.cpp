@@ -656,6 +656,7 @@ void TfrmBasicInfoWare::buildComboPage()
     ComboGrid->setObjectName(QStringLiteral("ComboGrid"));
     ComboGrid->Name = QStringLiteral("ComboGrid");
     ComboGrid->SetCreateLinkGrid(true);
+    ComboGrid->SetOptions(ComboGrid->Options() | goTabs);
     ComboGrid->InitColumns(7, {}, {QStringLiteral("行号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("数量"),
                                    QStringLiteral("单价"), QStringLiteral("金额"), QStringLiteral("备注")},
                            {40, 110, 180, 70, 80, 90, 160}, {}, {}, {0, 0, 0, 0, 0, 1, 0});
@@ -731,6 +732,8 @@ void TfrmBasicInfoWare::BuildUnitPriceGrid()
         }
     WarePriceGrid->LoadColLayout();
     WarePriceGrid->SetEditorMode(false);
+    // Tab walks the unit grid's cells; it does not jump to the record's code and name.
+    WarePriceGrid->SetOptions(WarePriceGrid->Options() | goTabs);
     WarePriceGrid->OnButtonClick = [this](QObject*) { pickUnit(QLatin1Char('0')); };
     WarePriceGrid->OnDblClick = [this] { pickUnit(QLatin1Char('0')); };
     watchGridKeys(WarePriceGrid);

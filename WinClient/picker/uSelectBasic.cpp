@@ -280,6 +280,14 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
         form->Inidata(Kind, mode, Filter, RootID, ContextID, options);
         form->Execute();
         failure = form->FFailure;
+        if (form->FNoMatch) {
+            form->BasicDataSet->Close();
+            if (useKept)
+                kept.busy = false;
+            ShowMsg(QStringLiteral("提示"), QStringLiteral("没有找到“%1”！").arg(Filter.trimmed()), QStringLiteral("myok"), QString(),
+                    QStringLiteral("info"));
+            return false;
+        }
         if (form->FAborted)
             throw EPickerAbort();
     } catch (const EPickerAbort&) {
@@ -309,6 +317,17 @@ bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& R
     if (useKept)
         kept.busy = false;
     return chosen;
+}
+
+bool SelectTyped(QChar Kind, const QString& Text, const QString& RootID, const QString& ContextID, int BillType, quint16 Options,
+                 TBaseArray& Selected, int SubMode, const QString& Context1, const QString& Context2, const QString& Context3)
+{
+    if (IsBlank(Text))
+        return SelectBasic(Kind, QLatin1Char(' '), Text, RootID, ContextID, BillType, Options, Selected, SubMode, Context1, Context2,
+                           Context3);
+    // '8': the direct lookup takes a code or a full name, the list then matches any field.
+    return SelectBasic(Kind, QLatin1Char('8'), Text.trimmed(), RootID, ContextID, BillType, quint16(Options | sbTyped), Selected, SubMode,
+                       Context1, Context2, Context3);
 }
 
 void InstallSelectBasic()

@@ -11,6 +11,13 @@
 bool SelectBasic(QChar Kind, QChar Mode, const QString& Filter, const QString& RootID, const QString& ContextID,
                  int BillType, quint16 Options, TBaseArray& Selected, int SubMode = 0, const QString& Context1 = {},
                  const QString& Context2 = {}, const QString& Context3 = {}, const QString& CompanyID = {});
+// The one way a typed code is looked up, in a bill's grid and its header: the text as a code or a
+// full name (a ware's also as a barcode, serial or batch number) that names one record fills it
+// at once; a text several records match opens the picker on those; a text nothing matches says
+// "没有找到" and returns false.
+bool SelectTyped(QChar Kind, const QString& Text, const QString& RootID, const QString& ContextID, int BillType, quint16 Options,
+                 TBaseArray& Selected, int SubMode = 0, const QString& Context1 = {}, const QString& Context2 = {},
+                 const QString& Context3 = {});
 // ' ' becomes '8' (configuration items 5 and 20 on), '1' (item 5 on) or '2'; other modes stay.
 QChar ResolveSelectMode(QChar Mode);
 void ResetSelectBasicCache();
@@ -33,6 +40,9 @@ enum : quint16 {
     sbWareClientType1 = 0x0400,
     sbAddFirst = 0x0800,
     sbStoreAsAdmin = 0x4000,
+    // A text the user typed: when no record matches it the picker does not open on every record,
+    // SelectBasic says "没有找到" and returns false.
+    sbTyped = 0x8000,
 };
 
 // ---- the kinds table

@@ -302,6 +302,7 @@ void TfrmSelectBasic::ResetRun()
     FKeyBuffer.clear();
     FFailure.clear();
     FAborted = false;
+    FNoMatch = false;
     FClearSelected = false;
     FDirectTried = false;
     FFindAsYouType = GetSysConfig(15);
@@ -533,6 +534,8 @@ bool TfrmSelectBasic::Execute()
     } else {
         LoadPickerData();
     }
+    if (FNoMatch)
+        return false;
     MainGrid->LoadColLayout();
     if (isOneOf(FKind, "ABCEFKOPW")) {
         // Without a saved width the tree takes a readable share of the window.
@@ -825,6 +828,32 @@ void TfrmSelectBasic::fillSlice(int Generation)
         QTimer::singleShot(0, this, [this, Generation] { fillSlice(Generation); });
     else
         MainGrid->SortOptions.CanSort = m_canSort;
+}
+
+void TfrmSelectBasic::HighlightTyped(const QString& Text)
+{
+    // Records and rows go one to one except for the grouped kinds; those keep the first row.
+    if (Text.trimmed().isEmpty() || !BasicDataSet->Active() || FKind == QLatin1Char('I') || FKind == QLatin1Char('L')
+        || FKind == QLatin1Char('S'))
+        return;
+    TField* code = BasicDataSet->FindField(QStringLiteral("CodeName"));
+    TField* name = BasicDataSet->FindField(QStringLiteral("LongName"));
+    if (!code || !name)
+        return;
+    // The first few thousand matches are looked through: a text that matches more is no code.
+    constexpr int kLooked = 5000;
+    QList<QPair<QString, QString>> rows;
+    const int keep = BasicDataSet->RecNo();
+    BasicDataSet->First();
+    for (int i = 0; i < kLooked && !BasicDataSet->Eof(); ++i, BasicDataSet->Next())
+        rows.append({code->AsString(), name->AsString()});
+    if (keep > 0)
+        BasicDataSet->SetRecNo(keep);
+    const int at = TypedMatchIndex(rows, Text) + 1;
+    if (at >= MainGrid->RowCount() - 1)
+        CompleteFill();
+    if (at < MainGrid->RowCount())
+        MainGrid->SetRow(at);
 }
 
 void TfrmSelectBasic::CompleteFill() const
@@ -1139,6 +1168,10 @@ void TfrmSelectBasic::LoadPickerData()
             QStringList texts(7);
             texts[slot] = FFilterText;
             FilterCall(kindP ? Root : FClassID, texts, false);
+            if ((FOptions & sbTyped) && BasicDataSet->IsEmpty() && !IsBlank(FFilterText)) {
+                FNoMatch = true;
+                return;
+            }
             if (BasicDataSet->IsEmpty() || IsBlank(FFilterText)) {
                 if (!GetSysConfig(131)) {
                     FMode = QLatin1Char('0');
@@ -1148,6 +1181,8 @@ void TfrmSelectBasic::LoadPickerData()
             }
         }
         FillPickerGrid();
+        if (FMode != QLatin1Char('0'))
+            HighlightTyped(FFilterText);
     }
     // After every kind.
     tbAdd->setVisible(true);
@@ -1580,6 +1615,7 @@ void TfrmSelectBasic::edtFiltrValueButtonClick()
             if (!FFindAsYouType && MainGrid->isVisible())
                 MainGrid->setFocus();
             MainGrid->SetRow(1);
+            HighlightTyped(panel ? edtFiltrValue->text() + edtFiltrValue1->text() : edtFiltrValue->text());
         }
         // Adding is over for the rest of the run after a search. The command is switched off, not
         // hidden: the row of buttons keeps its places (a hidden 增加 moved every button beside it).

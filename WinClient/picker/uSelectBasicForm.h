@@ -90,6 +90,8 @@ public:
     // A failure inside a user action: the run ended and SelectBasic reports it.
     QString FFailure;
     bool FAborted = false;
+    // A typed text (sbTyped) that nothing matched: the form was not shown.
+    bool FNoMatch = false;
     // The add editor path found nothing: the caller's array is emptied.
     bool FClearSelected = false;
     QString FPosName;
@@ -113,6 +115,8 @@ public:
     void FillPickerGrid();
     // Writes the rows the fill has not written yet (a long list is completed while idle).
     void CompleteFill() const;
+    // After a search for Text: the highlight on the row TypedMatchIndex names.
+    void HighlightTyped(const QString& Text);
     bool FillComplete() const;
     static constexpr int kFillAtOnce = 400;
     static constexpr int kFillSlice = 5000;

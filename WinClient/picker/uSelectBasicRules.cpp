@@ -260,6 +260,24 @@ bool PickerAddAllowed(QChar RunMode, bool Online, QChar Kind)
     return !(RunMode == QLatin1Char('j') && (Kind == QLatin1Char('G') || Kind == QLatin1Char('P')));
 }
 
+int TypedMatchIndex(const QList<QPair<QString, QString>>& Rows, const QString& Text)
+{
+    const QString t = Text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    int byName = -1, byPrefix = -1;
+    for (int i = 0; i < Rows.size(); ++i) {
+        const QString code = Rows[i].first.trimmed();
+        if (code.compare(t, Qt::CaseInsensitive) == 0)
+            return i;
+        if (byName < 0 && Rows[i].second.trimmed() == t)
+            byName = i;
+        if (byPrefix < 0 && code.startsWith(t, Qt::CaseInsensitive))
+            byPrefix = i;
+    }
+    return byName >= 0 ? byName : byPrefix >= 0 ? byPrefix : 0;
+}
+
 int FilterSlotOfMode(QChar Mode)
 {
     if (Mode == QLatin1Char('8'))

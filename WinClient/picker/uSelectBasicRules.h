@@ -4,6 +4,7 @@
 // accept, which table carries record rights, and the filter panel's height.
 #include <QChar>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <vector>
 
@@ -74,3 +75,7 @@ bool PickerAddAllowed(QChar RunMode, bool Online, QChar Kind);
 // The filter a search mode fills: '1'..'6' their own slot, '8' the quick search (0); -1 for a
 // mode that is no search ('0' and others: the level is listed).
 int FilterSlotOfMode(QChar Mode);
+// Where the highlight goes after a search for a typed text, whatever field was searched: the
+// record whose code is the text (letters in either case), else the one whose full name is it,
+// else the first whose code begins with it, else the first (0). Rows are (code, full name).
+int TypedMatchIndex(const QList<QPair<QString, QString>>& Rows, const QString& Text);

@@ -224,7 +224,9 @@ void TfrmBillRetail::buildWidgets()
 {
     const QString dark = QStringLiteral("#20232D");
     setStyleSheet(QStringLiteral(
-        "QDialog#frmBillRetail{background:#2B2F3A;} QLabel{color:#E8E8E8;} QLabel[role=\"caption\"]{color:#9AA3B5;}"
+        // Its light texts are for its own dark panels: the labels built here carry "till", so a
+        // message box or a dialog the till opens keeps its own readable colours.
+        "QDialog#frmBillRetail{background:#2B2F3A;} QLabel[till=\"true\"]{color:#E8E8E8;} QLabel[role=\"caption\"]{color:#9AA3B5;}"
         "QLabel[role=\"total\"]{color:#FFD34E;font-size:20px;font-weight:bold;}"
         "QLabel[role=\"big\"]{color:#5CFF8A;font-size:30px;font-weight:bold;}"
         "QToolBar{background:#1B1E26;spacing:2px;} QToolBar QToolButton{color:#E8E8E8;padding:4px 8px;font-size:14px;}"
@@ -515,7 +517,8 @@ void TfrmBillRetail::buildWidgets()
     MainGrid->OnSelectCell = [this](int, int ARow, bool&) {
         if (RowSelectEnabled && ARow >= 1 && ARow < int(Rows.size()))
             RowToEntry(ARow);
-    };
+    };    for (QLabel* l : findChildren<QLabel*>())
+        l->setProperty("till", true);
 }
 
 // =====================================================================================================

@@ -6,6 +6,7 @@
 // the operator's retail accounts lack its receiving account, and any wallet amount locks the bill
 // as the library's pay id does.
 #include "uBill_Retail.h"
+#include "uReadablePalette.h"
 #include "ClientDataSet.h"
 #include "PosDriver.h"
 #include "uAsk.h"
@@ -447,6 +448,7 @@ TfrmBillRetailMoneyBox::TfrmBillRetailMoneyBox(QWidget* Parent) : QDialog(Parent
 {
     setObjectName(QStringLiteral("frmBillRetailMoneyBox"));
     setWindowTitle(QStringLiteral("收款"));
+    UsePlatformTextColours(this);
     setModal(true);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScreen>
@@ -222,6 +223,36 @@ void TfrmMainWindow::FormCreate()
     setWindowState(Qt::WindowMaximized);
     // The till's customer display and cash drawer, and the scale when it is in use.
     RunOptionalEntryProc(QStringLiteral("CreatePosDevices"), {});
+}
+
+void TfrmMainWindow::SetEdition(bool CarRepair)
+{
+    if (m_model.CarRepair() == CarRepair)
+        return;
+    QList<QPointer<QMenu>> menus;
+    for (QMenu* m : std::as_const(m_menus))
+        menus << m;
+    menuBar()->clear();
+    for (const QPointer<QMenu>& m : menus)
+        delete m.data();   // a sub-menu goes with the menu above it
+    m_menus.clear();
+    qDeleteAll(m_actions);
+    m_actions.clear();
+    m_toolActions.clear();
+    for (QToolBar** bar : {&m_quickBar, &m_retailBar})
+        if (*bar) {
+            removeToolBar(*bar);
+            delete *bar;
+            *bar = nullptr;
+        }
+    m_model = TBarModel(CarRepair);
+    m_model.SetupModeMenus(RunMode);
+    m_model.SetupEditionMenus();
+    m_model.SetupMenuLook();
+    buildBars();
+    loadDesignMenus();
+    SyncBars();
+    layoutNavigatePage();
 }
 
 QMenu* TfrmMainWindow::buildMenu(const QString& Name, QWidget* Parent)
@@ -976,12 +1007,22 @@ TfrmMainWindow_RZ::TfrmMainWindow_RZ(QWidget* Parent) : TfrmMainWindow(true, Par
 {
     setObjectName(QStringLiteral("frmMainWindow_RZ"));
     FormCreate();
+    m_stdOpenBill = OpenBillProc;
+    m_stdOpenNewBill = OpenNewBillProc;
     if (OpenNewBill_RZ)
         OpenNewBillProc = OpenNewBill_RZ;
     if (OpenBill_RZ)
         OpenBillProc = OpenBill_RZ;
     // The rights pass of this window's own items runs with the inherited one (the model holds
     // both lists).
+}
+
+void TfrmMainWindow_RZ::AfterLoginStep()
+{
+    const bool standard = shellsvc::ServerConfig(QStringLiteral("ShopEdition")).trimmed() == QLatin1String("standard");
+    SetEdition(!standard);
+    OpenBillProc = standard ? m_stdOpenBill : (OpenBill_RZ ? OpenBill_RZ : m_stdOpenBill);
+    OpenNewBillProc = standard ? m_stdOpenNewBill : (OpenNewBill_RZ ? OpenNewBill_RZ : m_stdOpenNewBill);
 }
 
 void TfrmMainWindow_RZ::Timer1Timer()

@@ -5,6 +5,8 @@
 // TfrmMainWindow_RZ is the car-repair edition's window that the program creates.
 #include "uBarModel.h"
 #include "uBaseForm.h"
+#include "uBillDispatch.h"
+#include "uEntryProcs.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QTimer>
@@ -114,6 +116,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     virtual void AfterLoginStep() {}
     bool FormCloseQuery();
+    // The menus and tool bars built again for the standard or the car-parts edition (an account
+    // set says which it is kept in); nothing happens when they already are.
+    void SetEdition(bool CarRepair);
 
     TBarModel m_model;
 
@@ -163,6 +168,15 @@ class TfrmMainWindow_RZ : public TfrmMainWindow
 public:
     explicit TfrmMainWindow_RZ(QWidget* Parent = nullptr);
     void Timer1Timer() override;
+
+protected:
+    // The account set's edition: a set kept as the standard edition gets the standard menus and
+    // bill dispatcher, any other the car-parts ones.
+    void AfterLoginStep() override;
+
+private:
+    TOpenBillProc m_stdOpenBill;
+    decltype(OpenNewBillProc) m_stdOpenNewBill;
 };
 
 // The main window while it exists (the last one made); null before and after. The shell's

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     TClientApplication app(argc, argv);   // first: the identity reads the program's own path
     if (!InitBranding())
         return 1;
+    UseChineseLocale();
     QCoreApplication::setApplicationName(QStringLiteral("Merxdesk"));
     QStringList args = QCoreApplication::arguments();
     // Defaults for the login wizard: --home DIR, --server host[:port], --database NAME.

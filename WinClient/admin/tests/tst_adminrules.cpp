@@ -93,7 +93,10 @@ TEST(AdminRules, AnswersAndTheirTexts)
     EXPECT_EQ(MonthCloseReason(-21), u("一年只能结存12次！"));
     EXPECT_EQ(MonthCloseReason(-99), QString());
     EXPECT_EQ(RestoreResultMessage(-1, u("D:\\b\\x.DB")), u("备份文件名(D:\\b\\x.DB)不存在！"));
-    EXPECT_TRUE(RestoreResultMessage(3101, QString()).contains(u("确认全部用户\r都已退出")));
+    // What to do here: the users log out, or the copy becomes a new set; no tools of another database.
+    EXPECT_TRUE(RestoreResultMessage(3101, QString()).contains(u("\r请让全部用户都退出该账套")));
+    EXPECT_TRUE(RestoreResultMessage(3101, QString()).contains(u("恢复为一个新的账套名称")));
+    EXPECT_FALSE(RestoreResultMessage(3101, QString()).contains(u("企业管理器")));
     EXPECT_EQ(SafetyBackupMessage(TSafetyCaller::Upgrade, 0).Text, u("数据库备份成功！"));
     EXPECT_TRUE(SafetyBackupMessage(TSafetyCaller::YearEnd, 0).Text.isEmpty());
     EXPECT_EQ(SafetyBackupMessage(TSafetyCaller::Recalculation, -201).Icon, u("stop"));

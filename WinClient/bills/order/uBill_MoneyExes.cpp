@@ -938,8 +938,10 @@ bool TfrmBillMoneyExes::PickHeader(QLineEdit* Edit, bool FromEnter)
     } else {
         const bool prepay = kind == QLatin1Char('A') && cbxIsPrepare->isVisible() && cbxIsPrepare->isChecked();
         const QString root = Edit == account_edit ? ACCOUNT_CASH_BANK_ID : QStringLiteral("00000");
-        picked = SelectBasic(kind, QLatin1Char(' '), filter, root, QString(), BillType, FromEnter ? 1 : 5, chosen,
-                             GetBasicClassForBill(kind, BillType, prepay ? 1 : 0));
+        picked = filter.isEmpty() ? SelectBasic(kind, QLatin1Char(' '), filter, root, QString(), BillType, FromEnter ? 1 : 5, chosen,
+                                                GetBasicClassForBill(kind, BillType, prepay ? 1 : 0))
+                                  : SelectTyped(kind, filter, root, QString(), BillType, FromEnter ? 1 : 5, chosen,
+                                                GetBasicClassForBill(kind, BillType, prepay ? 1 : 0));
     }
     if (!picked || chosen.empty())
         return false;

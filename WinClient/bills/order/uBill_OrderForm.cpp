@@ -828,7 +828,10 @@ bool TfrmBillOrderForm::PickHeadEdit(QLineEdit* Edit, QChar Mode)
     const QString filter = Mode == QLatin1Char(' ') && Edit->text() == EnterText ? QString() : Edit->text().trimmed();
     const QString root = Edit == account_edit ? ACCOUNT_CASH_BANK_ID : QStringLiteral("00000");
     TBaseArray chosen;
-    if (!SelectBasic(kind, Edit == project_edit ? QLatin1Char('2') : Mode, filter, root, StockID, BillType, 7, chosen) || chosen.empty())
+    const bool typed = !filter.isEmpty() && Edit != project_edit && Edit->text() != EnterText;
+    if (!(typed ? SelectTyped(kind, filter, root, StockID, BillType, 7, chosen)
+                : SelectBasic(kind, Edit == project_edit ? QLatin1Char('2') : Mode, filter, root, StockID, BillType, 7, chosen))
+        || chosen.empty())
         return false;
     const TBaseRecord& rec = chosen.front();
     Modified = true;
@@ -1111,6 +1114,8 @@ void TfrmBillOrderForm::SetRowWare(const TBaseRecord& Picked, int Row)
     CurCol = MainGrid->GetCurColID();
     OldCellText = MainGrid->GetCellByColID(CurCol, Row);
     CalcRow(MainGrid, Rows, BillColPrice);
+    // The ware's name, specification and unit are shown whole.
+    MainGrid->WidenColumnsToCells(Row, Row);
 }
 
 bool TfrmBillOrderForm::CheckStockWarning(const QString& WareID, const QString& WareName)
@@ -1152,8 +1157,10 @@ void TfrmBillOrderForm::PickWaresIntoRows(QChar Kind, QChar PickMode, int Filter
     const QString store = Rows[size_t(row)].StockID.isEmpty() ? StockID : Rows[size_t(row)].StockID;
     TBaseArray chosen;
     const quint16 options = Kind == QLatin1Char('A') ? 0x827 : 0x27;
-    if (!SelectBasic(QLatin1Char('P'), PickMode, filter, QStringLiteral("00000"), store, BillType, options, chosen, 0, ClientID)
-        || chosen.empty())
+    const bool picked = filter.isEmpty()
+                            ? SelectBasic(QLatin1Char('P'), PickMode, filter, QStringLiteral("00000"), store, BillType, options, chosen, 0, ClientID)
+                            : SelectTyped(QLatin1Char('P'), filter, QStringLiteral("00000"), store, BillType, options, chosen, 0, ClientID);
+    if (!picked || chosen.empty())
         return;
     if (chosen.size() == 1) {
         const TBaseRecord& w = chosen.front();

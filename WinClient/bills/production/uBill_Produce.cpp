@@ -1092,9 +1092,11 @@ bool TfrmBillProduce::PickHeadEdit(QLineEdit* Edit, const QString& Filter)
         ok = SelectBasic(QLatin1Char('D'), QLatin1Char('2'), Filter, QStringLiteral("00000"), QString(), BillType,
                          quint16(PickerOptions | 5), chosen, 0);
     else
-        ok = SelectBasic(kind, QLatin1Char(' '), Filter, QStringLiteral("00000"),
-                         Edit == account_edit ? ACCOUNT_CASH_BANK_ID : QString(), BillType, quint16(1 | PickerOptions), chosen,
-                         GetBasicClassForBill(kind, BillType, 0));
+        ok = Filter.trimmed().isEmpty() ? SelectBasic(kind, QLatin1Char(' '), Filter, QStringLiteral("00000"),
+                                           Edit == account_edit ? ACCOUNT_CASH_BANK_ID : QString(), BillType, quint16(1 | PickerOptions),
+                                           chosen, GetBasicClassForBill(kind, BillType, 0))
+                             : SelectTyped(kind, Filter, QStringLiteral("00000"), Edit == account_edit ? ACCOUNT_CASH_BANK_ID : QString(),
+                                           BillType, quint16(1 | PickerOptions), chosen, GetBasicClassForBill(kind, BillType, 0));
     if (!ok || chosen.empty())
         return false;
     if (Edit == base_edit) {
@@ -1276,7 +1278,10 @@ bool TfrmBillProduce::PickWaresIntoRows(QChar Mode, QChar FilterKind, int Filter
     const QString store = !Rows[size_t(row)].StockID.isEmpty() ? Rows[size_t(row)].StockID : grid == MainGrid2 ? StockID2 : StockID;
     TBaseArray chosen;
     const quint16 options = quint16((Mode == QLatin1Char('A') ? 2087 : 39) | PickerOptions);
-    if (!SelectBasic(QLatin1Char('P'), FilterKind, filter, QString(), store, BillType, options, chosen, 0, ClientID) || chosen.empty()) {
+    const bool picked = filter.isEmpty() ? SelectBasic(QLatin1Char('P'), FilterKind, filter, QString(), store, BillType, options, chosen, 0,
+                                                       ClientID)
+                                         : SelectTyped(QLatin1Char('P'), filter, QString(), store, BillType, options, chosen, 0, ClientID);
+    if (!picked || chosen.empty()) {
         if (FilterColID > 0 && Rows[size_t(row)].WareID.isEmpty())
             grid->SetCellByColID(FilterColID, row, QString());
         return false;
@@ -1390,6 +1395,8 @@ void TfrmBillProduce::SetRowWare(const TBaseRecord& Ware, int Row)
     OldCellText = QStringLiteral("\x01");
     Modified = true;
     CalcRow(grid, Rows, BillColPrice);
+    // The ware's name, specification and unit are shown whole.
+    grid->WidenColumnsToCells(Row, Row);
 }
 
 void TfrmBillProduce::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)

@@ -679,6 +679,8 @@ void TfrmBillSellBuy::SetRowWare(const TBaseRecord& Picked, int Row)
     CurRow = Row;
     CalcRow(MainGrid, Rows, BillColPrice);
     RefreshRowCost(Row);
+    // The ware's name, specification and unit are shown whole.
+    MainGrid->WidenColumnsToCells(Row, Row);
 }
 
 void TfrmBillSellBuy::CalcRow(TStringExGrid* Grid, TBillRows& BillRows, int ColID)
@@ -819,7 +821,12 @@ bool TfrmBillSellBuy::PickHeader(QLineEdit* Edit)
     if (kind.isNull() || !CanEditHead)
         return false;
     TBaseArray chosen;
-    if (!SelectBasic(kind, QLatin1Char(' '), Edit->text().trimmed(), QStringLiteral("00000"), QString(), BillType, 0, chosen)
+    // A text typed over the name is looked up as typed codes are; a name already chosen opens the
+    // picker on it.
+    const QString text = Edit->text().trimmed();
+    const bool typed = !text.isEmpty() && idOf(Edit).isEmpty();
+    if (!(typed ? SelectTyped(kind, text, QStringLiteral("00000"), QString(), BillType, 0, chosen)
+                : SelectBasic(kind, QLatin1Char(' '), text, QStringLiteral("00000"), QString(), BillType, 0, chosen))
         || chosen.empty())
         return false;
     idOf(Edit) = chosen.front().SelfID;
@@ -843,7 +850,7 @@ bool TfrmBillSellBuy::PickRowWare(int Row, const QString& Typed)
     // is taken at once, several are listed with the text as the picker's filter. Several wares may
     // be marked there (Ctrl and Shift): each takes a row.
     const quint16 options = filter.isEmpty() ? quint16(sbAlways | 0x0002 | sbRestore | sbMulti) | PickerOptions
-                                             : quint16(sbMulti) | PickerOptions;
+                                             : quint16(sbMulti | sbTyped) | PickerOptions;
     if (!SelectBasic(QLatin1Char('P'), filter.isEmpty() ? QLatin1Char(' ') : QLatin1Char('8'), filter, QStringLiteral("00000"),
                      StockID, BillType, options, chosen)
         || chosen.empty())

@@ -772,8 +772,10 @@ bool TfrmBillStockChange::PickHeadEdit(QLineEdit* Edit, const QString& Filter)
         quint16 options = quint16(1 | PickerOptions);
         if (GetSysConfig(171) && (BillType == 136 || BillType == 222) && Edit == stock_edit)
             options |= 16384;
-        ok = SelectBasic(kind, QLatin1Char(' '), Filter, QStringLiteral("00000"), QString(), BillType, options, chosen,
-                         GetBasicClassForBill(kind, BillType, 0));
+        ok = Filter.trimmed().isEmpty() ? SelectBasic(kind, QLatin1Char(' '), Filter, QStringLiteral("00000"), QString(), BillType, options, chosen,
+                                           GetBasicClassForBill(kind, BillType, 0))
+                             : SelectTyped(kind, Filter, QStringLiteral("00000"), QString(), BillType, options, chosen,
+                                           GetBasicClassForBill(kind, BillType, 0));
     }
     if (!ok || chosen.empty())
         return false;
@@ -891,9 +893,12 @@ bool TfrmBillStockChange::PickWares(QChar Mode, QChar FilterKind, int FilterColI
     const QString store = WarePickerStore(BillType, Rows[size_t(row)].StockID, StockID, StockID2, SecondStoreShown());
     TBaseArray chosen;
     const quint16 options = quint16((Mode == QLatin1Char('A') ? 2087 : 39) | PickerOptions);
-    if (!SelectBasic(QLatin1Char('P'), FilterKind, filter, QString(), store, BillType, options, chosen,
-                     WarePickerSubMode(BillType), ClientID)
-        || chosen.empty()) {
+    // A typed code or name is looked up the one way every bill grid looks it up.
+    const bool picked = filter.isEmpty() ? SelectBasic(QLatin1Char('P'), FilterKind, filter, QString(), store, BillType, options, chosen,
+                                                       WarePickerSubMode(BillType), ClientID)
+                                         : SelectTyped(QLatin1Char('P'), filter, QString(), store, BillType, options, chosen,
+                                                       WarePickerSubMode(BillType), ClientID);
+    if (!picked || chosen.empty()) {
         // The typed text was a search, not a value of the row.
         if (FilterColID > 0 && Rows[size_t(row)].WareID.isEmpty())
             MainGrid->SetCellByColID(FilterColID, row, QString());
@@ -997,6 +1002,8 @@ void TfrmBillStockChange::SetRowWare(const TBaseRecord& Ware, int Row)
     Modified = true;
     CalcRow(MainGrid, Rows, BillColPrice);
     RefreshRowStock(Row);
+    // The ware's name, specification and unit are shown whole.
+    MainGrid->WidenColumnsToCells(Row, Row);
 }
 
 void TfrmBillStockChange::RefreshRowStock(int Row)

@@ -413,6 +413,16 @@ TEST(GridWidget, FittingAndSizingColumns)
     const int before = g->ColWidths(1);
     g->AutoSizeCol(1);
     EXPECT_GT(g->ColWidths(1), before);
+    // Measured in the grid's font, not counted in letters: the Chinese name is not cut.
+    EXPECT_GE(g->ColWidths(1), g->fontMetrics().horizontalAdvance(QStringLiteral("一个很长很长的商品名称用来测试列宽")));
+    // A row's texts widen their columns (never narrow them), up to the cap.
+    g->SetCellByColID(1, 3, QStringLiteral("农夫山泉天然饮用水550ml特惠装"));
+    const int fitted = g->ColWidths(1);
+    g->WidenColumnsToCells(3, 3, 2000);
+    EXPECT_GE(g->ColWidths(1), std::max(fitted, g->fontMetrics().horizontalAdvance(QStringLiteral("农夫山泉天然饮用水550ml特惠装"))));
+    g->SetColWidths(1, 40);
+    g->WidenColumnsToCells(3, 3, 100);
+    EXPECT_EQ(g->ColWidths(1), 100) << "at most the cap";
     int sized = -1;
     g->OnColumnSize = [&](int c) { sized = c; };
     g->SetColWidths(2, 90); // by code: no event, no layout change

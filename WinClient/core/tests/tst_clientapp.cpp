@@ -9,7 +9,10 @@
 #include "uClientApplication.h"
 #include "uSeams.h"
 #include "uSysHelpers.h"
+#include <QCalendarWidget>
+#include <QDate>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,3 +114,26 @@ TEST(ClientApplication, QtStandardButtonsSpeakChinese)
 
 // Under the client's own application object, as the program runs.
 QApplication* MakeTestApplication(int& argc, char** argv) { return new TClientApplication(argc, argv); }
+
+// The program speaks Chinese in Qt's own widgets too: the calendar's months and days, the
+// standard dialogs' texts from Qt's translations; numbers keep '.' and no group separators.
+TEST(ClientApp, TheCalendarAndQtsOwnTextsAreChinese)
+{
+    const QLocale before;
+    UseChineseLocale();
+    InstallChineseStandardTexts();
+    const QLocale zh;
+    EXPECT_EQ(zh.name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(zh.monthName(12), QStringLiteral("十二月"));
+    EXPECT_EQ(zh.dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    EXPECT_EQ(zh.toString(1234567.5, 'f', 2), QStringLiteral("1234567.50"));
+    EXPECT_DOUBLE_EQ(zh.toDouble(QStringLiteral("1234.5")), 1234.5);
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 12, 28));
+    EXPECT_EQ(calendar.locale().monthName(calendar.monthShown()), QStringLiteral("十二月"));
+    EXPECT_EQ(calendar.locale().name(), QStringLiteral("zh_CN"));
+    // Qt's own texts come from its translations (the package the install script names).
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    EXPECT_NE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Print"));
+    QLocale::setDefault(before);
+}

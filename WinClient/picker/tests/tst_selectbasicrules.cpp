@@ -179,3 +179,31 @@ TEST(SelectBasicRules, LookupsCallsAndRecordRights)
 }
 
 } // namespace
+
+// After a search the highlight goes to the record the text names, not to the first row: a full
+// name holding another partner's code comes first in the list of a name search.
+TEST(SelectBasicRules, TheHighlightFollowsTheTypedCode)
+{
+    using Rows = QList<QPair<QString, QString>>;
+    const Rows partners{{QStringLiteral("K01"), QStringLiteral("G01号仓配送中心")}, {QStringLiteral("G010"), QStringLiteral("光明超市")},
+                        {QStringLiteral("g01"), QStringLiteral("城东食品批发部")}, {QStringLiteral("G02"), QStringLiteral("G01")}};
+    struct Case
+    {
+        const char* text;
+        int row;
+    } cases[] = {
+        {"G01", 2},        // the code, in either case, before a name that holds it
+        {" G01 ", 2},      // as typed, with blanks
+        {"光明超市", 1},   // a full name
+        {"G0", 1},         // a code begun
+        {"K0", 0},
+        {"乙", 0},         // nothing named: the first row
+        {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypedMatchIndex(partners, QString::fromUtf8(c.text)), c.row) << c.text;
+    EXPECT_EQ(TypedMatchIndex(Rows{{QStringLiteral("A1"), QStringLiteral("G01")}, {QStringLiteral("B1"), QStringLiteral("x")}},
+                              QStringLiteral("G01")),
+              0)
+        << "a full name that is the text";
+}

@@ -1,3 +1,4 @@
+#include "uReadablePalette.h"
 #include "uEditSalaryProjectDefine.h"
 #include "ClientDataSet.h"
 #include "Dispatch.h"
@@ -242,6 +243,7 @@ void TfrmEditSalaryProjectDefine::setMemoEditable(bool On)
     QPalette p = memDefine->palette();
     p.setColor(QPalette::Base, On ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0));
     memDefine->setPalette(p);
+    KeepTextReadable(memDefine);
 }
 
 void TfrmEditSalaryProjectDefine::SetBlock(bool Open)

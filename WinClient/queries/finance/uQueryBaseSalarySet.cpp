@@ -173,6 +173,8 @@ void TfrmQueryBaseSalarySet::ShowLevel(const QString& NodeID, bool ListMode)
     }
     MainGrid->SetRowCount(std::max(28, n + 1));
     MainGrid->EndUpdate();
+    // The first page's names, dates and codes are shown whole.
+    MainGrid->WidenColumnsToCells(MainGrid->FixedRows(), MainGrid->FixedRows() + 40);
     Levels.Node = NodeID;
     Levels.ListMode = ListMode;
     tbList->setEnabled(n > 0 || ListMode);

@@ -111,6 +111,8 @@ void TfrmQueryComeClientReceiveAnalyse::FillFrom(const QString& P)
     }
     MainGrid->SetRowCount(std::max(28, n + (Receivables ? 2 : 3)));
     MainGrid->EndUpdate();
+    // The first page's names, dates and codes are shown whole.
+    MainGrid->WidenColumnsToCells(MainGrid->FixedRows(), MainGrid->FixedRows() + 40);
     CurrentParent = ListMode ? QStringLiteral("00000") : P;
 }
 

@@ -194,6 +194,8 @@ bool TfrmQueryWareGoodMassDate::TryApplyFilter()
     if (!CheckRight(529, 1, false))
         MaskGridColumn(*MainGrid, cPrice, 1);
     MainGrid->EndUpdate();
+    // The first page's names, dates and codes are shown whole.
+    MainGrid->WidenColumnsToCells(MainGrid->FixedRows(), MainGrid->FixedRows() + 40);
     return row > 0;
 }
 

@@ -21,6 +21,8 @@ struct Lines {
     add(0, QLatin1String(kDocType));
     add(0, QStringLiteral("<HTML>"));
     add(0, QStringLiteral("<HEAD>"));
+    // The pages are written in GBK: a browser is told so, or it reads the Chinese as garbage.
+    add(1, QStringLiteral("<META http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">"));
     add(1, QStringLiteral("<TITLE>"));
     add(2, TkevHTMLWriter::Escape(title));
     add(1, QStringLiteral("</TITLE>"));

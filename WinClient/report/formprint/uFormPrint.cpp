@@ -544,7 +544,7 @@ namespace {
 // takes up what the label leaves of an equal share. When that leaves a field too narrow, the
 // fields share the room the labels leave; when even the labels do not fit, every cell shrinks in
 // proportion, so that no cell runs past the right edge of the page.
-QList<int> headerWidths(const QList<int>& labelWidths, int printable)
+QList<int> evenHeaderWidths(const QList<int>& labelWidths, int printable)
 {
     const int n = int(labelWidths.size());
     constexpr int kMinField = 36;
@@ -593,6 +593,33 @@ QList<int> headerWidths(const QList<int>& labelWidths, int printable)
     }
     if (n > 0)
         w.last() = std::max(10, w.last() + printable - used);
+    return w;
+}
+
+// The widths of a row of labels and fields: as evenHeaderWidths, then every field narrower than
+// its value (fieldLeast, measured in its font) takes what it lacks from the cells that have room
+// above their own least, the roomiest first, so a date or a bill number is never cut while the
+// line has the room.
+QList<int> headerWidths(const QList<int>& labelWidths, int printable, const QList<int>& fieldLeast)
+{
+    QList<int> w = evenHeaderWidths(labelWidths, printable);
+    const int n = int(w.size());
+    auto least = [&](int i) { return labelWidths[i] > 0 ? labelWidths[i] : std::max(36, fieldLeast.value(i)); };
+    for (int i = 0; i < n; ++i) {
+        int short_ = least(i) - w[i];
+        while (short_ > 0) {
+            int donor = -1;
+            for (int j = 0; j < n; ++j)
+                if (j != i && w[j] - least(j) > 0 && (donor < 0 || w[j] - least(j) > w[donor] - least(donor)))
+                    donor = j;
+            if (donor < 0)
+                break;
+            const int give = std::min(short_, w[donor] - least(donor));
+            w[donor] -= give;
+            w[i] += give;
+            short_ -= give;
+        }
+    }
     return w;
 }
 
@@ -726,23 +753,28 @@ void BuildFormTemplate(TLxReport& report, QWidget* form, TFormMode mode)
         std::stable_sort(row.begin(), row.end(), [](const LayoutItem& a, const LayoutItem& b) { return a.Pos.x() < b.Pos.x(); });
         auto* grid = dynamic_cast<TStringExGridCore*>(row.front().W);
         if (!grid) {
-            QList<int> labelWidths;
+            QList<int> labelWidths, fieldLeast;
             QStringList texts;
             QList<TLxLogFont> fonts;
             for (const LayoutItem& it : row) {
                 if (isField(it.W)) {
                     texts << QStringLiteral("=主项数据.") + mainFieldName(it.W, form);
                     labelWidths << 0;
+                    // What the field holds now, in its own font: a date, a bill number (a long memo
+                    // asks no more than a third of the line; it wraps).
+                    const int value = QFontMetrics(logFont(it.W->font()).ToQFont()).horizontalAdvance(controlText(it.W).simplified()) + 12;
+                    fieldLeast << std::min(value, printable / 3);
                 } else {
                     const QString cap = qobject_cast<QLabel*>(it.W)->text();
                     texts << cap;
                     // Six pixels a byte fits a 9-point face; a larger label font needs its own width.
                     const int measured = QFontMetrics(logFont(it.W->font()).ToQFont()).horizontalAdvance(cap) + 12;
                     labelWidths << std::max(6 * int(EncodeGbk(cap).size()) + 12, measured);
+                    fieldLeast << 0;
                 }
                 fonts << logFont(it.W->font());
             }
-            TLxReportLine* l = widthLine(report, headerWidths(labelWidths, printable));
+            TLxReportLine* l = widthLine(report, headerWidths(labelWidths, printable, fieldLeast));
             for (int i = 0; i < texts.size(); ++i)
                 fill(l->Cells[size_t(i)], texts[i], fonts[i], fieldBorder);
             continue;

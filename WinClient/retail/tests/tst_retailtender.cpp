@@ -40,6 +40,8 @@
 #include "../../members/tests/helper_cardsim.h"
 #include "uRetailConfigRules.h"
 #include "uRetailJournal.h"
+#include "uMessageForm.h"
+#include "uReadablePalette.h"
 #include "uSeams.h"
 #include "uServerConfig.h"
 #include "uStringExGrid.h"
@@ -322,6 +324,62 @@ TEST_F(RetailTender, ThePayGridSplitsTheNetReceiptAndStoresEachTender)
     ShowRetailMoneyBox(118, QStringLiteral("116"), QStringLiteral("116"), QStringLiteral("0"));
     EXPECT_EQ(prompt.value(0), QStringLiteral("实　付："));
     EXPECT_EQ(prompt.value(2), QStringLiteral("付　款："));
+}
+
+namespace {
+
+// The contrast of a label's text as drawn in its window: the pixel farthest from the label's
+// commonest colour (its background) against that background.
+double drawnContrast(QWidget* Window, QWidget* Label)
+{
+    const QImage img = Window->grab(QRect(Label->mapTo(Window, QPoint(0, 0)), Label->size())).toImage();
+    QHash<QRgb, int> count;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++count[img.pixel(x, y)];
+    QRgb back = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > count.value(back))
+            back = it.key();
+    double best = 1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        best = std::max(best, ContrastRatio(QColor(it.key()), QColor(back)));
+    return best;
+}
+
+} // namespace
+
+// Over the till's dark panels its message boxes and its check-out popup draw their texts as the
+// platform does, readable (WCAG AA), and the till's own light labels stay readable on its dark.
+TEST_F(RetailTender, TheTillsMessageBoxAndCheckOutPopupKeepReadableText)
+{
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        EXPECT_GE(drawnContrast(f, f->Label10), kReadableContrast) << "the till's own caption";
+        TfrmMessageForm box(f);
+        box.Setup(QStringLiteral("提示"), QStringLiteral("必须输入往来单位!"), QStringLiteral("myok"), QString(), QStringLiteral("stop"));
+        box.show();
+        QApplication::processEvents();
+        int measured = 0;
+        for (QLabel* l : box.findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) {
+                ++measured;
+                EXPECT_GE(drawnContrast(&box, l), kReadableContrast) << qPrintable(l->text());
+            }
+        EXPECT_GT(measured, 0);
+        box.close();
+        QStringList shown;
+        retail::MoneyBoxShownHook = [&](TfrmBillRetailMoneyBox* b) {
+            b->show();
+            QApplication::processEvents();
+            for (QLabel* l : b->findChildren<QLabel*>())
+                if (l->isVisible() && !l->text().isEmpty()) {
+                    shown << l->text();
+                    EXPECT_GE(drawnContrast(b, l), kReadableContrast) << qPrintable(l->text());
+                }
+        };
+        ShowRetailMoneyBox(117, QStringLiteral("100.00"), QStringLiteral("120.00"), QStringLiteral("20.00"));
+        EXPECT_TRUE(shown.contains(QStringLiteral("20.00"))) << qPrintable(shown.join(QLatin1Char('|')));
+    }));
 }
 
 // The wallets and the library: offered the due amount less the rounding-off, their amounts in

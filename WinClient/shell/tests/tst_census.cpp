@@ -7,6 +7,8 @@
 // opens, Enter in each field presses no button but the dialog's OK (or none), and no window but a
 // dialog opens outside the main window's tabs.
 #include "ClientLogin.h"
+#include "DemoShopFixture.h"
+#include "uStringExGrid.h"
 #include "MainWindow.h"
 #include "TempHome.h"
 #include "TestServer.h"
@@ -18,6 +20,8 @@
 #include "uStartup.h"
 #include "uSysHelpers.h"
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QApplication>
 #include <QDialog>
@@ -241,30 +245,52 @@ void logInAtStart(const testkit::TestServer& server)
     };
 }
 
-} // namespace
-
-TEST(Census, EveryMenuCommandsDialogsTakeEnterOnlyAsOkAndItsWindowsAreTabs)
+// The program as it starts for a census: its folder, identity and installers, the login through
+// the real wizard when the main window starts. The wizard's own questions are scripted; the
+// commands' are not.
+void startCensus(const testkit::TempHome& home, const testkit::TestServer& server)
 {
-    testkit::TempHome home;
     SetExeDir(home.path());
     InitBranding();
     ApplyProgramIdentity({"Merxdesk"});
-    testkit::TestServer server;
     if (!DataModule1)
         DataModule1 = new TDataModule1(qApp);
     ClearEntryProcs();
     InstallSubsystems();
     LoginAborted = false;
     logInAtStart(server);
-    seam::scriptModal(true);   // the wizard's own questions are scripted; the commands' are not
-    // Commands that leave the program or the account set, or wait on the outside world.
-    // Commands that end the session or remake the account set: the ones after them would find
-    // no login.
-    const QSet<QString> skipped{
+    seam::scriptModal(true);
+}
+
+void endCensus()
+{
+    seam::scriptModal(true);
+    ShowLoginDialogProc = nullptr;
+    if (DataModule1)
+        DataModule1->ComConnect->Close();
+    ClearEntryProcs();
+    SetExeDir(QString());
+}
+
+// Commands a census leaves out: they end the session or remake the account set, so the ones
+// after them would find no login.
+QSet<QString> censusSkipped()
+{
+    return {
         QStringLiteral("更换账套"), QStringLiteral("更换用户"), QStringLiteral("退出系统"), QStringLiteral("重新登录"),
         QStringLiteral("出厂设置"), QStringLiteral("系统重建"), QStringLiteral("系统重算"), QStringLiteral("系统年结存"),
         QStringLiteral("系统月结存"), QStringLiteral("账套升级"), QStringLiteral("更换操作员"),
     };
+}
+
+} // namespace
+
+TEST(Census, EveryMenuCommandsDialogsTakeEnterOnlyAsOkAndItsWindowsAreTabs)
+{
+    testkit::TempHome home;
+    testkit::TestServer server;
+    startCensus(home, server);
+    const QSet<QString> skipped = censusSkipped();
     QStringList outside;
     int run = 0, answered = 0;
     DialogProbe probe;   // for the whole run: a dialog may also come from a timer between commands
@@ -310,12 +336,7 @@ TEST(Census, EveryMenuCommandsDialogsTakeEnterOnlyAsOkAndItsWindowsAreTabs)
     EXPECT_GT(probe.dialogs, 10);
     EXPECT_TRUE(probe.faults.isEmpty()) << probe.faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(outside.isEmpty()) << "opened outside the main window's tabs:\n" << outside.join(QLatin1Char('\n')).toStdString();
-    seam::scriptModal(true);
-    ShowLoginDialogProc = nullptr;
-    if (DataModule1)
-        DataModule1->ComConnect->Close();
-    ClearEntryProcs();
-    SetExeDir(QString());
+    endCensus();
 }
 
 // The rights editor, the record rights, the right applications and the work log open as tabs of
@@ -323,17 +344,8 @@ TEST(Census, EveryMenuCommandsDialogsTakeEnterOnlyAsOkAndItsWindowsAreTabs)
 TEST(Census, TheFourAdminWindowsAreTabs)
 {
     testkit::TempHome home;
-    SetExeDir(home.path());
-    InitBranding();
-    ApplyProgramIdentity({"Merxdesk"});
     testkit::TestServer server;
-    if (!DataModule1)
-        DataModule1 = new TDataModule1(qApp);
-    ClearEntryProcs();
-    InstallSubsystems();
-    LoginAborted = false;
-    logInAtStart(server);
-    seam::scriptModal(true);
+    startCensus(home, server);
     {
         TfrmMainWindow_RZ w;
         w.resize(1280, 800);
@@ -365,9 +377,103 @@ TEST(Census, TheFourAdminWindowsAreTabs)
         w.MdiArea()->closeAllSubWindows();
         QCoreApplication::processEvents();
     }
-    ShowLoginDialogProc = nullptr;
-    if (DataModule1)
-        DataModule1->ComConnect->Close();
-    ClearEntryProcs();
-    SetExeDir(QString());
+    endCensus();
+}
+
+namespace {
+
+// The texts of a window that do not fit where they are drawn, in the font in use: plain labels,
+// line edits, and the grids' column headers (each line of a two-line caption) and the cells of
+// their first rows.
+QStringList cutTexts(QWidget* window)
+{
+    QStringList out;
+    const QString where = window->windowTitle() + QStringLiteral(" (") + window->metaObject()->className() + QStringLiteral("): ");
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || Qt::mightBeRichText(l->text()) || !l->pixmap().isNull())
+            continue;
+        const int need = l->fontMetrics().horizontalAdvance(l->text().split(QLatin1Char('\n')).first());
+        if (need > l->contentsRect().width() + 1)
+            out << where + l->objectName() + QStringLiteral(" \"") + l->text() + QStringLiteral("\" ") + QString::number(need) + '>'
+                       + QString::number(l->contentsRect().width());
+    }
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || e->text().isEmpty() || e->echoMode() != QLineEdit::Normal || qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+            continue;
+        const int need = e->fontMetrics().horizontalAdvance(e->text()) + 6;
+        if (need > e->contentsRect().width() && !e->hasFocus())
+            out << where + e->objectName() + QStringLiteral(" \"") + e->text() + QStringLiteral("\" ") + QString::number(need) + '>'
+                       + QString::number(e->contentsRect().width());
+    }
+    for (TStringExGrid* g : window->findChildren<TStringExGrid*>()) {
+        if (!g->isVisible())
+            continue;
+        const QFontMetrics fm(g->font());
+        for (int c = g->FixedCols(); c < g->ColCount() && c < g->GridCols()->Count(); ++c) {
+            const int width = g->ColWidths(c);
+            if (width <= 0)
+                continue;
+            QString caption = g->GridCols()->Items(c)->Caption();
+            if (caption.contains(QLatin1Char('|')))
+                caption = caption.mid(caption.indexOf(QLatin1Char('|')) + 1);
+            for (const QString& line : caption.split(QLatin1Char(';')))
+                if (fm.horizontalAdvance(line) > width)
+                    out << where + g->objectName() + QStringLiteral(" header \"") + line + QStringLiteral("\"");
+            for (int r = g->FixedRows(); r < std::min(g->RowCount(), g->FixedRows() + 30); ++r) {
+                const QString text = g->Cells(c, r);
+                if (!text.isEmpty() && text != QLatin1String("...") && fm.horizontalAdvance(text) > width)
+                    out << where + g->objectName() + QStringLiteral(" cell \"") + text + QStringLiteral("\"");
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every window the menus open, on the demo shop's data: no label, field, column header or cell of
+// the first rows is cut where it is drawn.
+TEST(Census, NoWindowOfTheMenusCutsAText)
+{
+    testkit::TempHome home;
+    testkit::TestServer server;
+    testkit::fillDemoShop(server, QStringLiteral("census-pass"));
+    startCensus(home, server);
+    const QSet<QString> skipped = censusSkipped();
+    QStringList cut;
+    int windows = 0;
+    DialogProbe probe;   // dismisses the dialogs the commands show; their Enter rule is the other census's
+    {
+        TfrmMainWindow_RZ w;
+        w.resize(1280, 800);
+        w.show();
+        w.Timer1Timer();
+        ASSERT_FALSE(LoginAborted);
+        seam::scriptModal(false);
+        QCoreApplication::processEvents();
+        for (const auto& [name, caption] : menuCommands()) {
+            QAction* a = w.ItemAction(name);
+            if (!a || skipped.contains(caption))
+                continue;
+            probe.command = caption;
+            if (qEnvironmentVariableIsSet("MERX_CENSUS_TRACE"))
+                std::fprintf(stderr, "%s %s\n", qPrintable(name), qPrintable(caption));
+            a->trigger();
+            QCoreApplication::processEvents();
+            for (QMdiSubWindow* s : w.MdiArea()->subWindowList()) {
+                QWidget* form = s->widget();
+                if (!form || !s->isVisible())
+                    continue;
+                ++windows;
+                for (const QString& c : cutTexts(form))
+                    cut << caption + QStringLiteral(" / ") + c;
+            }
+            w.MdiArea()->closeAllSubWindows();
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_GT(windows, 50);
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.size() << " cut texts:\n" << cut.join(QLatin1Char('\n')).toStdString();
+    endCensus();
 }

@@ -7,6 +7,9 @@
 #include "MainWindow.h"
 #include "helper_wizard.h"
 #include "MasterDataFixture.h"
+#include "DemoShopFixture.h"
+#include "uQueryStockWare.h"
+#include "../../retail/tests/helper_retail.h"
 #include "TempHome.h"
 #include "TestServer.h"
 #include "uBaseBillForm.h"
@@ -36,6 +39,7 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -60,15 +64,15 @@ protected:
         server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER'"));   // the books are open
     }
     void TearDown() override { EndProgramTest(); }
-    void logIn(TfrmMainWindow& w, const QString& user = QStringLiteral("系统管理员"))
+    void logIn(TfrmMainWindow& w, const QString& user = QStringLiteral("系统管理员"), const QString& password = QString())
     {
-        ShowLoginDialogProc = [this, user]() {
+        ShowLoginDialogProc = [this, user, password]() {
             TfrmLogin f;
             f.btnNextClick();
             f.SelectAccountSet(server.accountSet());
             f.btnNextClick();
             f.cbxUserList->setCurrentIndex(f.cbxUserList->findText(user));
-            f.edtPassword->clear();
+            f.edtPassword->setText(password);
             f.btnNextClick();
             return f.result() == QDialog::Accepted;
         };
@@ -458,6 +462,223 @@ TEST_F(Typing, ATextNamingSeveralWaresOpensThePickerFilteredByIt)
         EXPECT_TRUE(l.contains(text)) << l.toStdString();
     EXPECT_TRUE(bill->Rows[1].WareID.isEmpty());
     EXPECT_TRUE(bill->MainGrid->GetCellByColID(BillColCode, 1).isEmpty());
+}
+
+// One way to type a code, in the header as in the grid: a code or a full name that names one
+// record fills the edit without a picker; a text several records match opens the picker on
+// those alone; a text nothing matches says so and fills nothing.
+TEST_F(Typing, AHeaderCodeFillsOnOneMatchListsSeveralAndSaysWhenNone)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    struct Case
+    {
+        const char* what;
+        const char* edit;   // "client" or "store"
+        QString text;
+        QString id;         // the id the edit takes; empty: none
+        int pickers;
+        bool notFound;
+    } cases[] = {
+        {"a client's code", "client", QStringLiteral("KH105"), md.clients.value(4), 0, false},
+        {"a client's code in small letters", "client", QStringLiteral("kh203"), md.clients.value(12), 0, false},
+        {"a client's full name", "client", QStringLiteral("客户7"), md.clients.value(6), 0, false},
+        {"a store's code", "store", QStringLiteral("CK2"), md.stores.value(1), 0, false},
+        {"a text of several clients", "client", QStringLiteral("KH10"), QString(), 1, false},
+        {"a text of no client", "client", QStringLiteral("ZZZ9"), QString(), 0, true},
+        {"a text of no store", "store", QStringLiteral("不存在的仓"), QString(), 0, true},
+    };
+    for (const Case& c : cases) {
+        w.RunItem(QStringLiteral("menu_qn_243"));
+        auto* bill = child<TfrmBillSellBuy>(w);
+        ASSERT_NE(bill, nullptr);
+        const bool client = QLatin1String(c.edit) == QLatin1String("client");
+        QLineEdit* e = client ? bill->Client_Edit : bill->Stock_Edit;
+        int pickers = 0;
+        QStringList listed;
+        seam::onAsk([&](const seam::ModalRequest& r) {
+            if (r.kind != QLatin1String("SelectBasic"))
+                return;
+            ++pickers;
+            if (auto* f = qobject_cast<TfrmSelectBasic*>(r.extra.value(QStringLiteral("form")).value<QObject*>()))
+                for (int row = 1; row < f->MainGrid->RowCount(); ++row)
+                    if (!f->MainGrid->Cells(1, row).trimmed().isEmpty())
+                        listed << f->MainGrid->Cells(1, row) + QLatin1Char('|') + f->MainGrid->Cells(2, row);
+        });
+        if (c.pickers)
+            seam::queueAnswer(false);   // the picker closed without a choice
+        seam::takeAsked();
+        e->setFocus();
+        e->clear();
+        for (const QChar ch : c.text) {   // typed key by key, Chinese as an input method gives it
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &press);
+        }
+        QTest::keyClick(e, Qt::Key_Return);
+        seam::onAsk({});
+        const QString id = client ? bill->ClientID : bill->StockID;
+        EXPECT_EQ(id, c.id) << c.what;
+        EXPECT_EQ(pickers, c.pickers) << c.what;
+        const QStringList msgs = asked();
+        EXPECT_EQ(msgs.join(QLatin1Char('\n')).contains(QStringLiteral("没有找到")), c.notFound) << c.what << ' ' << msgs.join(QLatin1Char('\n')).toStdString();
+        if (c.pickers) {
+            // The matches alone (code, name or pinyin holding the text), not every client.
+            EXPECT_GT(listed.size(), 1) << c.what;
+            EXPECT_LT(listed.size(), md.clients.size()) << c.what;
+            EXPECT_TRUE(listed.contains(QStringLiteral("KH101|客户1"))) << c.what;
+        }
+    }
+}
+
+// The first day in the demo shop, as a new user has it: the standard edition's menus, a purchase
+// and a sale typed by their codes (往来单位, 仓库, ware) from the keyboard, the sale at the ware's
+// price with a discount, both posted, and 商品库存状况 showing what is left.
+class FirstDay : public Typing
+{
+protected:
+    void SetUp() override
+    {
+        PrepareProgramStart(home.path(), server.port());
+        shop = testkit::fillDemoShop(server, QStringLiteral("till-pass-1"));
+    }
+    double stockOf(const QString& ware, const QString& store) const
+    {
+        return server.scalar(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM AAAAAEY WHERE WareID = ? AND StockID = ?"), {ware, store})
+            .toDouble();
+    }
+    static void typeInto(QLineEdit* e, const QString& text)
+    {
+        e->setFocus();
+        e->clear();
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &press);
+        }
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    testkit::DemoShopIds shop;
+};
+
+TEST_F(FirstDay, BuySellAtTheWaresPriceWithADiscountAndReadTheStock)
+{
+    TfrmMainWindow_RZ w;
+    logIn(w);
+    // The standard edition: 商品资料, not the car-parts 配件资料.
+    ASSERT_NE(w.ItemAction(QStringLiteral("menu_qn_471")), nullptr);
+    EXPECT_EQ(w.ItemAction(QStringLiteral("menu_rz_0100")), nullptr);
+    shot(w, "firstday_main");
+
+    // A purchase of two boxes into the back store from GYS1.
+    const double backBefore = stockOf(shop.boxed, shop.backStore);
+    w.RunItem(QStringLiteral("menu_qn_243"));
+    TfrmBillSellBuy* buy = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(buy, nullptr);
+    typeInto(buy->Client_Edit, shop.supplierCode);
+    EXPECT_EQ(buy->ClientID, shop.supplier);
+    typeInto(buy->Stock_Edit, QStringLiteral("HC"));
+    EXPECT_EQ(buy->StockID, shop.backStore);
+    clickCell(buy->MainGrid, BillColCode, 1);
+    type(buy->MainGrid, shop.boxedCode);
+    key(buy->MainGrid, Qt::Key_Return);
+    ASSERT_EQ(buy->Rows[1].WareID, shop.boxed);
+    retype(buy->MainGrid, BillColQuantity, 1, QStringLiteral("48"));
+    key(buy->MainGrid, Qt::Key_Return);
+    retype(buy->MainGrid, BillColPrice, 1, QStringLiteral("1"));
+    key(buy->MainGrid, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(num(buy->MainGrid, BillColSumTo, 1), 48);
+    shot(w, "firstday_purchase");
+    buy->tbSave->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(stockOf(shop.boxed, shop.backStore), backBefore + 48);
+
+    // A sale of ten bottles from the shop floor to KH001: the ware's price comes by itself and the
+    // discount column is there.
+    const double shopBefore = stockOf(shop.boxed, shop.shopStore);
+    w.RunItem(QStringLiteral("menu_qn_303"));
+    TfrmBillSellBuy* sell = child<TfrmBillSellBuy>(w);
+    ASSERT_NE(sell, nullptr);
+    ASSERT_NE(sell, buy);
+    typeInto(sell->Client_Edit, shop.clientCode);
+    EXPECT_EQ(sell->ClientID, shop.client);
+    typeInto(sell->Stock_Edit, QStringLiteral("MD"));
+    EXPECT_EQ(sell->StockID, shop.shopStore);
+    clickCell(sell->MainGrid, BillColCode, 1);
+    type(sell->MainGrid, shop.boxedCode);
+    key(sell->MainGrid, Qt::Key_Return);
+    ASSERT_EQ(sell->Rows[1].WareID, shop.boxed);
+    // The ware's name, specification and unit are shown whole in the grid's font.
+    for (int col : {BillColName, BillColStandard, BillColUnit}) {
+        const int at = sell->MainGrid->IndexOfColID(col);
+        if (at < 0 || sell->MainGrid->ColWidths(at) <= 0)
+            continue;
+        const QString text = sell->MainGrid->GetCellByColID(col, 1);
+        EXPECT_GE(sell->MainGrid->ColWidths(at), sell->MainGrid->fontMetrics().horizontalAdvance(text)) << qPrintable(text);
+    }
+    const double price = num(sell->MainGrid, BillColPrice, 1);
+    EXPECT_GT(price, 0) << "the ware's price, with item 2 on";
+    const int discountAt = sell->MainGrid->IndexOfColID(BillColDiscount);
+    ASSERT_GE(discountAt, 0);
+    EXPECT_GT(sell->MainGrid->ColWidths(discountAt), 0) << "the discount column, with item 11 on";
+    retype(sell->MainGrid, BillColQuantity, 1, QStringLiteral("10"));
+    key(sell->MainGrid, Qt::Key_Return);
+    retype(sell->MainGrid, BillColDiscount, 1, QStringLiteral("0.9"));
+    key(sell->MainGrid, Qt::Key_Return);
+    EXPECT_NEAR(num(sell->MainGrid, BillColDiscountSumTo, 1), 10 * price * 0.9, 0.01);
+    shot(w, "firstday_sale");
+    sell->tbSave->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(stockOf(shop.boxed, shop.shopStore), shopBefore - 10);
+
+    // 商品库存状况 lists what is left of the boxed ware over both stores.
+    w.RunItem(QStringLiteral("menu_qn_50"));
+    auto* stock = child<TfrmQueryStockWare>(w);
+    ASSERT_NE(stock, nullptr);
+    const QString left = QString::number(stockOf(shop.boxed, shop.backStore) + stockOf(shop.boxed, shop.shopStore));
+    bool shown = false;
+    for (int r = 1; r < stock->MainGrid->RowCount() && !shown; ++r)
+        for (int c = 0; c < stock->MainGrid->ColCount() && !shown; ++c)
+            shown = StrToFloatDef0(stock->MainGrid->Cells(c, r)) == left.toDouble();
+    EXPECT_TRUE(shown) << qPrintable(left);
+    shot(w, "firstday_stock");
+}
+
+// The cashier's first sale at the till: she logs in with the password made for her, opens the
+// till, which starts on the shop floor, the walk-in customer and cash, scans a bottle, takes the
+// money and keeps the sale (F10); the check-out popup shows what she took.
+TEST_F(FirstDay, TheCashierSellsAtTheTillForCash)
+{
+    TfrmMainWindow_RZ w;
+    WriteClientIni(QStringLiteral("RETAIL_CLIENTINFO_ID"), shop.walkIn, QStringLiteral("Retail") + server.accountSet());
+    WriteClientIni(QStringLiteral("RETAIL_Stockinfo_ID"), shop.shopStore, QStringLiteral("Retail") + server.accountSet());
+    logIn(w, QStringLiteral("王小丽"), QStringLiteral("till-pass-1"));
+    ASSERT_EQ(GetOperatorID(), shop.cashier);
+    const auto records = [this] { return server.scalar(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")).toInt(); };
+    const int before = records();
+    QStringList popup;
+    retail::MoneyBoxShownHook = [&](TfrmBillRetailMoneyBox* b) {
+        popup = QStringList{b->lblRealGather->text(), b->lblGather->text(), b->lblChange->text()};
+    };
+    const bool ran = retailtest::insideTill([&] { w.RunItem(QStringLiteral("menu_qn_299")); }, [&](TfrmBillRetail* f) {
+        EXPECT_EQ(f->StockID, shop.shopStore);
+        EXPECT_EQ(f->ClientID, shop.walkIn);
+        f->EditName->setFocus();
+        f->EditName->setText(shop.boxedCode);
+        QTest::keyClick(f->EditName, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f->lblFactSumTo->text().toDouble(), 2.00) << "the bottle's retail price";
+        f->money_edit->setFocus();
+        f->money_edit->setText(QStringLiteral("5"));
+        f->resize(1024, 768);
+        shot(*f, "firstday_till");
+        QTest::keyClick(f, Qt::Key_F10);
+        QCoreApplication::processEvents();
+        f->close();
+    });
+    retail::MoneyBoxShownHook = nullptr;
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(records(), before + 1) << "the sale kept once";
+    ASSERT_EQ(popup.size(), 3);
+    EXPECT_DOUBLE_EQ(popup[0].toDouble(), 2.00);
+    EXPECT_DOUBLE_EQ(popup[1].toDouble(), 5.00);
 }
 
 // The picker's row of buttons keeps its places when a search switches 增加 off for the rest of

@@ -16,6 +16,7 @@
 #include "uQueryBaseSalarySet.h"
 #include "uQueryPersonalSalaryInput.h"
 #include "uQuerySalaryPrint.h"
+#include "uReadablePalette.h"
 #include "uSeams.h"
 #include "uStringExGrid.h"
 #include "uSysIdentity.h"
@@ -520,6 +521,32 @@ TEST_F(SalaryForms, TheItemDefinitionRefusesWithItsMessagesAndChangesNothing)
     if (qEnvironmentVariableIsSet("MERX_SHOT_DIR"))
         d.grab().save(QDir(qEnvironmentVariable("MERX_SHOT_DIR")).filePath(QStringLiteral("salary_items_list.png")));
     seam::onAsk({});
+}
+
+// The formula is shown greyed while no item is being edited: its text stays readable (WCAG AA)
+// on the grey the editor gives it, as it is drawn.
+TEST_F(SalaryForms, TheFormulaEditorsDisabledTextIsReadable)
+{
+    payroll();
+    TfrmEditSalaryProjectDefine d(w);
+    d.InitGrids();
+    d.LoadFormulaItems();
+    d.LoadItems();
+    d.show();
+    d.memDefine->setPlainText(u("[基本工资]*0.1"));
+    ASSERT_FALSE(d.memDefine->isEnabled());
+    const QPalette p = d.memDefine->palette();
+    const QColor back = p.color(QPalette::Disabled, QPalette::Base), text = p.color(QPalette::Disabled, QPalette::Text);
+    EXPECT_EQ(back, QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_GE(ContrastRatio(text, back), kReadableContrast) << qPrintable(text.name()) << " on " << qPrintable(back.name());
+    // The pixels agree: the darkest pixel of the drawn editor is the text's, far from its grey.
+    const QImage shot = d.memDefine->viewport()->grab().toImage();
+    QColor darkest = back;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < qGray(darkest.rgb()))
+                darkest = shot.pixelColor(x, y);
+    EXPECT_GE(ContrastRatio(darkest, back), kReadableContrast) << qPrintable(darkest.name());
 }
 
 TEST_F(SalaryForms, BaseSalariesAndTheStaffStructure)

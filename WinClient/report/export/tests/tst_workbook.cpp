@@ -184,7 +184,8 @@ TEST(HtmlWriter, MergedRangeGetsSpansAndTheWidthRow) {
   const int w = TkevXLSWorksheet::DefaultColWidthPixels(), h = TkevXLSWorksheet::DefaultRowHeightPixels();
   const QStringList lines = TkevHTMLWriter::SheetPage(*sh, QStringLiteral("/x/Sheet0.htm"), false);
   QStringList expected{
-      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">", "<HTML>", "<HEAD>", " <TITLE>", "  Sheet1", " </TITLE>",
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">", "<HTML>", "<HEAD>",
+      " <META http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">", " <TITLE>", "  Sheet1", " </TITLE>",
       "  <STYLE>", ".c0 { border-collapse:collapse } ",
       ".c1 { font-family : 'Arial'; font-size : 10pt; font-weight : normal; font-style : normal;  text-decoration : none ; "
       "color : #000000 } ",
@@ -227,7 +228,8 @@ TEST(HtmlWriter, SavesFramesetTabBarSheetsAndPictures) {
   };
   const QString base = home.file("r/a");
   EXPECT_EQ(read(file),
-            QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\r\n<HTML>\r\n<HEAD>\r\n <TITLE>\r\n  %1\r\n"
+            QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">\r\n<HTML>\r\n<HEAD>\r\n"
+                           " <META http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">\r\n <TITLE>\r\n  %1\r\n"
                            " </TITLE>\r\n</HEAD>\r\n <FRAMESET rows=\"39,*\" border=0 width=0 frameborder=no framespacing=0>\r\n"
                            "  <FRAME name=\"header\" src=\"a_files/header.htm\" marginwidth=0 marginheight=0>\r\n"
                            "  <FRAME name=\"sheet\" src=\"a_files/Sheet0.htm\">\r\n </FRAMESET>\r\n</HTML>\r\n")

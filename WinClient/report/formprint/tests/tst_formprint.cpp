@@ -198,6 +198,50 @@ TEST_F(FormPrint, GeneratedTemplatesFollowTheFormAndTheMode)
     EXPECT_EQ(label.Lines[0]->Cells[0]->Text, QStringLiteral("=商品条码打印.商品条码"));
 }
 
+// A bill's head row crowded with short labels and fields: each field's cell still holds its value
+// whole in the field's font (the date and the bill number are never cut), as long as the line
+// has the room.
+TEST_F(FormPrint, AFieldsCellHoldsItsValueInACrowdedRow)
+{
+    QWidget f;
+    f.setWindowTitle(QStringLiteral("销售单"));
+    f.resize(900, 200);
+    const QStringList captions{QStringLiteral("单据编号"), QStringLiteral("录单日期"), QStringLiteral("往来单位"), QStringLiteral("仓库"),
+                               QStringLiteral("经手人")};
+    const QStringList values{QStringLiteral("XSCKD-20261228-0001"), QString(), QStringLiteral("街坊便利店"), QStringLiteral("门店"),
+                             QString()};
+    QList<QWidget*> fields;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* l = new QLabel(captions[i], &f);
+        l->setObjectName(QStringLiteral("lbl%1").arg(i));
+        l->setGeometry(10 + i * 110, 10, 50, 20);
+        QWidget* field;
+        if (i == 1) {
+            auto* d = new QDateEdit(QDate(2026, 12, 28), &f);
+            field = d;
+        } else {
+            field = new QLineEdit(values[i], &f);
+        }
+        field->setObjectName(QStringLiteral("fld%1").arg(i));
+        field->setGeometry(62 + i * 110, 10, 56, 20);
+        fields << field;
+    }
+    f.show();
+    TLxReport bill;
+    BuildFormTemplate(bill, &f, fmBill);
+    ASSERT_GE(bill.Lines.size(), 2u);
+    const TLxReportLine* row = bill.Lines[1];
+    ASSERT_EQ(row->Cells.size(), size_t(2 * captions.size()));
+    const QStringList shown{values[0], QStringLiteral("2026-12-28"), values[2]};
+    for (int i = 0; i < shown.size(); ++i) {
+        const TLxReportCell* cell = row->Cells[size_t(2 * i + 1)];
+        const int need = QFontMetrics(cell->LogFont.ToQFont()).horizontalAdvance(shown[i]);
+        EXPECT_GE(cell->Width, need) << qPrintable(shown[i]);
+    }
+    const int right = bill.PageWidthPx - bill.RightMarginPx;
+    EXPECT_LE(row->Cells.back()->Left + row->Cells.back()->Width, right + 1);
+}
+
 TEST_F(FormPrint, MenuKeepsTheStyleAndVetoesAndReportsWhetherAJobFinished)
 {
     TestForm f;
