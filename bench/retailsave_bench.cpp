@@ -185,7 +185,7 @@ int main(int argc, char** argv)
             rows(id, 117, 3, &count, &sum);
             c.call(disp::PrepareRetailPost, {op, co, id, 117, -9});
             c.call(disp::RetailAfterPost, {op, co, 117, id, -9});
-            c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, -9});
+            c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, QString(), 0, QString(), -9});
         } else {
             const qint64 sale = master(0, 0, 115, 3);
             rows(sale, 115, 3, &count, &sum);
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
             sum = 0;
             const qint64 copy = master(-100, sale, 117, -100);
             rows(copy, 117, -100, &count, &sum);
-            c.call(disp::SealRetailBill, {op, co, copy, count, sum, 0, -9});
+            c.call(disp::SealRetailBill, {op, co, copy, count, sum, 0, QString(), 0, QString(), -9});
         }
     };
 
@@ -247,7 +247,7 @@ int main(int argc, char** argv)
         f.tbSaveClick();
         bare.push_back(msOf([&] { bareSale(0); }));
         bareRecall.push_back(msOf([&] {
-            c.call(disp::TakeHungUpBill, {op, co, id, -9});
+            c.call(disp::TakeHungUpBill, {op, co, id, QString(), -9});
             c.call(disp::OpenRetailBillMaster, {op, co, id, -9});
             c.fetch(QStringLiteral("QueryProvider"));
             c.call(disp::OpenBillDetail, {op, co, QStringLiteral("<BILL_RETAIL>"), id, -9});

@@ -1786,7 +1786,7 @@ TEST_F(RetailBill, AHungUpBillComesBackWholeAndIsSoldOnce)
         // Another till cannot take it meanwhile.
         testkit::RawClient other(server.port());
         other.openSet(server.accountSet());
-        EXPECT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), f->TakenHungID, -9}), -1);
+        EXPECT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), f->TakenHungID, QString(), -9}), -1);
         // Sold: the hung-up bill goes with the seal, the sale is kept once.
         f->money_edit->setText(f->lblFactSumTo->text());
         QTest::keyClick(f, Qt::Key_F10);
@@ -1811,7 +1811,7 @@ TEST_F(RetailBill, ARecalledBillGivenUpOrHeldElsewhere)
         ASSERT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 2);
         // Held by another till: the message, nothing loaded.
         const int first = q(QStringLiteral("SELECT MIN(BillID) FROM AAAAABK WHERE Draft = 4"));
-        ASSERT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), first, -9}), 0);
+        ASSERT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), first, QString(), -9}), 0);
         const int second = q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4"));
         // The picker lists only what this till may take.
         bool listed = false;
