@@ -49,6 +49,9 @@ void TfrmBillRetail::buildCardPanel()
         Label->setObjectName(QLatin1String(Name));
         Label->installEventFilter(this);
         Label->setCursor(Qt::PointingHandCursor);
+        // A long holder name or type is cut, not laid out wider than the panel.
+        Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        Label->setMinimumWidth(40);
         grid->addWidget(new QLabel(Caption, pnlCardInfo), n / 2, (n % 2) * 2);
         grid->addWidget(Label, n / 2, (n % 2) * 2 + 1);
         ++n;
@@ -342,7 +345,7 @@ bool TfrmBillRetail::ChargeStoredValueCard(int ID, bool Second)
     // A sale spends from the card; a return credits the card for this return bill.
     const int kind = BillType == 118 ? 8 : 3;
     const double signedAmount = BillType == 118 ? amount : -amount;
-    if (!ApplyCardStoredValue(edtCardNO->text().trimmed(), kind, signedAmount, ID, holder, log, false))
+    if (!ApplyCardStoredValue(edtCardNO->text().trimmed(), kind, signedAmount, ID, holder, log, false, SaleKey))
         return false;
     StoredValueLogID = log;
     ChargedValue = signedAmount;

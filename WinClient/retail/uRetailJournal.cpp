@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <QUuid>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -251,6 +252,8 @@ bool put(const QString& Path, const QByteArray& Payload, TSync Sync)
 
 } // namespace
 
+QString NewSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
 QString JournalPath(const QString& Database)
 {
     QString name = Database;
@@ -268,6 +271,7 @@ bool Write(const QString& Database, const TJournal& J, TSync Sync)
                         {QStringLiteral("takenId"), J.TakenID},
                         {QStringLiteral("rowCount"), J.RowCount},
                         {QStringLiteral("amountSum"), J.AmountSum},
+                        {QStringLiteral("saleKey"), J.SaleKey},
                         {QStringLiteral("bill"), J.Bill}};
     std::lock_guard lock(g_mutex);
     return put(JournalPath(Database), QJsonDocument(o).toJson(QJsonDocument::Compact), Sync);
@@ -305,6 +309,7 @@ bool Read(const QString& Database, TJournal& J)
     J.TakenID = o.value(QStringLiteral("takenId")).toInt();
     J.RowCount = o.value(QStringLiteral("rowCount")).toInt();
     J.AmountSum = o.value(QStringLiteral("amountSum")).toDouble();
+    J.SaleKey = o.value(QStringLiteral("saleKey")).toString();
     J.Bill = o.value(QStringLiteral("bill")).toObject();
     return true;
 }
