@@ -19,6 +19,9 @@
 #include "uQueryFareCourse.h"
 #include "uEditSMSSendSmall.h"
 #include "ServerProcess.h"
+#include "uIniFile.h"
+#include "PosDriver.h"
+#include "PtyPair.h"
 #include "LoopHttp.h"
 #include "MerxSecret.h"
 #include "TbSeam.h"
@@ -1101,6 +1104,140 @@ TEST_F(RetailTender, AKeptCardSaleOpensTheMembersMessage)
     }
     SmsWindowShownProc = nullptr;
     SysConfigCache[159] = false;
+}
+
+// Money typed into 收款金额 in single-account mode: the change follows every edit, the prompt
+// ("零售收款提示") and the customer display (lamp 4) show it, and the stored receipt is the net
+// receipt, not the money received.
+TEST_F(RetailTender, TypedMoneyShowsItsChangeOnTheTillThePromptAndTheDisplay)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, PriceRetail, CostingMode) VALUES "
+                              "('W5', '00000', 'C2630', '二六三', '个', 26.3, 0), ('W6', '00000', 'C70', '七十品', '个', 70, 0)"));
+    testkit::PtyPair pty;
+    {
+        TIniFile ini(ClientIniFile());
+        ini.WriteString(QStringLiteral("PortMap"), QStringLiteral("Com2"), pty.slavePath());
+        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Port"), QStringLiteral("Com2"));
+        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Baud"), QStringLiteral("2400"));
+    }
+    RecreatePosDevices();
+    ASSERT_TRUE(LineDisplay && LineDisplay->IsOpen());
+    struct Case
+    {
+        const char* ware;
+        const char* typed;
+        const char* change, *net;
+    } cases[] = {{"C2630", "30", "3.70", "26.30"}, {"C70", "100", "30.00", "70.00"}};
+    QStringList prompt;
+    QString title;
+    retail::MoneyBoxShownHook = [&](TfrmBillRetailMoneyBox* b) {
+        title = b->windowTitle();
+        prompt = QStringList{b->lblRealGather->text(), b->lblGather->text(), b->lblChange->text()};
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ware);
+        sent.clear();
+        QByteArray display;
+        QString changeShown;
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QString::fromLatin1(k.ware));
+            f->money_edit->setFocus();
+            f->money_edit->selectAll();
+            QTest::keyClicks(f->money_edit, QString::fromLatin1(k.typed));
+            EXPECT_DOUBLE_EQ(f->lblChange->text().toDouble(), QString::fromLatin1(k.change).toDouble()) << "as it is typed";
+            EXPECT_DOUBLE_EQ(f->lblFactSumTo->text().toDouble(), QString::fromLatin1(k.net).toDouble());
+            changeShown = f->lblChange->text();
+            pty.readAll();
+            askedTexts();
+            QTest::keyClick(f->money_edit, Qt::Key_Return);   // Enter in 收款金额 saves
+            EXPECT_EQ(askedTexts(), QStringList());
+            display = pty.readAll();
+        }));
+        EXPECT_EQ(title, QStringLiteral("零售收款提示"));
+        ASSERT_EQ(prompt.size(), 3);
+        EXPECT_DOUBLE_EQ(prompt[0].toDouble(), QString::fromLatin1(k.net).toDouble());
+        EXPECT_DOUBLE_EQ(prompt[1].toDouble(), QString::fromLatin1(k.typed).toDouble());
+        EXPECT_DOUBLE_EQ(prompt[2].toDouble(), QString::fromLatin1(k.change).toDouble());
+        const QByteArray lamp4 = QByteArray("\x1bQA") + changeShown.toLatin1() + "\x0d\x1bs4";
+        EXPECT_TRUE(display.contains(lamp4)) << display.toHex().constData();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_DOUBLE_EQ(sent[0].amount, QString::fromLatin1(k.net).toDouble()) << "the receipt is the net receipt";
+    }
+    FreePosDevices();
+}
+
+// The server killed (SIGKILL) at each point of a save, started again on the same data, and the
+// cashier doing what the till says ("与服务器的连接中断，本单已保留，恢复后请重新保存": the same key
+// again): before the seal's commit, after it (before its answer), after option 1's post, after the
+// seal of its copy, after a hang-up's seal. Each sale is kept exactly once (one record, one posted
+// sale bill with its one copy, one hung-up bill), numbers stay unique and nothing stays open.
+TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashierSavesAgain)
+{
+    struct Case
+    {
+        const char* fault;
+        int option;          // -1: the hang-up (F8)
+        bool keptByTheDeath; // the first attempt had committed
+    } cases[] = {
+        {"retail-seal-before-commit", 0, false}, {"retail-seal-after-commit", 0, true}, {"retail-post-after-commit", 1, true},
+        {"retail-seal-after-commit", 1, true},   {"retail-seal-after-commit", 2, true}, {"retail-seal-after-commit", -1, true},
+    };
+    auto count = [&](const char* sql) { return int(q(QLatin1String(sql))); };
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.fault) + " option " + std::to_string(k.option);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(std::max(k.option, 0)), QString()), 0) << what;
+        const int records0 = records(), hung0 = count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4"),
+                  posted0 = count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"),
+                  drafts0 = count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1"),
+                  copies0 = count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = -100");
+        server.stop();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_FAULT"), QLatin1String(k.fault));
+        auto dying = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(),
+                                                              QStringList{}, env);
+        ASSERT_EQ(dying->port, server.port()) << what;
+        ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C60"));
+            const QString key = f->SaleKey;
+            ASSERT_FALSE(key.isEmpty());
+            askedTexts();
+            QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存"))) << what;
+            ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << what << ": the bill stays on the till";
+            EXPECT_EQ(f->SaleKey, key) << what << ": the same sale";
+            EXPECT_TRUE(dying->waitDead()) << what;
+            dying.reset();
+            ASSERT_TRUE(server.start()) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+            // The cashier saves (or hangs up) again, as the till said.
+            QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << what << ": done, the next bill open";
+            EXPECT_NE(f->SaleKey, key) << what << ": the next sale has its own key";
+        })) << what;
+        EXPECT_EQ(records() - records0, k.option == 0 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4") - hung0, k.option < 0 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2") - posted0, k.option == 1 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = -100") - copies0, k.option == 1 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1") - drafts0, k.option == 2 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG S WHERE S.BillType = 115 AND S.Draft = 2 AND NOT EXISTS (SELECT 1 FROM AAAAABK K "
+                        "WHERE K.BillID = S.BackBillID AND K.BakBillID = S.BillID AND K.Draft = -100)"),
+                  0)
+            << what << ": every posted sale linked to its copy";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tv_pending") + count("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900") +
+                      count("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"),
+                  0)
+            << what << ": nothing open";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT Number FROM AAAAABK WHERE Draft IN (3, 4) AND Number <> '' GROUP BY Number "
+                        "HAVING COUNT(*) > 1)"),
+                  0)
+            << what << ": numbers unique";
+        retailjournal::TJournal none;
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << what;
+        if (HasFailure())
+            break;
+    }
 }
 
 // The server killed (SIGKILL, in the seal's transaction) after the card paid for an open record:
