@@ -379,8 +379,15 @@ TEST_F(RetailSaveTest, TheCardOfAKeptRecordIsBookedAtItsSealOnce)
 TEST_F(RetailSaveTest, ASaleKeyKeepsEachSaleOnceWhateverTheTillRepeats)
 {
     server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', '散客');"
+                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '门店仓');"
                               "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, IsSaveCard) VALUES (3, '储值卡', 1);"
-                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, BalanceMoney) VALUES (60, 'S60', 3, 100)"));
+                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, BalanceMoney) VALUES (60, 'S60', 3, 100);"
+                              "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
+                              "VALUES (800, 112, 1, '2024-03-01', 'C1', 'K1', '00001')"));
+    // Stock for the sales posted at once.
+    storeRows(server, 800, 112, {{1001, "W1", 100, 1000}}, {});
+    ASSERT_EQ(postSaved(c, 800, 112).at(7).toInt(), 0);
     auto sealKeyed = [](RawClient& on, qint64 id, int count, double sum, const QString& key, qint64* kept = nullptr) {
         const QVariantList a =
             on.call(disp::SealRetailBill, {kAdmin, QStringLiteral("00001"), id, count, sum, 0, key, 0, QString(), -9}).answer.args;
@@ -399,9 +406,22 @@ TEST_F(RetailSaveTest, ASaleKeyKeepsEachSaleOnceWhateverTheTillRepeats)
     auto stored = [&](RawClient& on, int type, int kind, int state, double* sum) {
         QVariantList a = masterArgs(type, kind, state);
         a[5] = 0;
+        a[9] = QStringLiteral("C1");
+        a[10] = QString();
+        a[11] = QStringLiteral("K1");
+        a[24] = QString();
         a[41] = 1;
         const qint64 id = on.call(disp::SaveBillMaster, a).answer.args.last().toLongLong();
-        *sum = rows(on, id, 2);
+        *sum = 0;
+        for (int i = 1; i <= 2; ++i) {
+            QVariantList r = rowArgs(id, i, QStringLiteral("W1"));
+            r[4] = QStringLiteral("C1");
+            r[5] = QString();
+            r[6] = QStringLiteral("K1");
+            r[58] = QString();
+            on.call(disp::SaveBillDetail, r);
+            *sum += r[21].toDouble();
+        }
         return id;
     };
     struct Case

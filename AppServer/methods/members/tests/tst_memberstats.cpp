@@ -291,21 +291,21 @@ TEST_F(MemberStatsTest, TheTillsRecordsCountInTheLogTheOverviewAndTheConsumption
         double balance;
     } want[] = {{"充值", "", 100}, {"消费", "LS-1", 31.6}, {"退货退款", "LT-1", 44.4}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(log[i].value(QStringLiteral("KindName")).toString(), QString::fromUtf8(want[i].kind)) << i;
-        EXPECT_EQ(log[i].value(QStringLiteral("Number")).toString(), QLatin1String(want[i].number)) << i;
-        EXPECT_NEAR(log[i].value(QStringLiteral("Balance")).toDouble(), want[i].balance, 0.001) << i;
+        EXPECT_EQ(log[i].value(QStringLiteral("kindname")).toString(), QString::fromUtf8(want[i].kind)) << i;
+        EXPECT_EQ(log[i].value(QStringLiteral("number")).toString(), QLatin1String(want[i].number)) << i;
+        EXPECT_NEAR(log[i].value(QStringLiteral("balance")).toDouble(), want[i].balance, 0.001) << i;
     }
     const auto over = rows("O", QStringLiteral("T1"));
     ASSERT_EQ(over.size(), 1);
-    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("OpeningBalance")).toDouble(), 0);
-    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("TopUp")).toDouble(), 100);
-    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("Spending")).toDouble(), 68.4);
-    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("Refund")).toDouble(), 12.8);
-    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("ClosingBalance")).toDouble(), 44.4);
-    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("ClosingBalance")).toDouble(), num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)));
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("openingbalance")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("topup")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("spending")).toDouble(), 68.4);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("refund")).toDouble(), 12.8);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("closingbalance")).toDouble(), 44.4);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("closingbalance")).toDouble(), num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)));
     const auto used = rows("S", QStringLiteral("T1"));
     ASSERT_EQ(used.size(), 1);
-    EXPECT_EQ(used[0].value(QStringLiteral("BillCount")).toInt(), 2);
-    EXPECT_DOUBLE_EQ(used[0].value(QStringLiteral("SaleSumTo")).toDouble(), 55.6);
-    EXPECT_DOUBLE_EQ(used[0].value(QStringLiteral("ValuePaid")).toDouble(), 55.6);
+    EXPECT_EQ(used[0].value(QStringLiteral("billcount")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(used[0].value(QStringLiteral("salesumto")).toDouble(), 55.6);
+    EXPECT_DOUBLE_EQ(used[0].value(QStringLiteral("valuepaid")).toDouble(), 55.6);
 }
