@@ -364,6 +364,7 @@ private:
     void journalMoney();
     static bool journalHoldsMoney(const QJsonObject& Bill);
     bool m_copyPass = false;   // the copy of a posted sale is being stored
+    bool m_passLost = false;   // the last pass lost the server's answer
     bool m_closing = false;
     bool m_closeDecided = false;
 };

@@ -683,6 +683,7 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         result = storeTillBill(0, 0, type, 3, false, false, id);
     }
     SavedBillID = id;
+    m_passLost = result == kTillLost;
     if (result == kTillLost) {
         lostNote();
         return false;
@@ -780,8 +781,13 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         ChargedBillID = 0;
         ChargedValue = 0;
         int copy = id;
-        if (!PostRetailBill(true, copy))
+        if (!PostRetailBill(true, copy)) {
+            // The copy's answer was lost: whether it was kept is asked at the cashier's next save,
+            // which stores it when it is missing.
+            if (m_passLost)
+                return false;
             ShowMsg(QStringLiteral("保存错误"), QString::fromUtf8(kCopyLostText), QStringLiteral("myok"));
+        }
         SavedBillID = id;
         ID = id;
         AfterBillPosted(id);

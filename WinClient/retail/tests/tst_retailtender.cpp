@@ -19,6 +19,7 @@
 #include "uQueryFareCourse.h"
 #include "uEditSMSSendSmall.h"
 #include "ServerProcess.h"
+#include "Invariants.h"
 #include "uIniFile.h"
 #include "PosDriver.h"
 #include "PtyPair.h"
@@ -68,6 +69,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -236,6 +238,21 @@ protected:
         f->resize(1024, 768);
         QApplication::processEvents();
         f->grab().save(QStringLiteral("%1/tender-%2.png").arg(dir, QLatin1String(Name)));
+    }
+    // The books opened and 5,000 of W2 bought, so that sales post at once.
+    void stockForPostedSales()
+    {
+        server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                                  "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
+                                  "OldAbolish, Abolish) VALUES (95, 112, 1, date('now'), 'MORE', 'C1', 'K1', '%1', '00000', 'F', 'F');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                                  "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (96, 95, 'W2', 5000, 30, 30, "
+                                  "30, 150000, 150000, 150000, 1, 1001, 'K1', 1)")
+                       .arg(GetCompanyID()));
+        QVariant posted = -9, o1, o2, o3, o4;
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 95, 112, 0, 0, Var(posted),
+                                         Var(o1), Var(o2), Var(o3), Var(o4)));
+        ASSERT_EQ(posted.toInt(), 0);
     }
     double q(const QString& sql) { return server.scalar(sql).toDouble(); }
     int records() { return int(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3"))); }
@@ -1182,6 +1199,10 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
         {"retail-seal-before-commit", 0, false}, {"retail-seal-after-commit", 0, true}, {"retail-post-after-commit", 1, true},
         {"retail-seal-after-commit", 1, true},   {"retail-seal-after-commit", 2, true}, {"retail-seal-after-commit", -1, true},
     };
+    stockForPostedSales();
+    if (HasFatalFailure())
+        return;
+    SysConfigCache[97] = true;   // drafts allowed (option 2)
     auto count = [&](const char* sql) { return int(q(QLatin1String(sql))); };
     for (const Case& k : cases) {
         const std::string what = std::string(k.fault) + " option " + std::to_string(k.option);
@@ -1196,7 +1217,8 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
         auto dying = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(),
                                                               QStringList{}, env);
         ASSERT_EQ(dying->port, server.port()) << what;
-        ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+        // The server process asks for the operator's password, as a real one does.
+        ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port())) << what;
         ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
             scan(f, QStringLiteral("C60"));
             const QString key = f->SaleKey;
@@ -1238,6 +1260,104 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
         if (HasFailure())
             break;
     }
+    SysConfigCache[97] = false;
+}
+
+// 200 sales of a seeded walk (cash sales kept as records or posted at once, returns, a bill hung
+// up, recalled and sold), the server killed at a random point of about one in three (inside a
+// money row, before or after a seal's commit, after the post's): the cashier does what the till
+// says, once the server is back. Each sale is kept exactly once, nothing stays open or hung up,
+// every posted sale has its one copy, and the books hold.
+TEST_F(RetailTender, TwoHundredSalesWithRandomKillsAreEachKeptOnce)
+{
+    stockForPostedSales();
+    if (HasFatalFailure())
+        return;
+    const auto recall = LoadRetailDraftProc;
+    LoadRetailDraftProc = [this](const QString&, int) {
+        return int(q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4")));
+    };
+    enum Kind { Record, PostedAtOnce, Return, HangUpAndRecall };
+    std::mt19937 walk(20261228);
+    int want[4] = {0, 0, 0, 0}, kills = 0;
+    for (int i = 0; i < 200 && !HasFailure(); ++i) {
+        const Kind kind = Kind(walk() % 4);
+        const char* faults[] = {"row-1010", "retail-seal-before-commit", "retail-seal-after-commit", "retail-post-after-commit"};
+        const bool killed = walk() % 3 == 0;
+        const char* fault = killed ? faults[walk() % (kind == PostedAtOnce ? 4 : 3)] : nullptr;
+        const std::string what = "sale " + std::to_string(i) + " kind " + std::to_string(int(kind)) + " " + (fault ? fault : "-");
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), kind == PostedAtOnce ? QStringLiteral("1") : QStringLiteral("0"),
+                                  QString()),
+                  0);
+        std::unique_ptr<testkit::ServerProcess> dying;
+        if (fault) {
+            server.stop();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TARVO_FAULT"), QLatin1String(fault));
+            dying = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(),
+                                                             QStringList{}, env);
+            ASSERT_EQ(dying->port, server.port()) << what;
+            ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port())) << what;
+            ++kills;
+        }
+        // Whatever the till says after a lost answer, the cashier does once the server is back.
+        auto press = [&](TfrmBillRetail* f, Qt::Key key) {
+            askedTexts();
+            QTest::keyClick(f, key);
+            if (!askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")))
+                return;
+            ASSERT_TRUE(dying) << what << ": lost without a kill";
+            EXPECT_TRUE(dying->waitDead()) << what;
+            dying.reset();
+            ASSERT_TRUE(server.start()) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+            QTest::keyClick(f, key);
+            EXPECT_FALSE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存"))) << what;
+        };
+        ASSERT_TRUE(withTill(kind == Return ? 118 : 117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C60"));
+            if (kind == HangUpAndRecall) {
+                press(f, Qt::Key_F8);
+                ASSERT_EQ(f->Rows[1].WareID, QString()) << what << ": hung up";
+                QTest::keyClick(f, Qt::Key_F7);
+                ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << what << ": recalled";
+            }
+            press(f, Qt::Key_F10);
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << what << ": kept";
+        })) << what;
+        if (dying) {
+            // The kill point lay past what this sale reached: the server goes down cleanly.
+            dying->kill();
+            dying->waitDead();
+            dying.reset();
+            ASSERT_TRUE(server.start()) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+        }
+        ++want[kind];
+    }
+    LoadRetailDraftProc = recall;
+    EXPECT_GT(kills, 40);
+    auto count = [&](const char* sql) { return int(q(QLatin1String(sql))); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 117"), want[Record] + want[HangUpAndRecall]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 118"), want[Return]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"), want[PostedAtOnce]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK K JOIN AAAAABG S ON S.BackBillID = K.BillID AND K.BakBillID = S.BillID WHERE "
+                    "K.Draft = -100 AND S.Draft = 2"),
+              want[PostedAtOnce]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = -100"), want[PostedAtOnce]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tv_pending") + count("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900") +
+                  count("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK K WHERE K.Draft IN (3, -100) AND (SELECT COUNT(*) FROM AAAAAAZ R WHERE R.BillID = "
+                    "K.BillID) <> 2"),
+              0)
+        << "each record whole: its goods row and its receipt";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT Number FROM AAAAABK WHERE Draft = 3 AND Number <> '' GROUP BY BillType, Number "
+                    "HAVING COUNT(*) > 1)"),
+              0)
+        << "numbers unique";
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
 }
 
 // The server killed (SIGKILL, in the seal's transaction) after the card paid for an open record:
