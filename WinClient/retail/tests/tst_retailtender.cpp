@@ -60,6 +60,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1202,6 +1204,10 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
     stockForPostedSales();
     if (HasFatalFailure())
         return;
+    // Back in as the till's operator of its company after every restart.
+    testkit::ClientLogin as;
+    as.person = GetOperatorID();
+    as.company = GetCompanyID();
     SysConfigCache[97] = true;   // drafts allowed (option 2)
     auto count = [&](const char* sql) { return int(q(QLatin1String(sql))); };
     for (const Case& k : cases) {
@@ -1218,7 +1224,7 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
                                                               QStringList{}, env);
         ASSERT_EQ(dying->port, server.port()) << what;
         // The server process asks for the operator's password, as a real one does.
-        ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port())) << what;
+        ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port(), as)) << what;
         ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
             scan(f, QStringLiteral("C60"));
             const QString key = f->SaleKey;
@@ -1231,7 +1237,7 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
             EXPECT_TRUE(dying->waitDead()) << what;
             dying.reset();
             ASSERT_TRUE(server.start()) << what;
-            ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as)) << what;
             // The cashier saves (or hangs up) again, as the till said.
             QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
             askedTexts();
@@ -1263,6 +1269,57 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
     SysConfigCache[97] = false;
 }
 
+// A card in use (its holder's name long) shows its panel no wider than the pay panel: the grid
+// keeps its width, so its last column (备注) stays in view. Screenshots of the till with the card
+// and with typed money's change, and of the payment prompt.
+TEST_F(RetailTender, ACardInUseKeepsTheGridsColumnsInView)
+{
+    server.sql(QStringLiteral("UPDATE AAAAACW SET HolderName = '一位名字特别特别长的会员卡持卡人先生', HolderTel = '13800000000' WHERE CardID = 50"));
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        f->setGeometry(QRect(0, 0, 1366, 768));
+        scan(f, QStringLiteral("C100"));
+        QApplication::processEvents();
+        const int grid = f->MainGrid->width();
+        const int memo = f->MainGrid->IndexOfColID(BillColMemo);
+        seam::queueAnswer(QStringLiteral("D50"));
+        QTest::keyClick(f, Qt::Key_F4);
+        askedTexts();
+        ASSERT_TRUE(f->pnlCardInfo->isVisible());
+        QApplication::processEvents();
+        EXPECT_LE(f->pnlCardInfo->width(), 380);
+        EXPECT_EQ(f->MainGrid->width(), grid) << "the grid keeps its width";
+        EXPECT_TRUE(f->rect().contains(QRect(f->pnlCardInfo->mapTo(f, QPoint(0, 0)), f->pnlCardInfo->size())));
+        if (memo > 0)
+            EXPECT_GT(f->MainGrid->ColWidths(memo), 0);
+        f->grab().save(dir + QStringLiteral("/card-in-use-1366x768.png"));
+        f->money_edit->setFocus();
+        f->money_edit->selectAll();
+        QTest::keyClicks(f->money_edit, QStringLiteral("200"));
+        QApplication::processEvents();
+        f->grab().save(dir + QStringLiteral("/typed-money-change.png"));
+        // The whole screen: the main window behind, the till in front.
+        QPixmap screen(1366, 768);
+        screen.fill(Qt::white);
+        {
+            QPainter p(&screen);
+            if (QWidget* w = m_session ? m_session->Main() : nullptr)
+                p.drawPixmap(0, 0, w->grab());
+            p.drawPixmap(f->pos(), f->grab());
+        }
+        screen.save(dir + QStringLiteral("/main-window-with-till.png"));
+    }));
+    TfrmBillRetailMoneyBox box;
+    box.lblRealGather->setText(QStringLiteral("26.30"));
+    box.lblGather->setText(QStringLiteral("30.00"));
+    box.lblChange->setText(QStringLiteral("3.70"));
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("零售收款提示"));
+    box.grab().save(dir + QStringLiteral("/payment-prompt.png"));
+}
+
 // 200 sales of a seeded walk (cash sales kept as records or posted at once, returns, a bill hung
 // up, recalled and sold), the server killed at a random point of about one in three (inside a
 // money row, before or after a seal's commit, after the post's): the cashier does what the till
@@ -1273,6 +1330,9 @@ TEST_F(RetailTender, TwoHundredSalesWithRandomKillsAreEachKeptOnce)
     stockForPostedSales();
     if (HasFatalFailure())
         return;
+    testkit::ClientLogin as;
+    as.person = GetOperatorID();
+    as.company = GetCompanyID();
     const auto recall = LoadRetailDraftProc;
     LoadRetailDraftProc = [this](const QString&, int) {
         return int(q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4")));
@@ -1297,7 +1357,7 @@ TEST_F(RetailTender, TwoHundredSalesWithRandomKillsAreEachKeptOnce)
             dying = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(),
                                                              QStringList{}, env);
             ASSERT_EQ(dying->port, server.port()) << what;
-            ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port())) << what;
+            ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port(), as)) << what;
             ++kills;
         }
         // Whatever the till says after a lost answer, the cashier does once the server is back.
@@ -1310,7 +1370,7 @@ TEST_F(RetailTender, TwoHundredSalesWithRandomKillsAreEachKeptOnce)
             EXPECT_TRUE(dying->waitDead()) << what;
             dying.reset();
             ASSERT_TRUE(server.start()) << what;
-            ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as)) << what;
             QTest::keyClick(f, key);
             EXPECT_FALSE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存"))) << what;
         };
@@ -1331,7 +1391,7 @@ TEST_F(RetailTender, TwoHundredSalesWithRandomKillsAreEachKeptOnce)
             dying->waitDead();
             dying.reset();
             ASSERT_TRUE(server.start()) << what;
-            ASSERT_TRUE(testkit::logInClient(*DataModule1, server)) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as)) << what;
         }
         ++want[kind];
     }
