@@ -65,6 +65,9 @@ void TfrmBillRetail::buildCardPanel()
     value(edtMemberTypeName, "edtMemberTypeName", QStringLiteral("类型"));
     value(edtValidDATE, "edtValidDATE", QStringLiteral("到期"));
     value(edtLastCount, "edtLastCount", QStringLiteral("余次"));
+    // The two value columns share the panel's width alike.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     if (auto* outer = qobject_cast<QBoxLayout*>(pnlCardInfo->layout())) {
         auto* wrap = new QWidget(pnlCardInfo);
         wrap->setLayout(grid);

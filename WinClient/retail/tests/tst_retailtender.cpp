@@ -1275,18 +1275,18 @@ TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashi
 TEST_F(RetailTender, ACardInUseKeepsTheGridsColumnsInView)
 {
     server.sql(QStringLiteral("UPDATE AAAAACW SET HolderName = '一位名字特别特别长的会员卡持卡人先生', HolderTel = '13800000000' WHERE CardID = 50"));
-    const QString dir = QDir::temp().filePath(QStringLiteral("merx-retail-shots"));
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-till-sale-key-shots"));
     QDir().mkpath(dir);
     ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
         f->setGeometry(QRect(0, 0, 1366, 768));
-        scan(f, QStringLiteral("C100"));
         QApplication::processEvents();
         const int grid = f->MainGrid->width();
         const int memo = f->MainGrid->IndexOfColID(BillColMemo);
         seam::queueAnswer(QStringLiteral("D50"));
         QTest::keyClick(f, Qt::Key_F4);
-        askedTexts();
-        ASSERT_TRUE(f->pnlCardInfo->isVisible());
+        const QStringList said = askedTexts();
+        ASSERT_TRUE(f->pnlCardInfo->isVisible()) << said.join(QLatin1Char('|')).toStdString();
+        scan(f, QStringLiteral("C100"));
         QApplication::processEvents();
         EXPECT_LE(f->pnlCardInfo->width(), 380);
         EXPECT_EQ(f->MainGrid->width(), grid) << "the grid keeps its width";
