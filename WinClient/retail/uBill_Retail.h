@@ -332,6 +332,8 @@ private:
     // Whether an earlier attempt of the journal's sale (one whose answer the till lost) was kept:
     // 1 kept (a posted sale's missing copy stored now), 0 not kept, -1 the server could not be asked.
     int findKeptSale(const retailjournal::TJournal& J);
+    // The same for a journal an older till wrote without a key: by the ids it names.
+    int keptByJournalIds(const retailjournal::TJournal& J);
     // The same for the sale on screen, from this till's journal (0 when it has no such attempt).
     int keptBefore();
     // After a post refused for a ware without a cost (-5): asks the cost, sets it on the ware's

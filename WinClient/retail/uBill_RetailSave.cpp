@@ -594,10 +594,61 @@ int TfrmBillRetail::sealTillBill(int ID, int Count, double Sum)
     return kTillFailed;
 }
 
+int TfrmBillRetail::keptByJournalIds(const retailjournal::TJournal& J)
+{
+    bool lost = false;
+    auto copyAgain = [&] {
+        const int option = SaveOption;
+        SaveOption = 1;
+        int sale = J.SaleID;
+        const bool copied = PostRetailBill(true, sale);
+        SaveOption = option;
+        return copied ? 1 : -1;
+    };
+    // The posted sale of an option 1 save: its copy may be sealed already (the seal links it).
+    // -1 when the server could not be asked; 0 when it has no such bill.
+    auto saleState = [&](int* backId) {
+        QVariant result = -1;
+        int draft = 0;
+        if (!DataModule1 || !DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), J.SaleID, Var(result)))
+            return -1;
+        if (result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
+            draft = FieldText(VchDataSet, "Draft").toInt();
+            *backId = FieldText(VchDataSet, "BackBillID").toInt();
+            VchDataSet->Close();
+        }
+        return draft;
+    };
+    int back = 0;
+    const bool saleStep = J.SaleID > 0 && (J.Step == retailjournal::kStored || J.Step == retailjournal::kPostSent);
+    if (!saleStep && (J.Step == retailjournal::kSealSent || J.Step == retailjournal::kStored)) {
+        const int r = tillCall(disp::SealRetailBill,
+                               {GetOperatorID(), GetCompanyID(), J.BillID, J.RowCount, J.AmountSum, TakenHungID, QString(), 0, QString(), 0},
+                               lost);
+        if (lost)
+            return -1;
+        if (r == 0 || r == 1)
+            return 1;
+        if (r == -1 && J.SaleID > 0) {
+            // The copy's seal is what puts the sale's post on disk: a copy that never got sealed
+            // may have lost the post with it (the server's power cut), so only a posted sale gets
+            // its copy again; one the server does not hold as posted is stored again whole.
+            const int sale = saleState(&back);
+            if (sale == 2)
+                return back > 0 ? 1 : copyAgain();
+            if (sale < 0)
+                return copyAgain();
+        }
+    } else if (saleStep && saleState(&back) == 2) {
+        return back > 0 ? 1 : copyAgain();
+    }
+    return 0;
+}
+
 int TfrmBillRetail::findKeptSale(const retailjournal::TJournal& J)
 {
     if (J.SaleKey.isEmpty())
-        return 0;
+        return keptByJournalIds(J);
     bool lost = false;
     QVariantList out;
     tillCall(disp::FindRetailSale, {GetOperatorID(), GetCompanyID(), J.SaleKey, 0, 0, 0, 0, 0}, lost, &out, {3, 4, 5, 6});
@@ -623,7 +674,8 @@ int TfrmBillRetail::findKeptSale(const retailjournal::TJournal& J)
 int TfrmBillRetail::keptBefore()
 {
     // Only a step after which the server may have kept the sale needs the question.
-    if (Journal.SaleKey.isEmpty() || Journal.SaleKey != SaleKey ||
+    // A journal without a key (an older till's) is asked by the ids it names.
+    if ((!Journal.SaleKey.isEmpty() && Journal.SaleKey != SaleKey) ||
         (Journal.Step != retailjournal::kStored && Journal.Step != retailjournal::kSealSent && Journal.Step != retailjournal::kPostSent))
         return 0;
     const int kept = findKeptSale(Journal);
@@ -1287,7 +1339,6 @@ bool TfrmBillRetail::ResumeJournal()
     if (j.TakenID > 0 && tillCall(disp::TakeHungUpBill, {GetOperatorID(), GetCompanyID(), j.TakenID, SaleKey, 0}, lost) == 0)
         TakenHungID = j.TakenID;
     Journal = j;
-    Journal.SaleKey = SaleKey;
     Journal.TakenID = TakenHungID;
     // The sale's key tells whether any attempt kept it (the copy of a posted sale is stored now
     // when it is missing); asked again at the next save when the server cannot be asked now.

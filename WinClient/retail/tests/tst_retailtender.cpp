@@ -1465,6 +1465,44 @@ TEST_F(RetailStoredValue, AServerKilledWithAChargeBoundToAnOpenRecordSellsOnce)
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
 }
 
+// The server killed after the seal of a sale paid by the card committed, before its answer: the
+// till says the connection broke and keeps the bill; the cashier saves again once the server is
+// back. The till finds the sale kept under its key: no second record, no second charge, chip =
+// books = 100 - 60.
+TEST_F(RetailStoredValue, AServerKilledAfterTheSealOfACardSaleChargesTheCardOnce)
+{
+    const int before = records();
+    server.stop();
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_FAULT"), QStringLiteral("retail-seal-after-commit"));
+        testkit::ServerProcess dying(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(), {}, env);
+        ASSERT_EQ(dying.port, server.port()) << dying.firstLine().constData();
+        ASSERT_TRUE(testkit::logInClient(*DataModule1, server));
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")));
+            EXPECT_TRUE(dying.waitDead());
+            ASSERT_TRUE(server.start());
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server));
+            EXPECT_EQ(records() - before, 1) << "kept by the seal that died before its answer";
+            ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << "the bill stays on the till";
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << "done";
+        }));
+    }
+    EXPECT_EQ(records() - before, 1);
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 3").arg(card)), 1) << "one charge";
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind IN (4, 5)").arg(card)), 0) << "nothing given back";
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
+}
+
 // The payment library itself (libTillbridge in the program folder, against a loopback relay): a
 // library charge in multi-account mode asks the due amount less the cash typed, lands in its row
 // with the pay id in the memo and locks the bill; the refund goes back through the relay and the
