@@ -108,9 +108,9 @@ QByteArray memberStatistics(Db& db, const MemberStatQuery& q, const QDate& today
         break;
     case 'I':
         sql = QStringLiteral("SELECT L.LogID, L.Date, C.CardNo, C.HolderName, L.Kind, %1 AS KindName, L.Points, L.Total, L.BillID, "
-                             "COALESCE(M.BillType, 0) AS BillType, COALESCE(M.Number, '') AS Number, L.OperatorID, L.Memo FROM "
-                             "AAAAACQ L JOIN AAAAACW C ON C.CardID = L.CardID LEFT JOIN AAAAABG M ON M.BillID = L.BillID AND "
-                             "L.BillID > 0 WHERE ")
+                             "COALESCE(M.BillType, K.BillType, 0) AS BillType, COALESCE(M.Number, K.Number, '') AS Number, L.OperatorID, "
+                             "L.Memo FROM AAAAACQ L JOIN AAAAACW C ON C.CardID = L.CardID LEFT JOIN AAAAABG M ON M.BillID = L.BillID AND "
+                             "L.BillID > 0 LEFT JOIN AAAAABK K ON K.BillID = L.BillID AND L.BillID > 0 WHERE ")
                   .arg(pointsKindName())
               + kInRange + cardFilter + QStringLiteral(" ORDER BY L.LogID");
         b = {q.startDate, q.endDate, card, card};

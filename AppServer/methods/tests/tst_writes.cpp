@@ -145,15 +145,12 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (42, 40, '0000100003', 5, 1010);"
          "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (40, 41, 'SN1'), (40, 41, 'SN2')",
          {kAdmin, kAdmin, QStringLiteral("MV"), 40, 112, 1, 0, -9, QString(), QString(), QString(), QString()}, 0, 7},
+        // The till's post at once: its key kept with the posted bill in the same transaction.
         {"PostRetailSale", disp::PostRetailSale,
-         "UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
-         "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', 'supplier');"
-         "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', 'store');"
-         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES (40, 112, 3, '2024-03-01', 'C1', 'K1', '00001');"
-         "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, Orientation) VALUES (41, 40, 'W1', 2, 20, 1001);"
-         "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (42, 40, '0000100003', 5, 1010);"
-         "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (40, 41, 'SN1'), (40, 41, 'SN2')",
-         {kAdmin, kAdmin, QStringLiteral("MV"), 40, 112, 1, 0, QStringLiteral("K-1"), -9, QString(), QString(), QString(), QString(), 0}, 0, 8},
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES (44, 112, 3, '2024-03-01', 'C1', 'K1', '00001');"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, Orientation) VALUES (45, 44, 'W1', 2, 20, 1001);"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (46, 44, '0000100003', 5, 1010)",
+         {kAdmin, kAdmin, QStringLiteral("MV"), 44, 112, 1, 0, QStringLiteral("K-1"), -9, QString(), QString(), QString(), QString(), 0}, 0, 8},
         {"CopyDraftBill", disp::CopyDraftBill,
          "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (50, 115, 1);"
          "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity) VALUES (60, 50, 'W1', 1)",

@@ -2357,11 +2357,15 @@ TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
             // hang-up's own seal; none posts but option 1.
             int posts = 0, seals = 0;
             for (const auto& [disp, a] : calls) {
-                if (disp == disp::PostSavedBill) {
+                if (disp == disp::PostRetailSale) {
                     ++posts;
                     EXPECT_EQ(a.value(5).toInt(), CheckRight(590, 1, false) ? 1 : 0) << k.what;
+                    EXPECT_FALSE(a.value(7).toString().isEmpty()) << k.what << ": the post carries the sale's key";
                 }
-                seals += disp == disp::SealRetailBill ? 1 : 0;
+                if (disp == disp::SealRetailBill) {
+                    ++seals;
+                    EXPECT_FALSE(a.value(6).toString().isEmpty()) << k.what << ": the seal carries the sale's key";
+                }
             }
             EXPECT_EQ(posts, k.option == 1 ? 1 : 0) << k.what;
             EXPECT_EQ(seals, 1) << k.what;
