@@ -289,11 +289,18 @@ int main(int argc, char** argv)
         return c.result(disp::SealRetailBill, {op, co, id, count, sum, 0, key, 0, QString(), -9});
     };
     std::vector<double> keyed, plain;
-    for (int s = 0; s < kSales; ++s) {
-        int r = 0;
-        keyed.push_back(msOf([&] { r = keptSale(retailjournal::NewSaleKey()); }));
-        int b = 0;
-        plain.push_back(msOf([&] { b = keptSale(QString()); }));
+    for (int s = 0; s < 1000; ++s) {
+        // Each pair in turn order, so neither side always goes first.
+        int r = 0, b = 0;
+        auto withKey = [&] { keyed.push_back(msOf([&] { r = keptSale(retailjournal::NewSaleKey()); })); };
+        auto without = [&] { plain.push_back(msOf([&] { b = keptSale(QString()); })); };
+        if (s % 2 == 0) {
+            withKey();
+            without();
+        } else {
+            without();
+            withKey();
+        }
         if (r != 0 || b != 0) {
             std::fprintf(stderr, "a sale was not kept (%d, %d)\n", r, b);
             return 1;

@@ -1,6 +1,7 @@
 #include "uRetailJournal.h"
 #include "uSysHelpers.h"
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -252,7 +253,14 @@ bool put(const QString& Path, const QByteArray& Payload, TSync Sync)
 
 } // namespace
 
-QString NewSaleKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString NewSaleKey()
+{
+    // The time first, so the server's index of keys grows at its end (a new key touches the page
+    // the last one did); the random rest makes it unique across tills.
+    return QStringLiteral("%1-%2")
+        .arg(QDateTime::currentMSecsSinceEpoch(), 12, 16, QLatin1Char('0'))
+        .arg(QUuid::createUuid().toString(QUuid::Id128));
+}
 
 QString JournalPath(const QString& Database)
 {

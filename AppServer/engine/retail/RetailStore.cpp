@@ -22,18 +22,21 @@ struct TillBill
     QString maker;
     qint64 bak = 0;
     QString company;
+    QString number;
     explicit operator bool() const { return !table.isEmpty(); }
 };
 
 TillBill findTillBill(Db& db, qint64 billId)
 {
-    static const QString inRetail = QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID FROM AAAAABK WHERE BillID = ?");
-    static const QString inIndex = QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID FROM AAAAABG WHERE BillID = ?");
+    static const QString inRetail =
+        QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID, Number FROM AAAAABK WHERE BillID = ?");
+    static const QString inIndex =
+        QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID, Number FROM AAAAABG WHERE BillID = ?");
     for (const QString* sql : {&inRetail, &inIndex}) {
         const auto r = db.rows(*sql, {billId});
         if (!r.isEmpty())
             return {sql == &inRetail ? kRetail : kIndex, r[0].value(0).toInt(), r[0].value(1).toString().trimmed(),
-                    r[0].value(2).toLongLong(), r[0].value(3).toString()};
+                    r[0].value(2).toLongLong(), r[0].value(3).toString(), r[0].value(4).toString()};
     }
     return {};
 }
@@ -175,7 +178,7 @@ int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, do
     }
     if (b && !open(b)) {
         out.billId = billId;
-        out.number = db.scalar(QStringLiteral("SELECT Number FROM %1 WHERE BillID = ?").arg(b.table), {billId}).toString();
+        out.number = b.number;
         return retail::kSealedBefore;
     }
     if (!b || holderOf(db, billId) != who.session)
@@ -194,14 +197,16 @@ int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, do
     } else if (takenId < 0) {
         return retail::kNotHeld;
     }
-    db.run(QStringLiteral("UPDATE %1 SET Draft = ? WHERE BillID = ?").arg(b.table), {b.draft - retail::kOpen, billId});
-    if (b.table == kRetail)
-        db.run(QStringLiteral("UPDATE AAAAABK SET SaleKey = ? WHERE BillID = ?"), {saleKey, billId});
-    else
+    // A record keeps its sale's key in its own row; a bill of the index beside it.
+    if (b.table == kRetail) {
+        db.run(QStringLiteral("UPDATE AAAAABK SET Draft = ?, SaleKey = ? WHERE BillID = ?"), {b.draft - retail::kOpen, saleKey, billId});
+    } else {
+        db.run(QStringLiteral("UPDATE AAAAABG SET Draft = ? WHERE BillID = ?"), {b.draft - retail::kOpen, billId});
         keepSaleKey(db, saleKey, billId);
+    }
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {billId});
     out.billId = billId;
-    out.number = db.scalar(QStringLiteral("SELECT Number FROM %1 WHERE BillID = ?").arg(b.table), {billId}).toString();
+    out.number = b.number;
     // What the till asked the card to be booked for the record stands with it.
     if (db.scalar(QStringLiteral("SELECT 1 FROM tv_retail_afterpost WHERE BillID = ?"), {billId}).isValid()) {
         if (const int c = bookCardOnTillRecord(db, who.operatorId, billId, QDateTime::currentDateTime()); c < 0)
