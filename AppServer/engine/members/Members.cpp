@@ -344,8 +344,8 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
     amount = roundAmount(amount);
     const bool keyed = !saleKey.isEmpty() && (kind == kSpend || kind == kReturnCredit);
     if (keyed) {
-        const auto first = db.rows(QStringLiteral("SELECT LogID, Balance, SumTo FROM AAAAACR WHERE SaleKey = ? AND CardID = ? AND "
-                                                  "BillID = ? AND Kind = ?"),
+        const auto first = db.rows(QStringLiteral("SELECT LogID, Balance, SumTo FROM AAAAACR WHERE SaleKey = ? AND SaleKey <> '' AND "
+                                                  "CardID = ? AND BillID = ? AND Kind = ?"),
                                    {saleKey, cardId, billId, kind});
         if (!first.isEmpty()) {
             if (std::fabs(first[0].value(2).toDouble() - amount) > 0.005)

@@ -116,12 +116,14 @@ qint64 saveRetailMaster(Db& db, const BillActor& who, const QVariantList& values
     return id;
 }
 
+// (The key's index holds only keys that are not empty: a look-up names that condition too, or
+// SQLite cannot use the index and reads every record.)
 KeptSale keptSale(Db& db, const QString& saleKey, bool inRecords)
 {
     KeptSale k;
     if (saleKey.isEmpty())
         return k;
-    const auto r = inRecords ? db.rows(QStringLiteral("SELECT BillID, Number FROM AAAAABK WHERE SaleKey = ?"), {saleKey})
+    const auto r = inRecords ? db.rows(QStringLiteral("SELECT BillID, Number FROM AAAAABK WHERE SaleKey = ? AND SaleKey <> ''"), {saleKey})
                              : db.rows(QStringLiteral("SELECT G.BillID, G.Number FROM tv_sale_key S JOIN AAAAABG G ON G.BillID = S.BillID "
                                                       "WHERE S.SaleKey = ?"),
                                        {saleKey});
@@ -137,7 +139,8 @@ FoundSale findRetailSale(Db& db, const BillActor& who, const QString& saleKey)
     FoundSale f;
     if (saleKey.isEmpty())
         return f;
-    const auto r = db.rows(QStringLiteral("SELECT BillID, Draft FROM AAAAABK WHERE SaleKey = ? AND AuditingMan = ? AND CompanyID = ?"),
+    const auto r = db.rows(QStringLiteral("SELECT BillID, Draft FROM AAAAABK WHERE SaleKey = ? AND SaleKey <> '' AND AuditingMan = ? "
+                                          "AND CompanyID = ?"),
                            {saleKey, who.operatorId, who.companyId});
     if (!r.isEmpty()) {
         f.recordId = r[0].value(0).toLongLong();
