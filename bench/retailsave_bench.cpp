@@ -4,7 +4,8 @@
 // its retail copy), the hang-up (F8) and the recall (F7, the picker's choice given). Baselines:
 // the same server calls replayed bare from the wire client, and the sale's rows inserted straight
 // into SQLite in one transaction under synchronous=FULL. Aim: p99 <= 100 ms. Also printed: the
-// journal's syncs per sale.
+// journal's syncs per sale. Last, a 10-row kept sale's calls with the sale's key beside the same
+// calls without one (aim <= 1.05 x).
 #include "BenchTiming.h"
 #include "ClientLogin.h"
 #include "Dispatch.h"
@@ -185,7 +186,7 @@ int main(int argc, char** argv)
             rows(id, 117, 3, &count, &sum);
             c.call(disp::PrepareRetailPost, {op, co, id, 117, -9});
             c.call(disp::RetailAfterPost, {op, co, 117, id, -9});
-            c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, -9});
+            c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, QString(), 0, QString(), -9});
         } else {
             const qint64 sale = master(0, 0, 115, 3);
             rows(sale, 115, 3, &count, &sum);
@@ -195,7 +196,7 @@ int main(int argc, char** argv)
             sum = 0;
             const qint64 copy = master(-100, sale, 117, -100);
             rows(copy, 117, -100, &count, &sum);
-            c.call(disp::SealRetailBill, {op, co, copy, count, sum, 0, -9});
+            c.call(disp::SealRetailBill, {op, co, copy, count, sum, 0, QString(), 0, QString(), -9});
         }
     };
 
@@ -247,7 +248,7 @@ int main(int argc, char** argv)
         f.tbSaveClick();
         bare.push_back(msOf([&] { bareSale(0); }));
         bareRecall.push_back(msOf([&] {
-            c.call(disp::TakeHungUpBill, {op, co, id, -9});
+            c.call(disp::TakeHungUpBill, {op, co, id, QString(), -9});
             c.call(disp::OpenRetailBillMaster, {op, co, id, -9});
             c.fetch(QStringLiteral("QueryProvider"));
             c.call(disp::OpenBillDetail, {op, co, QStringLiteral("<BILL_RETAIL>"), id, -9});
@@ -257,6 +258,59 @@ int main(int argc, char** argv)
     }
     report("hang-up", hang, bare, rawMs, hangSyncs);
     report("recall", recall, bareRecall, rawMs, {});
+
+    // The sale's key: a kept cash sale of 10 rows (master, rows, receipt, the check, the seal) with
+    // its key beside the same calls without one, alternating in the same run. Aim: <= 1.05 x.
+    auto keptSale = [&](const QString& key) {
+        QVariantList m(54);
+        for (int i = 0; i < 54; ++i)
+            m[i] = QString();
+        for (int i : {15, 20, 21, 23, 33, 36, 38, 39, 40, 42, 43, 44, 45, 46, 49, 25, 28, 29, 34})
+            m[i] = 0;
+        m[0] = op; m[1] = co; m[2] = -100; m[3] = QStringLiteral("2026-12-18"); m[5] = 0; m[6] = 117;
+        m[9] = QStringLiteral("C1"); m[10] = QStringLiteral("E1"); m[11] = QStringLiteral("K1"); m[18] = 3; m[41] = 1; m[53] = -9;
+        const qint64 id = c.call(disp::SaveBillMaster, m).answer.args.last().toLongLong();
+        int count = 0;
+        double sum = 0;
+        for (int i = 1; i <= 11; ++i) {
+            QVariantList a(68);
+            for (int k = 0; k < 68; ++k)
+                a[k] = 0;
+            for (int k : {4, 5, 6, 7, 9, 10, 18, 22, 23, 24, 25, 28, 29, 40, 55, 56, 57, 58})
+                a[k] = QString();
+            a[0] = op; a[1] = co; a[2] = id; a[3] = i <= 10 ? QStringLiteral("0000300001") : QStringLiteral("0000100001");
+            a[8] = i <= 10 ? QStringLiteral("W%1").arg(i) : QString(); a[11] = 1.0; a[20] = double(i + 1); a[21] = double(i + 1);
+            a[30] = i <= 10 ? 1001 : 1010; a[35] = QString(); a[36] = 3; a[37] = 117; a[41] = 1.0;
+            c.call(disp::SaveBillDetail, a);
+            ++count;
+            sum += double(i + 1);
+        }
+        c.call(disp::PrepareRetailPost, {op, co, id, 117, -9});
+        return c.result(disp::SealRetailBill, {op, co, id, count, sum, 0, key, 0, QString(), -9});
+    };
+    std::vector<double> keyed, plain;
+    for (int s = 0; s < 1000; ++s) {
+        // Each pair in turn order, so neither side always goes first.
+        int r = 0, b = 0;
+        auto withKey = [&] { keyed.push_back(msOf([&] { r = keptSale(retailjournal::NewSaleKey()); })); };
+        auto without = [&] { plain.push_back(msOf([&] { b = keptSale(QString()); })); };
+        if (s % 2 == 0) {
+            withKey();
+            without();
+        } else {
+            without();
+            withKey();
+        }
+        if (r != 0 || b != 0) {
+            std::fprintf(stderr, "a sale was not kept (%d, %d)\n", r, b);
+            return 1;
+        }
+    }
+    const auto [k50, k99] = bench::medianAndP99(keyed);
+    const auto [p50, p99] = bench::medianAndP99(plain);
+    std::printf("sale key  10-row kept sale with its key p50 %5.2f p99 %5.2f ms | without p50 %5.2f p99 %5.2f | ratio p50 %.3f p99 %.3f "
+                "(aim <= 1.05)\n",
+                k50, k99, p50, p99, p50 > 0 ? k50 / p50 : 0.0, p99 > 0 ? k99 / p99 : 0.0);
     sqlite3_close(raw);
     testkit::disconnectClient();
     return 0;

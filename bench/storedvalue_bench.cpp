@@ -160,10 +160,10 @@ int main(int argc, char** argv)
             sum += amount;
         }
         c.call(disp::PrepareRetailPost, {op, co, id, 117, -9});
-        c.call(disp::ChangeStoredValue, {op, co, card, -230.0, 3, id, 0.0, 0, -9});
+        c.call(disp::ChangeStoredValue, {op, co, card, -230.0, 3, id, QString(), 0.0, 0, -9});
         reader.WritePurse(kKey, p.Balance - 23000);
         c.call(disp::RetailAfterPost, {op, co, 117, id, -9});
-        c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, -9});
+        c.call(disp::SealRetailBill, {op, co, id, count, sum, 0, QString(), 0, QString(), -9});
         rawId = id;
     };
 

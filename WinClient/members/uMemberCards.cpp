@@ -263,7 +263,9 @@ void ShowMemberCardCheckError(int ResultCode, double Value)
 
 bool HasMemberMoneyAccounts(TClientDataSet* DataSet)
 {
-    return OpenQueryToDataSet(DataSet, QStringLiteral("SELECT SelfID FROM AAAAAAC WHERE SelfID IN ('0000100003', '0000200007')"))
+    // Both leaves, in use and enabled for retail ("零售可用").
+    return OpenQueryToDataSet(DataSet, QStringLiteral("SELECT SelfID FROM AAAAAAC WHERE SelfID IN ('0000100003', '0000200007') "
+                                                      "AND ForRetail <> 0 AND NodeSum = 0 AND Deleted = 0"))
            && DataSet->RecordCount() == 2;
 }
 
@@ -271,12 +273,12 @@ bool HasMemberMoneyAccounts(TClientDataSet* DataSet)
 
 namespace {
 
-bool changeValue(int CardID, double Amount, int Kind, int BillID, double& Balance, int& LogID)
+bool changeValue(int CardID, double Amount, int Kind, int BillID, double& Balance, int& LogID, const QString& SaleKey = QString())
 {
     int result = -2;
     QVariant balance = 0.0, log = 0;
     const bool ok = DataModule1->TryCall(disp::ChangeStoredValue, services::OperatorID(), services::CompanyID(), CardID, Amount,
-                                         Kind, BillID, Var(balance), Var(log), Var(result));
+                                         Kind, BillID, SaleKey, Var(balance), Var(log), Var(result));
     Balance = balance.toDouble();
     LogID = log.toInt();
     return ok && result == 0 ? true : (result == -3 ? (ShowMsg(QStringLiteral("提示"), QStringLiteral("超过储值卡的余额和透支额度！"),
@@ -416,7 +418,7 @@ bool ChangeCardThroughServer(const QString& CardNo, const std::function<bool()>&
 }
 
 bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, int BillID, QString& HolderID, int& LogID,
-                          bool Password)
+                          bool Password, const QString& SaleKey)
 {
     LogID = 0;
     TClientDataSet ds;
@@ -448,7 +450,7 @@ bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, i
     if (ic && !chipAgreesWithBooks(number, books))
         return false;
     double balance = 0;
-    if (!changeValue(id, Amount, Operation, BillID, balance, LogID))
+    if (!changeValue(id, Amount, Operation, BillID, balance, LogID, SaleKey))
         return false;
     if (!ic || writeChip(balance))
         return true;

@@ -46,8 +46,10 @@ bool HasMemberMoneyAccounts(TClientDataSet* DataSet);
 // otherwise the signed amount goes onto the card (kind as the server's log: 3 spending, 4 refund,
 // 1 top-up, 2 withdrawal) in the books and, with an IC reader, on the chip. A chip write that fails
 // after the books changed is undone by a correction entry and reported. LogID answers the entry.
+// A till's charge carries the key of its sale, so the same charge sent again is answered from the
+// first one.
 bool ApplyCardStoredValue(const QString& CardNo, int Operation, double Amount, int BillID, QString& HolderID, int& LogID,
-                          bool Password = true);
+                          bool Password = true, const QString& SaleKey = QString());
 inline bool CheckCardStoredValue(const QString& CardNo, int Operation, double Amount, int BillID, QString& HolderID, int& LogID)
 {
     return ApplyCardStoredValue(CardNo, Operation, Amount, BillID, HolderID, LogID);

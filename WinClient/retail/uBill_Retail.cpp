@@ -1,4 +1,5 @@
 #include "uBill_Retail.h"
+#include "uRetailJournal.h"
 #include "uBaseBillForm.h"
 #include "PosDriver.h"
 #include "uAsk.h"
@@ -421,6 +422,8 @@ void TfrmBillRetail::buildWidgets()
     auto* pay = new QGridLayout(plOneAccount);
     account_edit = makeEdit(QStringLiteral("account_edit"), 5);
     money_edit = makeEdit(QStringLiteral("money_edit"), 13, QStringLiteral("快捷键(F9)"));
+    // The change follows the money the cashier types, on the till and on the customer display.
+    connect(money_edit, &QLineEdit::textEdited, this, [this] { RecalcChange(); });
     Label8 = cap(QStringLiteral("收款账户"));
     Label8->setObjectName(QStringLiteral("Label8"));
     Label7 = cap(QStringLiteral("收款金额"));
@@ -446,10 +449,15 @@ void TfrmBillRetail::buildWidgets()
     right->addWidget(MultiPayGrid);
     pnlCardInfo = new QWidget(this);
     pnlCardInfo->setObjectName(QStringLiteral("pnlCardInfo"));
-    auto* card = new QHBoxLayout(pnlCardInfo);
+    // As narrow as the pay panel above it: a card in use never takes width from the grid's columns.
+    pnlCardInfo->setMaximumWidth(380);
+    auto* card = new QVBoxLayout(pnlCardInfo);
+    card->setContentsMargins(0, 0, 0, 0);
+    auto* cardNo = new QHBoxLayout;
     edtCardNO = makeEdit(QStringLiteral("edtCardNO"), 88);
-    card->addWidget(cap(QStringLiteral("卡号")));
-    card->addWidget(edtCardNO);
+    cardNo->addWidget(cap(QStringLiteral("卡号")));
+    cardNo->addWidget(edtCardNO, 1);
+    card->addLayout(cardNo);
     buildCardPanel();
     pnlCardInfo->hide();
     right->addWidget(pnlCardInfo);
@@ -720,7 +728,8 @@ void TfrmBillRetail::applyTypeLook()
 
 bool TfrmBillRetail::LoadBill(int Type, int ID, QChar, int CopyFlag)
 {
-    // Common start.
+    // Common start: every bill the till opens is a sale of its own.
+    SaleKey = retailjournal::NewSaleKey();
     BranchID.clear();
     BillType = Type;
     BillID = ID;

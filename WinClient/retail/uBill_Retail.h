@@ -277,6 +277,7 @@ public:
     int SavedBillID = 0;
     QChar PreviousSubMode = QLatin1Char(' ');
     int TakenHungID = 0;          // the recalled hung-up bill this till holds until its sale is sealed
+    QString SaleKey;              // the sale on screen: made when it starts, carried by every call that stores it
     int SealCount = 0;            // what the last pass sent: rows and the sum of their amounts
     double SealSum = 0;
     retailjournal::TJournal Journal;
@@ -328,6 +329,13 @@ private:
     // kTillStored, kTillFailed (said why, nothing kept) or kTillLost (the connection broke).
     int storeTillBill(int KindCode, int LinkID, int StoredType, int State, bool HangUp, bool Seal, int& NewID);
     int sealTillBill(int ID, int Count, double Sum);
+    // Whether an earlier attempt of the journal's sale (one whose answer the till lost) was kept:
+    // 1 kept (a posted sale's missing copy stored now), 0 not kept, -1 the server could not be asked.
+    int findKeptSale(const retailjournal::TJournal& J);
+    // The same for a journal an older till wrote without a key: by the ids it names.
+    int keptByJournalIds(const retailjournal::TJournal& J);
+    // The same for the sale on screen, from this till's journal (0 when it has no such attempt).
+    int keptBefore();
     // After a post refused for a ware without a cost (-5): asks the cost, sets it on the ware's
     // rows and saves again; whether that save stored the bill.
     bool retryWithCost(const QString& Ware, const QString& Client, const QString& Account, const QString& Store, int& ID);
@@ -358,6 +366,7 @@ private:
     void journalMoney();
     static bool journalHoldsMoney(const QJsonObject& Bill);
     bool m_copyPass = false;   // the copy of a posted sale is being stored
+    bool m_passLost = false;   // the last pass lost the server's answer
     bool m_closing = false;
     bool m_closeDecided = false;
 };

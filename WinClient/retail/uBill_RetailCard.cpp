@@ -49,6 +49,9 @@ void TfrmBillRetail::buildCardPanel()
         Label->setObjectName(QLatin1String(Name));
         Label->installEventFilter(this);
         Label->setCursor(Qt::PointingHandCursor);
+        // A long holder name or type is cut, not laid out wider than the panel.
+        Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        Label->setMinimumWidth(40);
         grid->addWidget(new QLabel(Caption, pnlCardInfo), n / 2, (n % 2) * 2);
         grid->addWidget(Label, n / 2, (n % 2) * 2 + 1);
         ++n;
@@ -62,6 +65,9 @@ void TfrmBillRetail::buildCardPanel()
     value(edtMemberTypeName, "edtMemberTypeName", QStringLiteral("类型"));
     value(edtValidDATE, "edtValidDATE", QStringLiteral("到期"));
     value(edtLastCount, "edtLastCount", QStringLiteral("余次"));
+    // The two value columns share the panel's width alike.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
     if (auto* outer = qobject_cast<QBoxLayout*>(pnlCardInfo->layout())) {
         auto* wrap = new QWidget(pnlCardInfo);
         wrap->setLayout(grid);
@@ -342,7 +348,7 @@ bool TfrmBillRetail::ChargeStoredValueCard(int ID, bool Second)
     // A sale spends from the card; a return credits the card for this return bill.
     const int kind = BillType == 118 ? 8 : 3;
     const double signedAmount = BillType == 118 ? amount : -amount;
-    if (!ApplyCardStoredValue(edtCardNO->text().trimmed(), kind, signedAmount, ID, holder, log, false))
+    if (!ApplyCardStoredValue(edtCardNO->text().trimmed(), kind, signedAmount, ID, holder, log, false, SaleKey))
         return false;
     StoredValueLogID = log;
     ChargedValue = signedAmount;

@@ -559,8 +559,16 @@ int TfrmBillRetail::sealTillBill(int ID, int Count, double Sum)
 {
     bool lost = false;
     journalStep(retailjournal::kSealSent, ID);
+    // The recalled bill is held for this sale: a connection made again after a lost answer takes
+    // the hold over (the same connection's take changes nothing).
+    if (TakenHungID > 0) {
+        tillCall(disp::TakeHungUpBill, {GetOperatorID(), GetCompanyID(), TakenHungID, SaleKey, 0}, lost);
+        if (lost)
+            return kTillLost;
+    }
     tillFault("seal-sent", 0);
-    const int r = tillCall(disp::SealRetailBill, {GetOperatorID(), GetCompanyID(), ID, Count, Sum, TakenHungID, 0}, lost);
+    const int r = tillCall(disp::SealRetailBill, {GetOperatorID(), GetCompanyID(), ID, Count, Sum, TakenHungID, SaleKey, 0, QString(), 0},
+                           lost);
     if (lost)
         return kTillLost;
     tillFault("seal-answered", r);
@@ -586,6 +594,103 @@ int TfrmBillRetail::sealTillBill(int ID, int Count, double Sum)
     return kTillFailed;
 }
 
+int TfrmBillRetail::keptByJournalIds(const retailjournal::TJournal& J)
+{
+    bool lost = false;
+    auto copyAgain = [&] {
+        const int option = SaveOption;
+        SaveOption = 1;
+        int sale = J.SaleID;
+        const bool copied = PostRetailBill(true, sale);
+        SaveOption = option;
+        return copied ? 1 : -1;
+    };
+    // The posted sale of an option 1 save: its copy may be sealed already (the seal links it).
+    // -1 when the server could not be asked; 0 when it has no such bill.
+    auto saleState = [&](int* backId) {
+        QVariant result = -1;
+        int draft = 0;
+        if (!DataModule1 || !DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), J.SaleID, Var(result)))
+            return -1;
+        if (result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
+            draft = FieldText(VchDataSet, "Draft").toInt();
+            *backId = FieldText(VchDataSet, "BackBillID").toInt();
+            VchDataSet->Close();
+        }
+        return draft;
+    };
+    int back = 0;
+    const bool saleStep = J.SaleID > 0 && (J.Step == retailjournal::kStored || J.Step == retailjournal::kPostSent);
+    if (!saleStep && (J.Step == retailjournal::kSealSent || J.Step == retailjournal::kStored)) {
+        const int r = tillCall(disp::SealRetailBill,
+                               {GetOperatorID(), GetCompanyID(), J.BillID, J.RowCount, J.AmountSum, TakenHungID, QString(), 0, QString(), 0},
+                               lost);
+        if (lost)
+            return -1;
+        if (r == 0 || r == 1)
+            return 1;
+        if (r == -1 && J.SaleID > 0) {
+            // The copy's seal is what puts the sale's post on disk: a copy that never got sealed
+            // may have lost the post with it (the server's power cut), so only a posted sale gets
+            // its copy again; one the server does not hold as posted is stored again whole.
+            const int sale = saleState(&back);
+            if (sale == 2)
+                return back > 0 ? 1 : copyAgain();
+            if (sale < 0)
+                return copyAgain();
+        }
+    } else if (saleStep && saleState(&back) == 2) {
+        return back > 0 ? 1 : copyAgain();
+    }
+    return 0;
+}
+
+int TfrmBillRetail::findKeptSale(const retailjournal::TJournal& J)
+{
+    if (J.SaleKey.isEmpty())
+        return keptByJournalIds(J);
+    bool lost = false;
+    QVariantList out;
+    tillCall(disp::FindRetailSale, {GetOperatorID(), GetCompanyID(), J.SaleKey, 0, 0, 0, 0, 0}, lost, &out, {3, 4, 5, 6});
+    if (lost)
+        return -1;
+    const int record = out.value(3).toInt(), bill = out.value(5).toInt(), billDraft = out.value(6).toInt();
+    if (J.SaleID <= 0)
+        return record > 0 || bill > 0 ? 1 : 0;
+    // A sale posted at once: kept when the server holds it posted; its copy is stored now when
+    // the first attempt never got to seal one.
+    if (bill <= 0 || billDraft != 2)
+        return 0;
+    if (record > 0)
+        return 1;
+    const int option = SaveOption;
+    SaveOption = 1;
+    int sale = bill;
+    const bool copied = PostRetailBill(true, sale);
+    SaveOption = option;
+    return copied ? 1 : -1;
+}
+
+int TfrmBillRetail::keptBefore()
+{
+    // Only a step after which the server may have kept the sale needs the question.
+    // A journal without a key (an older till's) is asked by the ids it names.
+    if ((!Journal.SaleKey.isEmpty() && Journal.SaleKey != SaleKey) ||
+        (Journal.Step != retailjournal::kStored && Journal.Step != retailjournal::kSealSent && Journal.Step != retailjournal::kPostSent))
+        return 0;
+    const int kept = findKeptSale(Journal);
+    if (kept > 0) {
+        if (SaveInProgress) {
+            keepReceipt(GetSysConfig(109));
+            ReceiptKept = true;
+        }
+        TakenHungID = 0;
+        Journal = retailjournal::TJournal{};
+        retailjournal::Remove(GetLoginDBName());
+    }
+    return kept;
+}
+
 bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
 {
     const int type = SaveOption == 0 || Second ? BillType : saleTypeOf(BillType);
@@ -606,6 +711,14 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         }
         if (!CheckPostDateAndNumber())
             return false;
+        // The cashier saves again after a lost answer: a sale the first attempt kept is kept once.
+        const int kept = keptBefore();
+        if (kept < 0) {
+            lostNote();
+            return false;
+        }
+        if (kept > 0)
+            return true;
     }
     int result = kTillFailed;
     int id = 0;
@@ -622,6 +735,7 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         result = storeTillBill(0, 0, type, 3, false, false, id);
     }
     SavedBillID = id;
+    m_passLost = result == kTillLost;
     if (result == kTillLost) {
         lostNote();
         return false;
@@ -684,15 +798,20 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         QVariantList out;
         journalStep(retailjournal::kPostSent, id, id);
         tillFault("post-sent", 0);
-        tillCall(disp::PostSavedBill,
-                 {GetOperatorID(), GetCompanyID(), EditionCode, id, type, CheckRight(590, 1, false) ? 1 : 0, IsMobileBill, 0, QString(),
-                  QString(), QString(), QString()},
-                 lost, &out, {7, 8, 9, 10, 11});
+        tillCall(disp::PostRetailSale,
+                 {GetOperatorID(), GetCompanyID(), EditionCode, id, type, CheckRight(590, 1, false) ? 1 : 0, IsMobileBill, SaleKey, 0,
+                  QString(), QString(), QString(), QString(), 0},
+                 lost, &out, {8, 9, 10, 11, 12, 13});
         if (lost) {
             lostNote();
             return false;
         }
+        // The post's answer and outputs in the places the rest of this step reads them.
+        out.removeAt(7);
         tillFault("post-answered", out.value(7).toInt());
+        // Posted by an earlier attempt of this sale: that bill is the sale (this one went).
+        if (out.value(7).toInt() == 0 && out.value(12).toInt() > 0)
+            id = out.value(12).toInt();
         if (out.value(7).toInt() != 0) {
             journalDone();
             RefundStoredValueCard();
@@ -714,8 +833,13 @@ bool TfrmBillRetail::PostRetailBill(bool Second, int& ID)
         ChargedBillID = 0;
         ChargedValue = 0;
         int copy = id;
-        if (!PostRetailBill(true, copy))
+        if (!PostRetailBill(true, copy)) {
+            // The copy's answer was lost: whether it was kept is asked at the cashier's next save,
+            // which stores it when it is missing.
+            if (m_passLost)
+                return false;
             ShowMsg(QStringLiteral("保存错误"), QString::fromUtf8(kCopyLostText), QStringLiteral("myok"));
+        }
         SavedBillID = id;
         ID = id;
         AfterBillPosted(id);
@@ -901,6 +1025,8 @@ bool TfrmBillRetail::TrySaveBill()
         return false;
     if (edtRasureChiao->hasFocus())
         money_edit->setText(fmt3(RoundToKind(3, StrToFloatDef0(lblRealSumTo->text()) - StrToFloatDef0(edtRasureChiao->text()))));
+    // The change of the money received, whichever way it was entered, before the save shows it.
+    RecalcChange();
     const int r = SaveBill();
     return r == 1 || r == 2;
 }
@@ -931,6 +1057,12 @@ bool TfrmBillRetail::SaveRetailDraft()
 {
     if (!CheckPostDateAndNumber())
         return false;
+    // Hung up again after a lost answer: a bill the first attempt hung up is there once.
+    if (const int kept = keptBefore(); kept != 0) {
+        if (kept < 0)
+            lostNote();
+        return kept > 0;
+    }
     int id = 0;
     const int r = storeTillBill(-100, 0, BillType, 4, true, true, id);
     if (r == kTillLost) {
@@ -1009,7 +1141,8 @@ void TfrmBillRetail::tbOpenClick()
     // The recalled bill is held for this till until the sale that replaces it is sealed; another
     // till recalling it meanwhile is told so.
     bool lost = false;
-    const int took = tillCall(disp::TakeHungUpBill, {GetOperatorID(), GetCompanyID(), id, 0}, lost);
+    const QString key = retailjournal::NewSaleKey();
+    const int took = tillCall(disp::TakeHungUpBill, {GetOperatorID(), GetCompanyID(), id, key, 0}, lost);
     if (lost) {
         lostNote();
         return;
@@ -1026,6 +1159,7 @@ void TfrmBillRetail::tbOpenClick()
         DeleteHangUpBill(id);
         return;
     }
+    SaleKey = key;   // the sale the hold was taken for
     TakenHungID = id;
     focusIfCan(EditName);
 }
@@ -1154,6 +1288,7 @@ void TfrmBillRetail::journalStep(const QString& Step, int ID, int SaleID)
         Journal.BillType = BillType;
         Journal.SaveOption = SaveOption;
         Journal.TakenID = TakenHungID;
+        Journal.SaleKey = SaleKey;
         Journal.Bill = snapshotBill();
     }
     Journal.Step = Step;
@@ -1176,8 +1311,10 @@ void TfrmBillRetail::journalStep(const QString& Step, int ID, int SaleID)
 void TfrmBillRetail::journalDone()
 {
     // The copy of a posted sale that failed stays in the journal: the till stores it again.
-    if (!m_copyPass)
-        retailjournal::Remove(GetLoginDBName());
+    if (m_copyPass)
+        return;
+    retailjournal::Remove(GetLoginDBName());
+    Journal.Step.clear();
 }
 
 bool TfrmBillRetail::ResumeJournal()
@@ -1194,14 +1331,18 @@ bool TfrmBillRetail::ResumeJournal()
         return false;
     }
     restoreBill(j.Bill);
+    if (!j.SaleKey.isEmpty())
+        SaleKey = j.SaleKey;
     bool lost = false;
     // The hung-up bill it replaces is taken again; held by another till meanwhile, this bill goes
     // on as a new one.
-    if (j.TakenID > 0 && tillCall(disp::TakeHungUpBill, {GetOperatorID(), GetCompanyID(), j.TakenID, 0}, lost) == 0)
+    if (j.TakenID > 0 && tillCall(disp::TakeHungUpBill, {GetOperatorID(), GetCompanyID(), j.TakenID, SaleKey, 0}, lost) == 0)
         TakenHungID = j.TakenID;
     Journal = j;
     Journal.TakenID = TakenHungID;
-    auto finished = [&] {
+    // The sale's key tells whether any attempt kept it (the copy of a posted sale is stored now
+    // when it is missing); asked again at the next save when the server cannot be asked now.
+    if (findKeptSale(Journal) > 0) {
         KeepResumedReceipt();
         journalDone();
         TakenHungID = 0;
@@ -1210,51 +1351,6 @@ bool TfrmBillRetail::ResumeJournal()
         ResetDefaults = true;
         note(QStringLiteral("上次的零售单已经保存。"));
         return true;
-    };
-    // The copy of a posted sale is stored again by itself: the sale is kept.
-    auto copyAgain = [&] {
-        SaveOption = 1;
-        int sale = j.SaleID;
-        if (!PostRetailBill(true, sale))
-            return false;
-        return finished();
-    };
-    // The posted sale of an option 1 save: its copy may be sealed already (the seal links it).
-    // -1 when the server could not be asked; 0 when it has no such bill.
-    auto saleState = [&](int* backId) {
-        QVariant result = -1;
-        int draft = 0;
-        if (!DataModule1 || !DataModule1->TryCall(disp::OpenBillMaster, GetOperatorID(), GetCompanyID(), j.SaleID, Var(result)))
-            return -1;
-        if (result.toInt() == 0 && DataModule1->TryOpen(VchDataSet)) {
-            draft = FieldText(VchDataSet, "Draft").toInt();
-            *backId = FieldText(VchDataSet, "BackBillID").toInt();
-            VchDataSet->Close();
-        }
-        return draft;
-    };
-    const bool saleStep = j.SaleID > 0 && (j.Step == retailjournal::kStored || j.Step == retailjournal::kPostSent);
-    if (!saleStep && (j.Step == retailjournal::kSealSent || j.Step == retailjournal::kStored)) {
-        SealCount = j.RowCount;
-        SealSum = j.AmountSum;
-        const int r = tillCall(disp::SealRetailBill, {GetOperatorID(), GetCompanyID(), j.BillID, j.RowCount, j.AmountSum, TakenHungID, 0}, lost);
-        if (!lost && (r == 0 || r == 1))
-            return finished();
-        if (!lost && r == -1 && j.SaleID > 0) {
-            // The copy's seal is what puts the sale's post on disk: a copy that never got sealed
-            // may have lost the post with it (the server's power cut), so only a posted sale gets
-            // its copy again; one the server does not hold as posted is stored again whole.
-            int back = 0;
-            const int sale = saleState(&back);
-            if (sale == 2)
-                return back > 0 ? finished() : copyAgain();
-            if (sale < 0)
-                return copyAgain();
-        }
-    } else if (saleStep) {
-        int back = 0;
-        if (saleState(&back) == 2)
-            return back > 0 ? finished() : copyAgain();
     }
     // Nothing of it was kept: it is on screen to be stored again.
     return true;

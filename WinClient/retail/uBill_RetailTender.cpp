@@ -447,7 +447,7 @@ void TfrmBillRetail::ClearNetPayNumber(int ID, int Type, const QString& Memo)
 TfrmBillRetailMoneyBox::TfrmBillRetailMoneyBox(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("frmBillRetailMoneyBox"));
-    setWindowTitle(QStringLiteral("收款"));
+    setWindowTitle(QStringLiteral("零售收款提示"));
     UsePlatformTextColours(this);
     setModal(true);
     Panel1 = new QWidget(this);

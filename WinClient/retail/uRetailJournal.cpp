@@ -1,12 +1,14 @@
 #include "uRetailJournal.h"
 #include "uSysHelpers.h"
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <QUuid>
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
@@ -251,6 +253,15 @@ bool put(const QString& Path, const QByteArray& Payload, TSync Sync)
 
 } // namespace
 
+QString NewSaleKey()
+{
+    // The time first, so the server's index of keys grows at its end (a new key touches the page
+    // the last one did); the random rest makes it unique across tills.
+    return QStringLiteral("%1-%2")
+        .arg(QDateTime::currentMSecsSinceEpoch(), 12, 16, QLatin1Char('0'))
+        .arg(QUuid::createUuid().toString(QUuid::Id128));
+}
+
 QString JournalPath(const QString& Database)
 {
     QString name = Database;
@@ -268,6 +279,7 @@ bool Write(const QString& Database, const TJournal& J, TSync Sync)
                         {QStringLiteral("takenId"), J.TakenID},
                         {QStringLiteral("rowCount"), J.RowCount},
                         {QStringLiteral("amountSum"), J.AmountSum},
+                        {QStringLiteral("saleKey"), J.SaleKey},
                         {QStringLiteral("bill"), J.Bill}};
     std::lock_guard lock(g_mutex);
     return put(JournalPath(Database), QJsonDocument(o).toJson(QJsonDocument::Compact), Sync);
@@ -305,6 +317,7 @@ bool Read(const QString& Database, TJournal& J)
     J.TakenID = o.value(QStringLiteral("takenId")).toInt();
     J.RowCount = o.value(QStringLiteral("rowCount")).toInt();
     J.AmountSum = o.value(QStringLiteral("amountSum")).toDouble();
+    J.SaleKey = o.value(QStringLiteral("saleKey")).toString();
     J.Bill = o.value(QStringLiteral("bill")).toObject();
     return true;
 }

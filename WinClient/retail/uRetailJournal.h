@@ -32,8 +32,11 @@ struct TJournal
     int TakenID = 0;    // the recalled hung-up bill it replaces
     int RowCount = 0;   // what was sent: rows and the sum of their amounts
     double AmountSum = 0;
+    QString SaleKey;    // the sale's key: every call that stores the sale carries it
     QJsonObject Bill;   // the bill on screen
 };
+// A new sale's key (unique across tills and machines).
+QString NewSaleKey();
 
 enum class TSync {
     None,        // not synced: a state a power cut may take back

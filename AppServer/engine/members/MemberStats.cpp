@@ -18,7 +18,7 @@ const QString kInRange = QStringLiteral("substr(L.Date, 1, 10) BETWEEN ? AND ?")
 QString valueKindName()
 {
     return QStringLiteral("CASE L.Kind WHEN 1 THEN '充值' WHEN 2 THEN '取款' WHEN 3 THEN '消费' WHEN 4 THEN '退款' "
-                          "WHEN 5 THEN '更正' WHEN 6 THEN '冲红退回' WHEN 7 THEN '撤销冲红' ELSE '' END");
+                          "WHEN 5 THEN '更正' WHEN 6 THEN '冲红退回' WHEN 7 THEN '撤销冲红' WHEN 8 THEN '退货退款' ELSE '' END");
 }
 
 QString pointsKindName()
@@ -43,6 +43,17 @@ QString consumptionSign(Db& db)
         cases += QStringLiteral(" WHEN %1 THEN %2").arg(type).arg(back ? -1 : 1);
     }
     return cases.isEmpty() ? QStringLiteral("0") : QStringLiteral("CASE M.BillType") + cases + QStringLiteral(" ELSE 0 END");
+}
+
+// The till's records with a card, as the bills of the consumption count them: a sale (117) counts,
+// a return (118) takes back. Stored and merged records count; a merged record's sale bill carries
+// no card, and the copy of a sale posted at once is counted by that sale bill.
+QString tillConsumption()
+{
+    return QStringLiteral("SELECT M.VipCardID AS CardID, COUNT(*) AS N, SUM(CASE M.BillType WHEN 118 THEN -1 ELSE 1 END * (SELECT "
+                          "COALESCE(SUM(abs(R.TaxSumTo)), 0) FROM AAAAAAZ R WHERE R.BillID = M.BillID AND R.Orientation = 1001 AND "
+                          "R.WareID <> '')) AS Amount FROM AAAAABK M WHERE M.VipCardID > 0 AND M.Draft IN (3, 2) AND M.BillType IN "
+                          "(117, 118) AND substr(M.Date, 1, 10) BETWEEN ? AND ? GROUP BY M.VipCardID");
 }
 
 // The month-days of the coming Days days with their distance from today. A birthday on 29
@@ -88,17 +99,18 @@ QByteArray memberStatistics(Db& db, const MemberStatQuery& q, const QDate& today
     switch (k.unicode()) {
     case 'C':
         sql = QStringLiteral("SELECT L.LogID, L.Date, C.CardNo, C.HolderName, L.Kind, %1 AS KindName, L.SumTo, L.Balance, L.BillID, "
-                             "L.BillType, COALESCE(M.Number, '') AS Number, L.OperatorID, L.Memo FROM AAAAACR L JOIN AAAAACW C ON "
-                             "C.CardID = L.CardID LEFT JOIN AAAAABG M ON M.BillID = L.BillID AND L.BillID > 0 WHERE ")
+                             "L.BillType, COALESCE(M.Number, K.Number, '') AS Number, L.OperatorID, L.Memo FROM AAAAACR L JOIN AAAAACW C ON "
+                             "C.CardID = L.CardID LEFT JOIN AAAAABG M ON M.BillID = L.BillID AND L.BillID > 0 LEFT JOIN AAAAABK K ON "
+                             "K.BillID = L.BillID AND L.BillID > 0 WHERE ")
                   .arg(valueKindName())
               + kInRange + cardFilter + QStringLiteral(" ORDER BY L.LogID");
         b = {q.startDate, q.endDate, card, card};
         break;
     case 'I':
         sql = QStringLiteral("SELECT L.LogID, L.Date, C.CardNo, C.HolderName, L.Kind, %1 AS KindName, L.Points, L.Total, L.BillID, "
-                             "COALESCE(M.BillType, 0) AS BillType, COALESCE(M.Number, '') AS Number, L.OperatorID, L.Memo FROM "
-                             "AAAAACQ L JOIN AAAAACW C ON C.CardID = L.CardID LEFT JOIN AAAAABG M ON M.BillID = L.BillID AND "
-                             "L.BillID > 0 WHERE ")
+                             "COALESCE(M.BillType, K.BillType, 0) AS BillType, COALESCE(M.Number, K.Number, '') AS Number, L.OperatorID, "
+                             "L.Memo FROM AAAAACQ L JOIN AAAAACW C ON C.CardID = L.CardID LEFT JOIN AAAAABG M ON M.BillID = L.BillID AND "
+                             "L.BillID > 0 LEFT JOIN AAAAABK K ON K.BillID = L.BillID AND L.BillID > 0 WHERE ")
                   .arg(pointsKindName())
               + kInRange + cardFilter + QStringLiteral(" ORDER BY L.LogID");
         b = {q.startDate, q.endDate, card, card};
@@ -122,9 +134,9 @@ QByteArray memberStatistics(Db& db, const MemberStatQuery& q, const QDate& today
         sql = QStringLiteral("WITH B AS (SELECT M.VipCardID AS CardID, COUNT(*) AS N, SUM(%1 * (SELECT COALESCE(SUM(abs(R.TaxSumTo)), 0) "
                              "FROM AAAACAX R WHERE R.BillID = M.BillID AND R.WareID <> '')) AS Amount FROM AAAAABG M WHERE "
                              "M.VipCardID > 0 AND M.Draft = 2 AND M.OldAbolish = 'F' AND %1 <> 0 AND substr(M.Date, 1, 10) BETWEEN ? "
-                             "AND ? GROUP BY M.VipCardID), V AS (SELECT L.CardID, -SUM(L.SumTo) AS Paid FROM AAAAACR L WHERE L.Kind IN "
-                             "(3, 4, 6, 7) AND ")
-                  .arg(sign)
+                             "AND ? GROUP BY M.VipCardID UNION ALL %2), V AS (SELECT L.CardID, -SUM(L.SumTo) AS Paid FROM AAAAACR L "
+                             "WHERE L.Kind IN (3, 4, 6, 7, 8) AND ")
+                  .arg(sign, tillConsumption())
               + kInRange
               + QStringLiteral(" GROUP BY L.CardID), P AS (SELECT L.CardID, SUM(L.Points) AS Points FROM AAAAACQ L WHERE L.Kind IN "
                                "(3, 6, 7) AND ")
@@ -132,10 +144,11 @@ QByteArray memberStatistics(Db& db, const MemberStatQuery& q, const QDate& today
               + QStringLiteral(", COALESCE(B.N, 0) AS BillCount, round(COALESCE(B.Amount, 0), 2) AS SaleSumTo, round(COALESCE(V.Paid, 0), 2) "
                                "AS ValuePaid, COALESCE(P.Points, 0) AS Points ")
               + kCardJoin
-              + QStringLiteral(" LEFT JOIN B ON B.CardID = C.CardID LEFT JOIN V ON V.CardID = C.CardID LEFT JOIN P ON P.CardID = "
+              + QStringLiteral(" LEFT JOIN (SELECT CardID, SUM(N) AS N, SUM(Amount) AS Amount FROM B GROUP BY CardID) B ON B.CardID = "
+                               "C.CardID LEFT JOIN V ON V.CardID = C.CardID LEFT JOIN P ON P.CardID = "
                                "C.CardID WHERE (B.CardID IS NOT NULL OR V.CardID IS NOT NULL OR P.CardID IS NOT NULL)")
               + cardFilter + QStringLiteral(" ORDER BY C.CardNo");
-        b = {q.startDate, q.endDate, q.startDate, q.endDate, q.startDate, q.endDate, card, card};
+        b = {q.startDate, q.endDate, q.startDate, q.endDate, q.startDate, q.endDate, q.startDate, q.endDate, card, card};
         break;
     }
     case 'O': {
@@ -146,7 +159,7 @@ QByteArray memberStatistics(Db& db, const MemberStatQuery& q, const QDate& today
         sql = QStringLiteral("SELECT ") + kCardColumns
               + QStringLiteral(", round(COALESCE(SUM(CASE WHEN substr(L.Date, 1, 10) < ? THEN L.SumTo END), 0), 2) AS OpeningBalance, ")
               + sum(QStringLiteral("1")) + QStringLiteral(" AS TopUp, -") + sum(QStringLiteral("2")) + QStringLiteral(" AS Withdrawal, -")
-              + sum(QStringLiteral("3, 7")) + QStringLiteral(" AS Spending, ") + sum(QStringLiteral("4, 5, 6"))
+              + sum(QStringLiteral("3, 7")) + QStringLiteral(" AS Spending, ") + sum(QStringLiteral("4, 5, 6, 8"))
               + QStringLiteral(" AS Refund, round(SUM(L.SumTo), 2) AS ClosingBalance, C.BalanceMoney ") + kCardJoin
               + QStringLiteral(" JOIN AAAAACR L ON L.CardID = C.CardID WHERE substr(L.Date, 1, 10) <= ?") + cardFilter
               + QStringLiteral(" GROUP BY C.CardID ORDER BY C.CardNo");

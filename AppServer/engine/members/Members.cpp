@@ -339,11 +339,24 @@ double returnCreditRoom(Db& db, qint64 billId)
 } // namespace
 
 ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& company, qint64 cardId, double amount,
-                              int kind, qint64 billId, const QDateTime& now)
+                              int kind, qint64 billId, const QDateTime& now, const QString& saleKey)
 {
     using namespace valuekind;
     ValueChange out;
     amount = roundAmount(amount);
+    const bool keyed = !saleKey.isEmpty() && (kind == kSpend || kind == kReturnCredit);
+    if (keyed) {
+        const auto first = db.rows(QStringLiteral("SELECT LogID, Balance, SumTo FROM AAAAACR WHERE SaleKey = ? AND SaleKey <> '' AND "
+                                                  "CardID = ? AND BillID = ? AND Kind = ?"),
+                                   {saleKey, cardId, billId, kind});
+        if (!first.isEmpty()) {
+            if (std::fabs(first[0].value(2).toDouble() - amount) > 0.005)
+                out.code = -1;   // the key names another change
+            out.logId = first[0].value(0).toLongLong();
+            out.balance = first[0].value(1).toDouble();
+            return out;
+        }
+    }
     // A reversal gives back what its bill took or takes back what it credited, and its undoing
     // the other way round: those two go either way.
     const bool credit = kind == kTopUp || kind == kRefund || kind == kReturnCredit;
@@ -428,9 +441,9 @@ ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& 
         billType = db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ?"), {billId}).toLongLong();
     }
     out.logId = nextId(db, QStringLiteral("AAAAACR"), QStringLiteral("LogID"));
-    db.run(QStringLiteral("INSERT INTO AAAAACR (LogID, CardID, Date, Kind, SumTo, Balance, BillID, BillType, OperatorID, Memo) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {out.logId, cardId, stamp(now), kind, amount, after, billId, billType, operatorId, memo});
+    db.run(QStringLiteral("INSERT INTO AAAAACR (LogID, CardID, Date, Kind, SumTo, Balance, BillID, BillType, OperatorID, Memo, SaleKey) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {out.logId, cardId, stamp(now), kind, amount, after, billId, billType, operatorId, memo, keyed ? saleKey : QString()});
     if (kind == kTopUp || kind == kWithdraw || correctsReceipt)
         postCardReceipt(db, operatorId, company, cardId, r[0].value(4).toString(), amount, now);
     out.balance = after;

@@ -89,9 +89,11 @@ struct ValueChange
 // overdraft answers -3; -1 an unknown card, a bad kind or amount, -2 a card not in use or not a
 // stored-value card. A refund (bill id) gives back at most what that bill took; a correction
 // undoes one entry (its log id in place of the bill id) exactly and once. A spending counts a use. A top-up (+) or a withdrawal (-) also posts
-// a receipt 171 for the card (VipCardID), cash against the holder's advance receipts.
+// a receipt 171 for the card (VipCardID), cash against the holder's advance receipts. A till's
+// spending or return credit carries its sale's key: the same change for the same bill and key
+// again answers the first entry (its balance and log id) and changes nothing.
 ValueChange changeStoredValue(Db& db, const QString& operatorId, const QString& company, qint64 cardId, double amount,
-                              int kind, qint64 billId, const QDateTime& now);
+                              int kind, qint64 billId, const QDateTime& now, const QString& saleKey = QString());
 
 // Adds signed points; -3 below zero, -1 unknown card or bad kind. The new total in *total.
 int changePoints(Db& db, const QString& operatorId, qint64 cardId, double points, int kind, const QString& memo,

@@ -22,18 +22,21 @@ struct TillBill
     QString maker;
     qint64 bak = 0;
     QString company;
+    QString number;
     explicit operator bool() const { return !table.isEmpty(); }
 };
 
 TillBill findTillBill(Db& db, qint64 billId)
 {
-    static const QString inRetail = QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID FROM AAAAABK WHERE BillID = ?");
-    static const QString inIndex = QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID FROM AAAAABG WHERE BillID = ?");
+    static const QString inRetail =
+        QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID, Number FROM AAAAABK WHERE BillID = ?");
+    static const QString inIndex =
+        QStringLiteral("SELECT Draft, AuditingMan, BakBillID, CompanyID, Number FROM AAAAABG WHERE BillID = ?");
     for (const QString* sql : {&inRetail, &inIndex}) {
         const auto r = db.rows(*sql, {billId});
         if (!r.isEmpty())
             return {sql == &inRetail ? kRetail : kIndex, r[0].value(0).toInt(), r[0].value(1).toString().trimmed(),
-                    r[0].value(2).toLongLong(), r[0].value(3).toString()};
+                    r[0].value(2).toLongLong(), r[0].value(3).toString(), r[0].value(4).toString()};
     }
     return {};
 }
@@ -61,6 +64,7 @@ void removeBill(Db& db, const QString& master, qint64 billId)
     db.run(QStringLiteral("DELETE FROM %1 WHERE BillID = ?").arg(master), {billId});
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {billId});
     db.run(QStringLiteral("DELETE FROM tv_retail_afterpost WHERE BillID = ?"), {billId});
+    db.run(QStringLiteral("DELETE FROM tv_sale_key WHERE BillID = ?"), {billId});
 }
 
 } // namespace
@@ -112,11 +116,74 @@ qint64 saveRetailMaster(Db& db, const BillActor& who, const QVariantList& values
     return id;
 }
 
-int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, double amountSum, qint64 takenId)
+// (The key's index holds only keys that are not empty: a look-up names that condition too, or
+// SQLite cannot use the index and reads every record.)
+KeptSale keptSale(Db& db, const QString& saleKey, bool inRecords)
+{
+    KeptSale k;
+    if (saleKey.isEmpty())
+        return k;
+    const auto r = inRecords ? db.rows(QStringLiteral("SELECT BillID, Number FROM AAAAABK WHERE SaleKey = ? AND SaleKey <> ''"), {saleKey})
+                             : db.rows(QStringLiteral("SELECT G.BillID, G.Number FROM tv_sale_key S JOIN AAAAABG G ON G.BillID = S.BillID "
+                                                      "WHERE S.SaleKey = ?"),
+                                       {saleKey});
+    if (!r.isEmpty()) {
+        k.billId = r[0].value(0).toLongLong();
+        k.number = r[0].value(1).toString();
+    }
+    return k;
+}
+
+FoundSale findRetailSale(Db& db, const BillActor& who, const QString& saleKey)
+{
+    FoundSale f;
+    if (saleKey.isEmpty())
+        return f;
+    const auto r = db.rows(QStringLiteral("SELECT BillID, Draft FROM AAAAABK WHERE SaleKey = ? AND SaleKey <> '' AND AuditingMan = ? "
+                                          "AND CompanyID = ?"),
+                           {saleKey, who.operatorId, who.companyId});
+    if (!r.isEmpty()) {
+        f.recordId = r[0].value(0).toLongLong();
+        f.recordDraft = r[0].value(1).toInt();
+    }
+    const auto b = db.rows(QStringLiteral("SELECT G.BillID, G.Draft FROM tv_sale_key S JOIN AAAAABG G ON G.BillID = S.BillID "
+                                          "WHERE S.SaleKey = ? AND G.AuditingMan = ? AND G.CompanyID = ?"),
+                           {saleKey, who.operatorId, who.companyId});
+    if (!b.isEmpty()) {
+        f.billId = b[0].value(0).toLongLong();
+        f.billDraft = b[0].value(1).toInt();
+    }
+    return f;
+}
+
+void keepSaleKey(Db& db, const QString& saleKey, qint64 billId)
+{
+    if (!saleKey.isEmpty())
+        db.run(QStringLiteral("INSERT OR REPLACE INTO tv_sale_key (SaleKey, BillID) VALUES (?, ?)"), {saleKey, billId});
+}
+
+int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, double amountSum, qint64 takenId,
+                   const QString& saleKey, KeptSale* kept)
 {
     const TillBill b = billId > 0 ? findTillBill(db, billId) : TillBill{};
-    if (b && !open(b))
+    KeptSale none;
+    KeptSale& out = kept ? *kept : none;
+    // The sale was kept by an earlier call whose answer the till lost: that bill is the answer,
+    // and what this call would have kept in its place goes.
+    // A bill the seal does not find is asked for among the records (the copy of a posted sale
+    // shares its sale's key with the sale bill).
+    const KeptSale first = keptSale(db, saleKey, !b || b.table == kRetail);
+    if (first.billId > 0) {
+        if (first.billId != billId && open(b) && holderOf(db, billId) == who.session)
+            removeBill(db, b.table, billId);
+        out = first;
         return retail::kSealedBefore;
+    }
+    if (b && !open(b)) {
+        out.billId = billId;
+        out.number = b.number;
+        return retail::kSealedBefore;
+    }
     if (!b || holderOf(db, billId) != who.session)
         return retail::kNotOpen;
     const QString rows = rowTables(b.table).first();
@@ -133,8 +200,16 @@ int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, do
     } else if (takenId < 0) {
         return retail::kNotHeld;
     }
-    db.run(QStringLiteral("UPDATE %1 SET Draft = ? WHERE BillID = ?").arg(b.table), {b.draft - retail::kOpen, billId});
+    // A record keeps its sale's key in its own row; a bill of the index beside it.
+    if (b.table == kRetail) {
+        db.run(QStringLiteral("UPDATE AAAAABK SET Draft = ?, SaleKey = ? WHERE BillID = ?"), {b.draft - retail::kOpen, saleKey, billId});
+    } else {
+        db.run(QStringLiteral("UPDATE AAAAABG SET Draft = ? WHERE BillID = ?"), {b.draft - retail::kOpen, billId});
+        keepSaleKey(db, saleKey, billId);
+    }
     db.run(QStringLiteral("DELETE FROM tv_pending WHERE BillID = ?"), {billId});
+    out.billId = billId;
+    out.number = b.number;
     // What the till asked the card to be booked for the record stands with it.
     if (db.scalar(QStringLiteral("SELECT 1 FROM tv_retail_afterpost WHERE BillID = ?"), {billId}).isValid()) {
         if (const int c = bookCardOnTillRecord(db, who.operatorId, billId, QDateTime::currentDateTime()); c < 0)
@@ -147,15 +222,21 @@ int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, do
     return 0;
 }
 
-int takeHungUpBill(Db& db, const BillActor& who, qint64 billId)
+int takeHungUpBill(Db& db, const BillActor& who, qint64 billId, const QString& saleKey)
 {
     const TillBill b = billId > 0 ? findTillBill(db, billId) : TillBill{};
     if (!b || b.table != kRetail || b.draft != 4 || b.maker != who.operatorId)
         return -1;
-    const QString holder = holderOf(db, billId);
-    if (!holder.isEmpty() && holder != who.session)
-        return -1;
+    const auto hold = db.rows(QStringLiteral("SELECT Session, SaleKey FROM tv_pending WHERE BillID = ?"), {billId});
+    if (!hold.isEmpty()) {
+        const QString holder = hold[0].value(0).toString(), heldFor = hold[0].value(1).toString();
+        if (holder == who.session && heldFor == saleKey)
+            return 0;   // taken again by the same call: nothing changes
+        if (holder != who.session && (saleKey.isEmpty() || heldFor != saleKey))
+            return -1;
+    }
     bindOpen(db, who, billId);
+    db.run(QStringLiteral("UPDATE tv_pending SET SaleKey = ? WHERE BillID = ?"), {saleKey, billId});
     return 0;
 }
 

@@ -44,15 +44,39 @@ void bindOpen(Db& db, const BillActor& who, qint64 billId);
 // not open on this connection, -132 for a ware that is missing or a class.
 int saveRetailRow(Db& db, const BillActor& who, const QVariantList& values, qint64* detailId);
 
+// What a seal or a post kept for a sale: the bill and its number.
+struct KeptSale
+{
+    qint64 billId = 0;
+    QString number;
+};
+// The bill a sale key already keeps: a retail record (inRecords) or a bill of the index (a sale
+// posted at once, a sale kept as a draft); none when the key is empty or unknown.
+KeptSale keptSale(Db& db, const QString& saleKey, bool inRecords);
+// FindRetailSale: what a sale key keeps for the operator: the retail record (its Draft: 3 stored,
+// 4 hung up, -100 the copy of a posted sale) and the bill of the index (2 posted, 1 a draft).
+struct FoundSale
+{
+    qint64 recordId = 0, billId = 0;
+    int recordDraft = 0, billDraft = 0;
+};
+FoundSale findRetailSale(Db& db, const BillActor& who, const QString& saleKey);
+// Binds the key to a bill of the index that has just been kept for it.
+void keepSaleKey(Db& db, const QString& saleKey, qint64 billId);
+
 // SealRetailBill: closes the open bill this connection wrote when it holds RowCount rows whose
 // amounts (row position 22) add up to AmountSum; the hung-up bill TakenID (0: none) goes with it,
-// and a copy of a posted sale is linked from that sale (BackBillID). 0 sealed; 1 sealed before;
-// -1 no such open bill of this connection; -2 the rows differ (the bill is dropped); -3 TakenID
-// is not held by this connection.
-int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, double amountSum, qint64 takenId);
-// TakeHungUpBill: holds the operator's hung-up bill for this connection; 0, or -1 when it is gone
-// or held by another.
-int takeHungUpBill(Db& db, const BillActor& who, qint64 billId);
+// and a copy of a posted sale is linked from that sale (BackBillID). The sale's key (empty: none)
+// is kept with the bill; when it already keeps another bill, that bill is the answer and the open
+// bill of this call goes. 0 sealed; 1 sealed before (*kept the bill); -1 no such open bill of
+// this connection; -2 the rows differ (the bill is dropped); -3 TakenID is not held by this
+// connection.
+int sealRetailBill(Db& db, const BillActor& who, qint64 billId, int rowCount, double amountSum, qint64 takenId,
+                   const QString& saleKey = QString(), KeptSale* kept = nullptr);
+// TakeHungUpBill: holds the operator's hung-up bill for this connection and the sale of SaleKey;
+// 0, or -1 when it is gone or held by another connection for another sale (one held for the same
+// sale moves to this connection).
+int takeHungUpBill(Db& db, const BillActor& who, qint64 billId, const QString& saleKey = QString());
 // DeleteRetailBill: this connection's open record, or the operator's hung-up bill not held by
 // another connection, with its rows, serials and texts; 0, or -1 (a sealed record among them).
 int deleteRetailBill(Db& db, const BillActor& who, qint64 billId);

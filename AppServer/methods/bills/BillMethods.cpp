@@ -447,25 +447,63 @@ void sessionClosing(Session& s)
 
 // PostSavedBill (OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, var Result,
 // var Out1-Out4): posts a stored bill (engine::postBill); exactly 0 when posted.
-void postSavedBill(MethodCall& c)
+// The post of PostSavedBill and of the till's PostRetailSale: the outcome and what the caller sets.
+engine::PostOutcome postOnce(MethodCall& c, qint64 billId, int flag590)
 {
-    namespace P = args::PostSavedBill;
     Db& db = c.session.db();
     // A till's sale is kept by its post: the post of a retail bill is on disk before the answer,
     // as under a full sync (synced after the commit, outside the write gate). The sale bill a
     // till's pass on this connection stored is the exception: the seal of its retail copy comes
     // next, and its sync takes the post's log with it, while the till keeps no receipt before the
     // seal and asks whether the sale was posted when the copy never got sealed.
-    const bool retail =
-        db.scalar(QStringLiteral("SELECT IsRetailBill FROM AAAAABG WHERE BillID = ?"), {c.integer(P::BillID)}).toInt() == 1
-        && !engine::isTillSaleHere(db, actor(c), c.integer(P::BillID));
-    const engine::PostOutcome o = engine::postBill(db, actor(c), c.integer(P::BillID), int(c.integer(P::Flag590)));
+    const bool retail = db.scalar(QStringLiteral("SELECT IsRetailBill FROM AAAAABG WHERE BillID = ?"), {billId}).toInt() == 1
+                        && !engine::isTillSaleHere(db, actor(c), billId);
+    const engine::PostOutcome o = engine::postBill(db, actor(c), billId, flag590);
     if (retail && o.code == 0)
         c.session.afterCommit([&db] { syncLog(db); });
+    return o;
+}
+
+void postSavedBill(MethodCall& c)
+{
+    namespace P = args::PostSavedBill;
+    const engine::PostOutcome o = postOnce(c, c.integer(P::BillID), int(c.integer(P::Flag590)));
     c.set(P::Out1, o.out1);
     c.set(P::Out2, o.out2);
     c.set(P::Out3, o.out3);
     c.set(P::Out4, o.out4);
+    c.setResult(o.code);
+}
+
+// PostRetailSale (OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, SaleKey, var
+// Result, var Out1-Out4, var KeptID): the post of a till's sale bill, once per sale. A sale whose
+// key a post kept already answers 0 with that bill, and the sale bill this call names (stored
+// again by a till that lost the first answer) goes unposted; otherwise as PostSavedBill, the key
+// kept with the posted bill in the same transaction.
+void postRetailSale(MethodCall& c)
+{
+    namespace P = args::PostRetailSale;
+    Db& db = c.session.db();
+    const qint64 billId = c.integer(P::BillID);
+    const QString key = c.text(P::SaleKey).trimmed();
+    const engine::KeptSale first = engine::keptSale(db, key, false);
+    if (first.billId > 0) {
+        if (first.billId != billId && engine::isTillSaleHere(db, actor(c), billId))
+            engine::deleteDraftBill(db, actor(c), billId);
+        c.set(P::KeptID, first.billId);
+        c.setResult(0);
+        return;
+    }
+    const engine::PostOutcome o = postOnce(c, billId, int(c.integer(P::Flag590)));
+    if (o.code == 0) {
+        engine::keepSaleKey(db, key, billId);
+        c.session.afterCommit([] { engine::faultPoint("retail-post-after-commit"); });
+    }
+    c.set(P::Out1, o.out1);
+    c.set(P::Out2, o.out2);
+    c.set(P::Out3, o.out3);
+    c.set(P::Out4, o.out4);
+    c.set(P::KeptID, o.code == 0 ? billId : 0);
     c.setResult(o.code);
 }
 
@@ -633,23 +671,30 @@ void checkSaleLimit(MethodCall& c)
     c.setResult(engine::checkSaleLimit(c.session.db(), a, QDate::currentDate()));
 }
 
-// SealRetailBill (OperatorID, CompanyID, BillID, RowCount, AmountSum, TakenID, var Result). The
-// seal is where a sale becomes kept, so it commits with a full sync (a power cut after the answer
-// cannot take it back), and its own transaction keeps a dropped bill dropped (-2).
+// SealRetailBill (OperatorID, CompanyID, BillID, RowCount, AmountSum, TakenID, SaleKey, var
+// KeptID, var KeptNumber, var Result). The seal is where a sale becomes kept, so it commits with a
+// full sync (a power cut after the answer cannot take it back), and its own transaction keeps a
+// dropped bill dropped (-2). KeptID and KeptNumber: the bill the sale is kept as (0 and even
+// without one).
 void sealRetailBill(MethodCall& c)
 {
+    namespace S = args::SealRetailBill;
     Db& db = c.session.db();
     qint64 id = 0, taken = 0;
-    if (!billIdArg(c, 2, &id) || !billIdArg(c, 5, &taken)) {
+    c.set(S::KeptID, 0);
+    c.set(S::KeptNumber, QString());
+    if (!billIdArg(c, S::BillID, &id) || !billIdArg(c, S::TakenID, &taken)) {
         c.setResult(engine::retail::kNotOpen);
         return;
     }
-    const int rowCount = int(c.integer(3));
-    const double amount = c.real(4);
+    const int rowCount = int(c.integer(S::RowCount));
+    const double amount = c.real(S::AmountSum);
+    const QString key = c.text(S::SaleKey).trimmed();
     int r = engine::retail::kNotOpen;
+    engine::KeptSale kept;
     c.session.runInWriteTurn([&] {
         Transaction tx(db);
-        r = engine::sealRetailBill(db, actor(c), id, rowCount, amount, taken);
+        r = engine::sealRetailBill(db, actor(c), id, rowCount, amount, taken, key, &kept);
         engine::faultPoint("retail-seal-before-commit");
         tx.commit();
     });
@@ -657,14 +702,31 @@ void sealRetailBill(MethodCall& c)
     if (r == 0)
         syncLog(db);
     engine::faultPoint("retail-seal-after-commit");
+    if (r == 0 || r == engine::retail::kSealedBefore) {
+        c.set(S::KeptID, kept.billId);
+        c.set(S::KeptNumber, kept.number);
+    }
     c.setResult(r);
 }
 
-// TakeHungUpBill (OperatorID, CompanyID, BillID, var Result).
+// FindRetailSale (OperatorID, CompanyID, SaleKey, var RecordID, var RecordDraft, var BillID, var
+// BillDraft, var Result): what a till that lost an answer asks before it stores the sale again.
+void findRetailSale(MethodCall& c)
+{
+    namespace F = args::FindRetailSale;
+    const engine::FoundSale f = engine::findRetailSale(c.session.db(), actor(c), c.text(F::SaleKey).trimmed());
+    c.set(F::RecordID, f.recordId);
+    c.set(F::RecordDraft, f.recordDraft);
+    c.set(F::BillID, f.billId);
+    c.set(F::BillDraft, f.billDraft);
+    c.setResult(0);
+}
+
+// TakeHungUpBill (OperatorID, CompanyID, BillID, SaleKey, var Result).
 void takeHungUpBill(MethodCall& c)
 {
     qint64 id = 0;
-    c.setResult(billIdArg(c, 2, &id) ? engine::takeHungUpBill(c.session.db(), actor(c), id) : -1);
+    c.setResult(billIdArg(c, 2, &id) ? engine::takeHungUpBill(c.session.db(), actor(c), id, c.text(3).trimmed()) : -1);
 }
 
 // DeleteRetailBill (OperatorID, CompanyID, BillID, var Result).
@@ -784,6 +846,14 @@ bool mayListRetailBills(MethodCall& c)
 
 bool mayTakeHungUp(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 582, 1); }
 
+// The till's post at once: the bill type's posting right and the till's own (404), as the till asks.
+bool mayPostRetailSale(MethodCall& c)
+{
+    Db& db = c.session.db();
+    const int tillType = c.integer(args::PostRetailSale::BillType) == 118 ? 118 : 117;
+    return engine::operatorHasRight(db, actingOperator(c), tillType, 3) && engine::operatorHasRight(db, actingOperator(c), 404, 1);
+}
+
 } // namespace
 
 void registerBillRowMethods(MethodRegistry& r);
@@ -807,6 +877,8 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::OpenBillDetail, read, openBillDetail);
     r.add(disp::OpenRetailBillMaster, read, openRetailBillMaster);
     r.add(disp::SealRetailBill, NeedsDatabase | OperatorArg, sealRetailBill);
+    // open to every logged-in operator: it answers only for the caller's own sales, by a key the till made
+    r.add(disp::FindRetailSale, read, findRetailSale);
     r.add(disp::TakeHungUpBill, write, takeHungUpBill);
     r.requireRight(disp::TakeHungUpBill, MethodRight{-1, 1, mayTakeHungUp});
     r.add(disp::DeleteRetailBill, write, deleteRetailBill);
@@ -820,6 +892,8 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::SaveRowColorSize, write, saveRowColorSize);
     r.add(disp::CopyDraftBill, write, copyDraftBill);
     r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
+    r.add(disp::PostRetailSale, write, postRetailSale, args::PostRetailSale::Result);
+    r.requireRight(disp::PostRetailSale, MethodRight{-1, 1, mayPostRetailSale});
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);
     r.add(disp::RedReverseBill, write, redReverseBill);
     r.add(disp::CopyBillToDraft, write, copyBillToDraft);

@@ -99,7 +99,7 @@ void changeStoredValue(MethodCall& c)
     namespace A = args::ChangeStoredValue;
     const engine::ValueChange v =
         engine::changeStoredValue(c.session.db(), actingOperator(c), c.text(A::CompanyID), c.integer(A::CardID),
-                                  c.real(A::Amount), int(c.integer(A::Kind)), c.integer(A::BillID), now());
+                                  c.real(A::Amount), int(c.integer(A::Kind)), c.integer(A::BillID), now(), c.text(A::SaleKey).trimmed());
     c.set(A::Balance, v.balance);
     c.set(A::LogID, v.logId);
     c.setResult(v.code);

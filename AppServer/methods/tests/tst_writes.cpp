@@ -145,6 +145,12 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (42, 40, '0000100003', 5, 1010);"
          "INSERT INTO AAAAABN (BillID, LineNumber, SerialNo) VALUES (40, 41, 'SN1'), (40, 41, 'SN2')",
          {kAdmin, kAdmin, QStringLiteral("MV"), 40, 112, 1, 0, -9, QString(), QString(), QString(), QString()}, 0, 7},
+        // The till's post at once: its key kept with the posted bill in the same transaction.
+        {"PostRetailSale", disp::PostRetailSale,
+         "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) VALUES (44, 112, 3, '2024-03-01', 'C1', 'K1', '00001');"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, TaxSumTo, Orientation) VALUES (45, 44, 'W1', 2, 20, 1001);"
+         "INSERT INTO AAAAAAR (BillDetailID, BillID, AccountID, SumTo, Orientation) VALUES (46, 44, '0000100003', 5, 1010)",
+         {kAdmin, kAdmin, QStringLiteral("MV"), 44, 112, 1, 0, QStringLiteral("K-1"), -9, QString(), QString(), QString(), QString(), 0}, 0, 8},
         {"CopyDraftBill", disp::CopyDraftBill,
          "INSERT INTO AAAAABG (BillID, BillType, Draft) VALUES (50, 115, 1);"
          "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity) VALUES (60, 50, 'W1', 1)",
@@ -363,7 +369,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
                 20),
          1},
         {"ChangeCardPassword", disp::ChangeCardPassword, "", {kAdmin, kAdmin, 1, QStringLiteral("pw"), QStringLiteral("pw2"), -9}},
-        {"ChangeStoredValue", disp::ChangeStoredValue, "", {kAdmin, kAdmin, 1, 50.0, 1, 0, 0.0, 0, -9}},
+        {"ChangeStoredValue", disp::ChangeStoredValue, "", {kAdmin, kAdmin, 1, 50.0, 1, 0, QString(), 0.0, 0, -9}},
         {"MarkCardChipWritten", disp::MarkCardChipWritten,
          "INSERT INTO AAAAACR (LogID, CardID, Kind, SumTo, ChipOwed) VALUES (9001, 1, 4, 5, 1)", {kAdmin, kAdmin, 1, 9001, -9}},
         {"ChangePoints", disp::ChangePoints, "", {kAdmin, kAdmin, 1, 5.0, 1, QString(), 0.0, -9}},
@@ -473,7 +479,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
         // A till's hung-up bill: taken by this till, and deleted.
         {"TakeHungUpBill", disp::TakeHungUpBill,
          "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (880, 9, 4, '00000', '00001', '2024-03-01')",
-         {kAdmin, kAdmin, 880, -9}},
+         {kAdmin, kAdmin, 880, QString(), -9}},
         {"DeleteRetailBill", disp::DeleteRetailBill,
          "INSERT INTO AAAAABK (BillID, BillType, Draft, AuditingMan, CompanyID, Date) VALUES (882, 9, 4, '00000', '00001', '2024-03-01');"
          "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, Quantity) VALUES (883, 882, 9, 'CW1', 2)",

@@ -35,3 +35,6 @@ INSERT OR IGNORE INTO AAAAAAC (SelfID, ParentID, NodeSum, NodeIndex, OrderNo, Co
   ('0000500001', '00005', 0, 2, 29, '501', '实收资本'),
   ('0000500002', '00005', 0, 2, 29, '502', '本年利润'),
   ('00006', '00000', 0, 1, 30, '6', '成本');
+-- Cash and advance receipts are taken at the till from the start (the till refuses a sale while
+-- either is not enabled for retail).
+UPDATE AAAAAAC SET ForRetail = 1 WHERE SelfID IN ('0000100003', '0000200007');

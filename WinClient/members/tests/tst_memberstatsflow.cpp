@@ -42,8 +42,8 @@ protected:
         raw.openSet(server.accountSet());
         for (const double amount : {100.0, -30.0})
             ASSERT_EQ(raw.call(disp::ChangeStoredValue, {QStringLiteral("00000"), QStringLiteral("00001"), 1, amount,
-                                                         amount > 0 ? 1 : 2, 0, 0.0, 0, -9})
-                          .answer.args.value(8)
+                                                         amount > 0 ? 1 : 2, 0, QString(), 0.0, 0, -9})
+                          .answer.args.value(9)
                           .toInt(),
                       0);
         seam::takeAsked();

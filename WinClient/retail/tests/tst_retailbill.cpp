@@ -1786,7 +1786,7 @@ TEST_F(RetailBill, AHungUpBillComesBackWholeAndIsSoldOnce)
         // Another till cannot take it meanwhile.
         testkit::RawClient other(server.port());
         other.openSet(server.accountSet());
-        EXPECT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), f->TakenHungID, -9}), -1);
+        EXPECT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), f->TakenHungID, QString(), -9}), -1);
         // Sold: the hung-up bill goes with the seal, the sale is kept once.
         f->money_edit->setText(f->lblFactSumTo->text());
         QTest::keyClick(f, Qt::Key_F10);
@@ -1811,7 +1811,7 @@ TEST_F(RetailBill, ARecalledBillGivenUpOrHeldElsewhere)
         ASSERT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4")), 2);
         // Held by another till: the message, nothing loaded.
         const int first = q(QStringLiteral("SELECT MIN(BillID) FROM AAAAABK WHERE Draft = 4"));
-        ASSERT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), first, -9}), 0);
+        ASSERT_EQ(other.result(disp::TakeHungUpBill, {QStringLiteral("00000"), QStringLiteral("00000"), first, QString(), -9}), 0);
         const int second = q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4"));
         // The picker lists only what this till may take.
         bool listed = false;
@@ -2357,11 +2357,15 @@ TEST_F(RetailBill, TheSaveCallsCarryEachPositionAsTheTillShowsIt)
             // hang-up's own seal; none posts but option 1.
             int posts = 0, seals = 0;
             for (const auto& [disp, a] : calls) {
-                if (disp == disp::PostSavedBill) {
+                if (disp == disp::PostRetailSale) {
                     ++posts;
                     EXPECT_EQ(a.value(5).toInt(), CheckRight(590, 1, false) ? 1 : 0) << k.what;
+                    EXPECT_FALSE(a.value(7).toString().isEmpty()) << k.what << ": the post carries the sale's key";
                 }
-                seals += disp == disp::SealRetailBill ? 1 : 0;
+                if (disp == disp::SealRetailBill) {
+                    ++seals;
+                    EXPECT_FALSE(a.value(6).toString().isEmpty()) << k.what << ": the seal carries the sale's key";
+                }
             }
             EXPECT_EQ(posts, k.option == 1 ? 1 : 0) << k.what;
             EXPECT_EQ(seals, 1) << k.what;

@@ -479,7 +479,7 @@ TEST_F(RetailPrint, TheReportToolReceivesTheTillsDatasets)
         EXPECT_EQ(p.names, c.names) << c.what;
         QStringList want = head;
         if (c.multi)
-            want << QStringLiteral("多账户_现金") << QStringLiteral("多账户_银行存款");
+            want << QStringLiteral("多账户_现金") << QStringLiteral("多账户_银行存款") << QStringLiteral("多账户_储值卡");
         EXPECT_EQ(p.fields.value(0), want) << c.what;
         EXPECT_EQ(p.id.BillType, 117);
         EXPECT_EQ(p.id.PersonID, QStringLiteral("E1"));

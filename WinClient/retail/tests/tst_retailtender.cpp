@@ -19,6 +19,10 @@
 #include "uQueryFareCourse.h"
 #include "uEditSMSSendSmall.h"
 #include "ServerProcess.h"
+#include "Invariants.h"
+#include "uIniFile.h"
+#include "PosDriver.h"
+#include "PtyPair.h"
 #include "LoopHttp.h"
 #include "MerxSecret.h"
 #include "TbSeam.h"
@@ -58,6 +62,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -67,6 +73,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -235,6 +242,21 @@ protected:
         f->resize(1024, 768);
         QApplication::processEvents();
         f->grab().save(QStringLiteral("%1/tender-%2.png").arg(dir, QLatin1String(Name)));
+    }
+    // The books opened and 5,000 of W2 bought, so that sales post at once.
+    void stockForPostedSales()
+    {
+        server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                                  "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, AuditingMan, "
+                                  "OldAbolish, Abolish) VALUES (95, 112, 1, date('now'), 'MORE', 'C1', 'K1', '%1', '00000', 'F', 'F');"
+                                  "INSERT INTO AAAAAAR (BillDetailID, BillID, WareID, Quantity, Price, DiscountPrice, TaxPrice, SumTo, "
+                                  "DiscountSumTo, TaxSumTo, Discount, Orientation, StockID, UnitRate) VALUES (96, 95, 'W2', 5000, 30, 30, "
+                                  "30, 150000, 150000, 150000, 1, 1001, 'K1', 1)")
+                       .arg(GetCompanyID()));
+        QVariant posted = -9, o1, o2, o3, o4;
+        ASSERT_TRUE(DataModule1->TryCall(disp::PostSavedBill, GetOperatorID(), GetCompanyID(), EditionCode, 95, 112, 0, 0, Var(posted),
+                                         Var(o1), Var(o2), Var(o3), Var(o4)));
+        ASSERT_EQ(posted.toInt(), 0);
     }
     double q(const QString& sql) { return server.scalar(sql).toDouble(); }
     int records() { return int(q(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3"))); }
@@ -1161,6 +1183,301 @@ TEST_F(RetailTender, AKeptCardSaleOpensTheMembersMessage)
     SysConfigCache[159] = false;
 }
 
+// Money typed into 收款金额 in single-account mode: the change follows every edit, the prompt
+// ("零售收款提示") and the customer display (lamp 4) show it, and the stored receipt is the net
+// receipt, not the money received.
+TEST_F(RetailTender, TypedMoneyShowsItsChangeOnTheTillThePromptAndTheDisplay)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAAFT (SelfID, ParentID, CodeName, LongName, UnitName0, PriceRetail, CostingMode) VALUES "
+                              "('W5', '00000', 'C2630', '二六三', '个', 26.3, 0), ('W6', '00000', 'C70', '七十品', '个', 70, 0)"));
+    testkit::PtyPair pty;
+    {
+        TIniFile ini(ClientIniFile());
+        ini.WriteString(QStringLiteral("PortMap"), QStringLiteral("Com2"), pty.slavePath());
+        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Port"), QStringLiteral("Com2"));
+        ini.WriteString(QStringLiteral("LineDisplay"), QStringLiteral("Baud"), QStringLiteral("2400"));
+    }
+    RecreatePosDevices();
+    ASSERT_TRUE(LineDisplay && LineDisplay->IsOpen());
+    struct Case
+    {
+        const char* ware;
+        const char* typed;
+        const char* change, *net;
+    } cases[] = {{"C2630", "30", "3.70", "26.30"}, {"C70", "100", "30.00", "70.00"}};
+    QStringList prompt;
+    QString title;
+    retail::MoneyBoxShownHook = [&](TfrmBillRetailMoneyBox* b) {
+        title = b->windowTitle();
+        prompt = QStringList{b->lblRealGather->text(), b->lblGather->text(), b->lblChange->text()};
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ware);
+        sent.clear();
+        QByteArray display;
+        QString changeShown;
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QString::fromLatin1(k.ware));
+            f->money_edit->setFocus();
+            f->money_edit->selectAll();
+            QTest::keyClicks(f->money_edit, QString::fromLatin1(k.typed));
+            EXPECT_DOUBLE_EQ(f->lblChange->text().toDouble(), QString::fromLatin1(k.change).toDouble()) << "as it is typed";
+            EXPECT_DOUBLE_EQ(f->lblFactSumTo->text().toDouble(), QString::fromLatin1(k.net).toDouble());
+            changeShown = f->lblChange->text();
+            pty.readAll();
+            askedTexts();
+            QTest::keyClick(f->money_edit, Qt::Key_Return);   // Enter in 收款金额 saves
+            EXPECT_EQ(askedTexts(), QStringList());
+            display = pty.readAll();
+        }));
+        EXPECT_EQ(title, QStringLiteral("零售收款提示"));
+        ASSERT_EQ(prompt.size(), 3);
+        EXPECT_DOUBLE_EQ(prompt[0].toDouble(), QString::fromLatin1(k.net).toDouble());
+        EXPECT_DOUBLE_EQ(prompt[1].toDouble(), QString::fromLatin1(k.typed).toDouble());
+        EXPECT_DOUBLE_EQ(prompt[2].toDouble(), QString::fromLatin1(k.change).toDouble());
+        const QByteArray lamp4 = QByteArray("\x1bQA") + changeShown.toLatin1() + "\x0d\x1bs4";
+        EXPECT_TRUE(display.contains(lamp4)) << display.toHex().constData();
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_DOUBLE_EQ(sent[0].amount, QString::fromLatin1(k.net).toDouble()) << "the receipt is the net receipt";
+    }
+    FreePosDevices();
+}
+
+// The server killed (SIGKILL) at each point of a save, started again on the same data, and the
+// cashier doing what the till says ("与服务器的连接中断，本单已保留，恢复后请重新保存": the same key
+// again): before the seal's commit, after it (before its answer), after option 1's post, after the
+// seal of its copy, after a hang-up's seal. Each sale is kept exactly once (one record, one posted
+// sale bill with its one copy, one hung-up bill), numbers stay unique and nothing stays open.
+TEST_F(RetailTender, AServerKilledAtEachPointOfASaveKeepsTheSaleOnceWhenTheCashierSavesAgain)
+{
+    struct Case
+    {
+        const char* fault;
+        int option;          // -1: the hang-up (F8)
+        bool keptByTheDeath; // the first attempt had committed
+    } cases[] = {
+        {"retail-seal-before-commit", 0, false}, {"retail-seal-after-commit", 0, true}, {"retail-post-after-commit", 1, true},
+        {"retail-seal-after-commit", 1, true},   {"retail-seal-after-commit", 2, true}, {"retail-seal-after-commit", -1, true},
+    };
+    stockForPostedSales();
+    if (HasFatalFailure())
+        return;
+    // Back in as the till's operator of its company after every restart.
+    testkit::ClientLogin as;
+    as.person = GetOperatorID();
+    as.company = GetCompanyID();
+    SysConfigCache[97] = true;   // drafts allowed (option 2)
+    auto count = [&](const char* sql) { return int(q(QLatin1String(sql))); };
+    for (const Case& k : cases) {
+        const std::string what = std::string(k.fault) + " option " + std::to_string(k.option);
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), QString::number(std::max(k.option, 0)), QString()), 0) << what;
+        const int records0 = records(), hung0 = count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4"),
+                  posted0 = count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"),
+                  drafts0 = count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1"),
+                  copies0 = count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = -100");
+        server.stop();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_FAULT"), QLatin1String(k.fault));
+        auto dying = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(),
+                                                              QStringList{}, env);
+        ASSERT_EQ(dying->port, server.port()) << what;
+        // The server process asks for the operator's password, as a real one does.
+        ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port(), as)) << what;
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C60"));
+            const QString key = f->SaleKey;
+            ASSERT_FALSE(key.isEmpty());
+            askedTexts();
+            QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存"))) << what;
+            ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << what << ": the bill stays on the till";
+            EXPECT_EQ(f->SaleKey, key) << what << ": the same sale";
+            EXPECT_TRUE(dying->waitDead()) << what;
+            dying.reset();
+            ASSERT_TRUE(server.start()) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as)) << what;
+            // The cashier saves (or hangs up) again, as the till said.
+            QTest::keyClick(f, k.option < 0 ? Qt::Key_F8 : Qt::Key_F10);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << what << ": done, the next bill open";
+            EXPECT_NE(f->SaleKey, key) << what << ": the next sale has its own key";
+        })) << what;
+        EXPECT_EQ(records() - records0, k.option == 0 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4") - hung0, k.option < 0 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2") - posted0, k.option == 1 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = -100") - copies0, k.option == 1 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 1") - drafts0, k.option == 2 ? 1 : 0) << what;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG S WHERE S.BillType = 115 AND S.Draft = 2 AND NOT EXISTS (SELECT 1 FROM AAAAABK K "
+                        "WHERE K.BillID = S.BackBillID AND K.BakBillID = S.BillID AND K.Draft = -100)"),
+                  0)
+            << what << ": every posted sale linked to its copy";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tv_pending") + count("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900") +
+                      count("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"),
+                  0)
+            << what << ": nothing open";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT Number FROM AAAAABK WHERE Draft IN (3, 4) AND Number <> '' GROUP BY Number "
+                        "HAVING COUNT(*) > 1)"),
+                  0)
+            << what << ": numbers unique";
+        retailjournal::TJournal none;
+        EXPECT_FALSE(retailjournal::Read(GetLoginDBName(), none)) << what;
+        if (HasFailure())
+            break;
+    }
+    SysConfigCache[97] = false;
+}
+
+// A card in use (its holder's name long) shows its panel no wider than the pay panel: the grid
+// keeps its width, so its last column (备注) stays in view. Screenshots of the till with the card
+// and with typed money's change, and of the payment prompt.
+TEST_F(RetailTender, ACardInUseKeepsTheGridsColumnsInView)
+{
+    server.sql(QStringLiteral("UPDATE AAAAACW SET HolderName = '一位名字特别特别长的会员卡持卡人先生', HolderTel = '13800000000' WHERE CardID = 50"));
+    const QString dir = QDir::temp().filePath(QStringLiteral("merx-till-sale-key-shots"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+        f->setGeometry(QRect(0, 0, 1366, 768));
+        QApplication::processEvents();
+        const int grid = f->MainGrid->width();
+        const int memo = f->MainGrid->IndexOfColID(BillColMemo);
+        seam::queueAnswer(QStringLiteral("D50"));
+        QTest::keyClick(f, Qt::Key_F4);
+        const QStringList said = askedTexts();
+        ASSERT_TRUE(f->pnlCardInfo->isVisible()) << said.join(QLatin1Char('|')).toStdString();
+        scan(f, QStringLiteral("C100"));
+        QApplication::processEvents();
+        EXPECT_LE(f->pnlCardInfo->width(), 380);
+        EXPECT_EQ(f->MainGrid->width(), grid) << "the grid keeps its width";
+        EXPECT_TRUE(f->rect().contains(QRect(f->pnlCardInfo->mapTo(f, QPoint(0, 0)), f->pnlCardInfo->size())));
+        if (memo > 0)
+            EXPECT_GT(f->MainGrid->ColWidths(memo), 0);
+        f->grab().save(dir + QStringLiteral("/card-in-use-1366x768.png"));
+        f->money_edit->setFocus();
+        f->money_edit->selectAll();
+        QTest::keyClicks(f->money_edit, QStringLiteral("200"));
+        QApplication::processEvents();
+        f->grab().save(dir + QStringLiteral("/typed-money-change.png"));
+        // The whole screen: the main window behind, the till in front.
+        QPixmap screen(1366, 768);
+        screen.fill(Qt::white);
+        {
+            QPainter p(&screen);
+            if (QWidget* w = m_session ? m_session->Main() : nullptr)
+                p.drawPixmap(0, 0, w->grab());
+            p.drawPixmap(f->pos(), f->grab());
+        }
+        screen.save(dir + QStringLiteral("/main-window-with-till.png"));
+    }));
+    TfrmBillRetailMoneyBox box;
+    box.lblRealGather->setText(QStringLiteral("26.30"));
+    box.lblGather->setText(QStringLiteral("30.00"));
+    box.lblChange->setText(QStringLiteral("3.70"));
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("零售收款提示"));
+    box.grab().save(dir + QStringLiteral("/payment-prompt.png"));
+}
+
+// 200 sales of a seeded walk (cash sales kept as records or posted at once, returns, a bill hung
+// up, recalled and sold), the server killed at a random point of about one in three (inside a
+// money row, before or after a seal's commit, after the post's): the cashier does what the till
+// says, once the server is back. Each sale is kept exactly once, nothing stays open or hung up,
+// every posted sale has its one copy, and the books hold.
+TEST_F(RetailTender, TwoHundredSalesWithRandomKillsAreEachKeptOnce)
+{
+    stockForPostedSales();
+    if (HasFatalFailure())
+        return;
+    testkit::ClientLogin as;
+    as.person = GetOperatorID();
+    as.company = GetCompanyID();
+    const auto recall = LoadRetailDraftProc;
+    LoadRetailDraftProc = [this](const QString&, int) {
+        return int(q(QStringLiteral("SELECT MAX(BillID) FROM AAAAABK WHERE Draft = 4")));
+    };
+    enum Kind { Record, PostedAtOnce, Return, HangUpAndRecall };
+    std::mt19937 walk(20261228);
+    int want[4] = {0, 0, 0, 0}, kills = 0;
+    for (int i = 0; i < 200 && !HasFailure(); ++i) {
+        const Kind kind = Kind(walk() % 4);
+        const char* faults[] = {"row-1010", "retail-seal-before-commit", "retail-seal-after-commit", "retail-post-after-commit"};
+        const bool killed = walk() % 3 == 0;
+        const char* fault = killed ? faults[walk() % (kind == PostedAtOnce ? 4 : 3)] : nullptr;
+        const std::string what = "sale " + std::to_string(i) + " kind " + std::to_string(int(kind)) + " " + (fault ? fault : "-");
+        ASSERT_EQ(SetServerConfig(QStringLiteral("RETAIL_SAVE_OPTION"), kind == PostedAtOnce ? QStringLiteral("1") : QStringLiteral("0"),
+                                  QString()),
+                  0);
+        std::unique_ptr<testkit::ServerProcess> dying;
+        if (fault) {
+            server.stop();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TARVO_FAULT"), QLatin1String(fault));
+            dying = std::make_unique<testkit::ServerProcess>(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(),
+                                                             QStringList{}, env);
+            ASSERT_EQ(dying->port, server.port()) << what;
+            ASSERT_TRUE(testkit::logInThrough(*DataModule1, server.port(), as)) << what;
+            ++kills;
+        }
+        // Whatever the till says after a lost answer, the cashier does once the server is back.
+        auto press = [&](TfrmBillRetail* f, Qt::Key key) {
+            askedTexts();
+            QTest::keyClick(f, key);
+            if (!askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")))
+                return;
+            ASSERT_TRUE(dying) << what << ": lost without a kill";
+            EXPECT_TRUE(dying->waitDead()) << what;
+            dying.reset();
+            ASSERT_TRUE(server.start()) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as)) << what;
+            QTest::keyClick(f, key);
+            EXPECT_FALSE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存"))) << what;
+        };
+        ASSERT_TRUE(withTill(kind == Return ? 118 : 117, [&](TfrmBillRetail* f) {
+            scan(f, QStringLiteral("C60"));
+            if (kind == HangUpAndRecall) {
+                press(f, Qt::Key_F8);
+                ASSERT_EQ(f->Rows[1].WareID, QString()) << what << ": hung up";
+                QTest::keyClick(f, Qt::Key_F7);
+                ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << what << ": recalled";
+            }
+            press(f, Qt::Key_F10);
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << what << ": kept";
+        })) << what;
+        if (dying) {
+            // The kill point lay past what this sale reached: the server goes down cleanly.
+            dying->kill();
+            dying->waitDead();
+            dying.reset();
+            ASSERT_TRUE(server.start()) << what;
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server, as)) << what;
+        }
+        ++want[kind];
+    }
+    LoadRetailDraftProc = recall;
+    EXPECT_GT(kills, 40);
+    auto count = [&](const char* sql) { return int(q(QLatin1String(sql))); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 117"), want[Record] + want[HangUpAndRecall]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3 AND BillType = 118"), want[Return]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABG WHERE BillType = 115 AND Draft = 2"), want[PostedAtOnce]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK K JOIN AAAAABG S ON S.BackBillID = K.BillID AND K.BakBillID = S.BillID WHERE "
+                    "K.Draft = -100 AND S.Draft = 2"),
+              want[PostedAtOnce]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = -100"), want[PostedAtOnce]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tv_pending") + count("SELECT COUNT(*) FROM AAAAABK WHERE Draft >= 900") +
+                  count("SELECT COUNT(*) FROM AAAAABG WHERE Draft >= 900 OR (Draft = 3 AND IsRetailBill = 1)"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM AAAAABK K WHERE K.Draft IN (3, -100) AND (SELECT COUNT(*) FROM AAAAAAZ R WHERE R.BillID = "
+                    "K.BillID) <> 2"),
+              0)
+        << "each record whole: its goods row and its receipt";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT Number FROM AAAAABK WHERE Draft = 3 AND Number <> '' GROUP BY BillType, Number "
+                    "HAVING COUNT(*) > 1)"),
+              0)
+        << "numbers unique";
+    EXPECT_EQ(testkit::BrokenInvariants(server), QStringList());
+}
+
 // The server killed (SIGKILL, in the seal's transaction) after the card paid for an open record:
 // when it starts again the record is gone and the card has its value back in the books, owed to
 // the chip; the bill stayed on the till, which stores it again once the cashier is back in. The
@@ -1203,6 +1520,44 @@ TEST_F(RetailStoredValue, AServerKilledWithAChargeBoundToAnOpenRecordSellsOnce)
     EXPECT_DOUBLE_EQ(q(QStringLiteral("SELECT SUM(SumTo) FROM AAAAACR WHERE CardID = %1 AND BillID = %2").arg(card).arg(rec)), -60)
         << "books = the kept sale's charge";
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND ChipOwed = 1").arg(card)), 0);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
+}
+
+// The server killed after the seal of a sale paid by the card committed, before its answer: the
+// till says the connection broke and keeps the bill; the cashier saves again once the server is
+// back. The till finds the sale kept under its key: no second record, no second charge, chip =
+// books = 100 - 60.
+TEST_F(RetailStoredValue, AServerKilledAfterTheSealOfACardSaleChargesTheCardOnce)
+{
+    const int before = records();
+    server.stop();
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARVO_FAULT"), QStringLiteral("retail-seal-after-commit"));
+        testkit::ServerProcess dying(QStringLiteral(TARVO_SERVER_BIN), server.dataDir(), server.port(), {}, env);
+        ASSERT_EQ(dying.port, server.port()) << dying.firstLine().constData();
+        ASSERT_TRUE(testkit::logInClient(*DataModule1, server));
+        ASSERT_TRUE(withTill(117, [&](TfrmBillRetail* f) {
+            takeCard(f);
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            EXPECT_TRUE(askedTexts().contains(QStringLiteral("与服务器的连接中断，本单已保留，恢复后请重新保存")));
+            EXPECT_TRUE(dying.waitDead());
+            ASSERT_TRUE(server.start());
+            ASSERT_TRUE(testkit::logInClient(*DataModule1, server));
+            EXPECT_EQ(records() - before, 1) << "kept by the seal that died before its answer";
+            ASSERT_EQ(f->Rows[1].WareID, QStringLiteral("W2")) << "the bill stays on the till";
+            seam::queueAnswer(QStringLiteral("123456"));
+            enterOnLastRow(f);
+            askedTexts();
+            EXPECT_EQ(f->Rows[1].WareID, QString()) << "done";
+        }));
+    }
+    EXPECT_EQ(records() - before, 1);
+    EXPECT_DOUBLE_EQ(books(), 40);
+    EXPECT_EQ(chipFen(), 4000);
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind = 3").arg(card)), 1) << "one charge";
+    EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM AAAAACR WHERE CardID = %1 AND Kind IN (4, 5)").arg(card)), 0) << "nothing given back";
     EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
 }
 

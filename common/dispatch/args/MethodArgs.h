@@ -121,6 +121,24 @@ enum : int { OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, 
 }
 MERX_ARGS_CHECK(PostSavedBill);
 
+// The till's post of a sale bill at once: PostSavedBill with the sale's key; KeptID the posted bill.
+namespace PostRetailSale {
+enum : int { OperatorID, CompanyID, Edition, BillID, BillType, Flag590, Mobile, SaleKey, Result, Out1, Out2, Out3, Out4, KeptID, Count };
+}
+MERX_ARGS_CHECK(PostRetailSale);
+
+// The till's seal: KeptID and KeptNumber the record (or draft) the sale's key keeps.
+namespace SealRetailBill {
+enum : int { OperatorID, CompanyID, BillID, RowCount, AmountSum, TakenID, SaleKey, KeptID, KeptNumber, Result, Count };
+}
+MERX_ARGS_CHECK(SealRetailBill);
+
+// What a till's sale key keeps: the retail record and its Draft, the bill of the index and its Draft.
+namespace FindRetailSale {
+enum : int { OperatorID, CompanyID, SaleKey, RecordID, RecordDraft, BillID, BillDraft, Result, Count };
+}
+MERX_ARGS_CHECK(FindRetailSale);
+
 namespace QueryRetailStat {
 enum : int { OperatorID, CompanyID, Mode, Filter1, Filter2, Filter3, Filter4, DateFrom, DateTo, Result, Count };
 }
@@ -396,7 +414,7 @@ enum : int { OperatorID, CompanyID, Mode, MemberTypeID, MemberTypeName, Discount
 MERX_ARGS_CHECK(SaveMemberType);
 
 namespace ChangeStoredValue {
-enum : int { OperatorID, CompanyID, CardID, Amount, Kind, BillID, Balance, LogID, Result, Count };
+enum : int { OperatorID, CompanyID, CardID, Amount, Kind, BillID, SaleKey, Balance, LogID, Result, Count };
 }
 MERX_ARGS_CHECK(ChangeStoredValue);
 

@@ -139,7 +139,7 @@ public:
         a[A::Result] = -9;
         const qint64 card = c.call(disp::SaveMemberCard, a).answer.args.value(A::Result).toLongLong();
         EXPECT_GT(card, 0);
-        return c.call(disp::ChangeStoredValue, {kAdmin, kCompany, card, amount, 1, 0, 0.0, 0, -9}).answer.args.value(8).toInt();
+        return c.call(disp::ChangeStoredValue, {kAdmin, kCompany, card, amount, 1, 0, QString(), 0.0, 0, -9}).answer.args.value(9).toInt();
     }
     int recalculate(const QString& date = QString(), int drafts = -1)
     {

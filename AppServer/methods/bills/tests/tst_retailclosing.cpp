@@ -137,7 +137,7 @@ qint64 saveRecord(RawClient& c, const QString& company, const Rec& r, int state 
     send(recRow(id, company, r, nullptr, 1010, received(r)));
     if (r.rounding != 0)
         send(recRow(id, company, r, nullptr, 1011, r.rounding));
-    EXPECT_EQ(c.result(disp::SealRetailBill, {kAdmin, company, id, count, sum, 0, -9}), 0);
+    EXPECT_EQ(c.result(disp::SealRetailBill, {kAdmin, company, id, count, sum, 0, QString(), 0, QString(), -9}), 0);
     return id;
 }
 

@@ -5,6 +5,7 @@
 // bills with it; a hung-up bill is held by one till at a time and goes with the seal of the bill
 // that replaces it; a copy of a posted sale is linked from the sale; bad calls change nothing.
 #include "helper_bills.h"
+#include "args/MethodArgs.h"
 #include "AccountSets.h"
 #include "Credentials.h"
 #include "ServerProcess.h"
@@ -78,7 +79,7 @@ protected:
     }
     static int seal(RawClient& on, qint64 id, int count, double sum, qint64 taken = 0)
     {
-        return on.result(disp::SealRetailBill, {kAdmin, QStringLiteral("00001"), id, count, sum, taken, -9});
+        return on.result(disp::SealRetailBill, {kAdmin, QStringLiteral("00001"), id, count, sum, taken, QString(), 0, QString(), -9});
     }
     bool visible(qint64 id)
     {
@@ -174,8 +175,8 @@ TEST_F(RetailSaveTest, AHungUpBillIsHeldByOneTillAndGoesWithTheSealThatReplacesI
     // Listed to its operator; one till takes it, the other is refused.
     ASSERT_EQ(c.result(disp::QueryRetailBillList, {kAdmin, kAdmin, kAdmin, 4, 117, QStringLiteral("1999-01-01"), QStringLiteral("2099-12-31"), -9}), 0);
     EXPECT_EQ(rowsOf(c.fetch(QStringLiteral("QueryProvider"))).size(), 1);
-    ASSERT_EQ(c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), 0);
-    EXPECT_EQ(d.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), -1);
+    ASSERT_EQ(c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, QString(), -9}), 0);
+    EXPECT_EQ(d.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, QString(), -9}), -1);
     EXPECT_EQ(d.result(disp::DeleteRetailBill, {kAdmin, kAdmin, hung, -9}), -1);
     ASSERT_EQ(d.result(disp::QueryRetailBillList, {kAdmin, kAdmin, kAdmin, 4, 117, QStringLiteral("1999-01-01"), QStringLiteral("2099-12-31"), -9}), 0);
     EXPECT_TRUE(rowsOf(d.fetch(QStringLiteral("QueryProvider"))).isEmpty());
@@ -198,10 +199,10 @@ TEST_F(RetailSaveTest, ATakenBillIsLetGoWhenItsTillGoes)
     {
         RawClient gone{server.port()};
         gone.openSet(server.accountSet());
-        ASSERT_EQ(gone.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), 0);
-        EXPECT_EQ(c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}), -1);
+        ASSERT_EQ(gone.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, QString(), -9}), 0);
+        EXPECT_EQ(c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, QString(), -9}), -1);
     }
-    EXPECT_TRUE(eventually([&] { return c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, -9}) == 0; }));
+    EXPECT_TRUE(eventually([&] { return c.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, QString(), -9}) == 0; }));
     EXPECT_EQ(num(QStringLiteral("SELECT Draft FROM AAAAABK WHERE BillID = %1").arg(hung)), 4);
     // The holder deletes it (新单 after a recall).
     EXPECT_EQ(c.result(disp::DeleteRetailBill, {kAdmin, kAdmin, hung, -9}), 0);
@@ -370,6 +371,133 @@ TEST_F(RetailSaveTest, TheCardOfAKeptRecordIsBookedAtItsSealOnce)
     EXPECT_DOUBLE_EQ(card("IntegralSumValue"), 8);
 }
 
+// The sale's key on every call that stores it: the same call again (a till that lost the answer)
+// answers what the first one kept and changes no table; the sale stored again under its key (a
+// new open bill, sent the way the cashier saves again) is answered with the first bill, and the
+// bill of the repeat goes. Records, hung-up bills, a till's draft, a sale posted at once, the
+// recall's take and the card's charge; FindRetailSale tells a till what a key keeps.
+TEST_F(RetailSaveTest, ASaleKeyKeepsEachSaleOnceWhateverTheTillRepeats)
+{
+    server.sql(QStringLiteral("UPDATE AAAAAFH SET Value = '1' WHERE Name = 'INIOVER';"
+                              "INSERT INTO AAAAABY (SelfID, ParentID, LongName) VALUES ('C1', '00000', '散客');"
+                              "INSERT INTO AAAAAEO (SelfID, ParentID, LongName) VALUES ('K1', '00000', '门店仓');"
+                              "INSERT INTO AAAAACZ (MemberTypeID, MemberTypeName, IsSaveCard) VALUES (3, '储值卡', 1);"
+                              "INSERT INTO AAAAACW (CardID, CardNo, MemberTypeID, BalanceMoney) VALUES (60, 'S60', 3, 100);"
+                              "INSERT INTO AAAAABG (BillID, BillType, Draft, Date, ClientID, StockID, CompanyID) "
+                              "VALUES (800, 112, 1, '2024-03-01', 'C1', 'K1', '00001')"));
+    // Stock for the sales posted at once.
+    storeRows(server, 800, 112, {{1001, "W1", 100, 1000}}, {});
+    ASSERT_EQ(postSaved(c, 800, 112).at(7).toInt(), 0);
+    auto sealKeyed = [](RawClient& on, qint64 id, int count, double sum, const QString& key, qint64* kept = nullptr) {
+        const QVariantList a =
+            on.call(disp::SealRetailBill, {kAdmin, QStringLiteral("00001"), id, count, sum, 0, key, 0, QString(), -9}).answer.args;
+        if (kept)
+            *kept = a.value(args::SealRetailBill::KeptID).toLongLong();
+        return a.value(args::SealRetailBill::Result).toInt();
+    };
+    auto postKeyed = [](RawClient& on, qint64 id, const QString& key, qint64* kept) {
+        const QVariantList a = on.call(disp::PostRetailSale, {kAdmin, QStringLiteral("00001"), QStringLiteral("MV"), id, 115, 0, 0, key,
+                                                              -9, QString(), QString(), QString(), QString(), 0})
+                                   .answer.args;
+        *kept = a.value(args::PostRetailSale::KeptID).toLongLong();
+        return a.value(args::PostRetailSale::Result).toInt();
+    };
+    // A bill stored by the till's calls: a record in state (-100 kind) or a sale bill (kind 0).
+    auto stored = [&](RawClient& on, int type, int kind, int state, double* sum) {
+        QVariantList a = masterArgs(type, kind, state);
+        a[5] = 0;
+        a[9] = QStringLiteral("C1");
+        a[10] = QString();
+        a[11] = QStringLiteral("K1");
+        a[24] = QString();
+        a[41] = 1;
+        const qint64 id = on.call(disp::SaveBillMaster, a).answer.args.last().toLongLong();
+        *sum = 0;
+        for (int i = 1; i <= 2; ++i) {
+            QVariantList r = rowArgs(id, i, QStringLiteral("W1"));
+            r[4] = QStringLiteral("C1");
+            r[5] = QString();
+            r[6] = QStringLiteral("K1");
+            r[58] = QString();
+            on.call(disp::SaveBillDetail, r);
+            *sum += r[21].toDouble();
+        }
+        return id;
+    };
+    struct Case
+    {
+        const char* what;
+        int type, kind, state;
+        bool post;   // kept by PostRetailSale, not by the seal
+        const char* counted;
+    } cases[] = {
+        {"a stored record", 117, -100, 3, false, "SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3"},
+        {"a hung-up bill", 117, -100, 4, false, "SELECT COUNT(*) FROM AAAAABK WHERE Draft = 4"},
+        {"a till's draft sale bill", 115, 0, 1, false, "SELECT COUNT(*) FROM AAAAABG WHERE Draft = 1 AND BillType = 115"},
+        {"a sale posted at once", 115, 0, 3, true, "SELECT COUNT(*) FROM AAAAABG WHERE Draft = 2 AND BillType = 115"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString key = QStringLiteral("key-") + QLatin1String(k.what);
+        double sum = 0;
+        const qint64 first = stored(c, k.type, k.kind, k.state, &sum);
+        qint64 kept = 0;
+        auto keep = [&](RawClient& on, qint64 id, double amount) {
+            return k.post ? postKeyed(on, id, key, &kept) : sealKeyed(on, id, 2, amount, key, &kept);
+        };
+        ASSERT_EQ(keep(c, first, sum), 0);
+        EXPECT_EQ(kept, first);
+        const QByteArray after = tableHash(server);
+        // The raw repeat: the first outcome, nothing changed.
+        EXPECT_EQ(keep(c, first, sum), k.post ? 0 : 1);
+        EXPECT_EQ(kept, first);
+        EXPECT_EQ(tableHash(server), after);
+        // Stored again under the same key on another connection (the till reconnected).
+        const qint64 again = stored(d, k.type, k.kind, k.state, &sum);
+        EXPECT_EQ(keep(d, again, sum), k.post ? 0 : 1);
+        EXPECT_EQ(kept, first) << "answered with the first bill";
+        EXPECT_EQ(num(QLatin1String(k.counted)), 1);
+        EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE BillID = %1").arg(again)) +
+                      num(QStringLiteral("SELECT COUNT(*) FROM AAAAABG WHERE BillID = %1").arg(again)),
+                  0)
+            << "the repeat's bill went";
+        const QVariantList found = d.call(disp::FindRetailSale, {kAdmin, QStringLiteral("00001"), key, 0, 0, 0, 0, -9}).answer.args;
+        EXPECT_EQ(found.value(k.type == 117 ? args::FindRetailSale::RecordID : args::FindRetailSale::BillID).toLongLong(), first);
+        EXPECT_EQ(found.value(k.type == 117 ? args::FindRetailSale::RecordDraft : args::FindRetailSale::BillDraft).toInt(),
+                  k.post ? 2 : k.state);
+    }
+    EXPECT_EQ(num(QStringLiteral("SELECT COUNT(*) FROM tv_pending")), 0);
+
+    // The recall's take: again on its connection changes nothing; the same sale on another
+    // connection takes the hold over; another sale cannot.
+    const qint64 hung = num(QStringLiteral("SELECT BillID FROM AAAAABK WHERE Draft = 4"));
+    auto take = [&](RawClient& on, const QString& key) { return on.result(disp::TakeHungUpBill, {kAdmin, kAdmin, hung, key, -9}); };
+    ASSERT_EQ(take(c, QStringLiteral("recall-1")), 0);
+    const QByteArray held = tableHash(server);
+    EXPECT_EQ(take(c, QStringLiteral("recall-1")), 0);
+    EXPECT_EQ(tableHash(server), held);
+    EXPECT_EQ(take(d, QStringLiteral("recall-2")), -1) << "another sale";
+    EXPECT_EQ(take(d, QStringLiteral("recall-1")), 0) << "the same sale, reconnected";
+    EXPECT_EQ(take(c, QStringLiteral("recall-1")), 0) << "and back";
+
+    // The card's charge for a record: the same charge again answers the first entry.
+    double sum = 0;
+    const qint64 rec = stored(c, 117, -100, 3, &sum);
+    auto charge = [&] {
+        return c.call(disp::ChangeStoredValue, {kAdmin, kAdmin, 60, -10.0, 3, rec, QStringLiteral("card-sale"), 0.0, 0, -9}).answer.args;
+    };
+    const QVariantList one = charge();
+    ASSERT_EQ(one.value(args::ChangeStoredValue::Result).toInt(), 0);
+    EXPECT_DOUBLE_EQ(one.value(args::ChangeStoredValue::Balance).toDouble(), 90);
+    const QByteArray charged = tableHash(server);
+    const QVariantList two = charge();
+    EXPECT_EQ(two.value(args::ChangeStoredValue::Result).toInt(), 0);
+    EXPECT_DOUBLE_EQ(two.value(args::ChangeStoredValue::Balance).toDouble(), 90);
+    EXPECT_EQ(two.value(args::ChangeStoredValue::LogID), one.value(args::ChangeStoredValue::LogID));
+    EXPECT_EQ(tableHash(server), charged);
+    EXPECT_DOUBLE_EQ(server.scalar(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = 60")).toDouble(), 90);
+}
+
 TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
 {
     struct Case
@@ -413,7 +541,7 @@ TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
                     server.kill();
                 } else {
                     store(c);
-                    c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9});
+                    c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, QString(), 0, QString(), -9});
                 }
             } catch (const std::exception&) {
                 // the server died under the till
@@ -425,11 +553,11 @@ TEST(RetailSaveCrash, EachSaleIsKeptOnceWhereverTheServerDies)
         RawClient c(again.port);
         c.openSet(QStringLiteral("main"));
         // The journal's resume: the seal again first; -1 means store again.
-        const int asked = c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9});
+        const int asked = c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, QString(), 0, QString(), -9});
         EXPECT_TRUE(asked == 1 || asked == -1) << k.fault << " " << asked;
         if (asked == -1) {
             store(c);
-            EXPECT_EQ(c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9}), 0) << k.fault;
+            EXPECT_EQ(c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, QString(), 0, QString(), -9}), 0) << k.fault;
         }
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAABK WHERE Draft = 3")), 1) << k.fault;
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AAAAABK")), 1) << k.fault;
@@ -500,7 +628,7 @@ TEST(RetailSaveCrash, ASeededWalkOfKilledServersKeepsEachSaleOnceAndWhole)
             c.openSet(QStringLiteral("main"));
             store(c, goods, killBetween, id, rows, sum);
             if (killBetween == 0)
-                died = c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9}) != 0;
+                died = c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, QString(), 0, QString(), -9}) != 0;
         } catch (const std::exception&) {
             died = true;   // the server died under the till
         }
@@ -514,11 +642,11 @@ TEST(RetailSaveCrash, ASeededWalkOfKilledServersKeepsEachSaleOnceAndWhole)
         // The journal's resume: the seal again first; -1 stores the whole sale again.
         RawClient c(server->port);
         c.openSet(QStringLiteral("main"));
-        const int asked = id > 0 ? c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, goods + 1, sum, 0, -9}) : -1;
+        const int asked = id > 0 ? c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, goods + 1, sum, 0, QString(), 0, QString(), -9}) : -1;
         ASSERT_TRUE(asked == 1 || asked == -1) << how.toStdString() << " " << asked;
         if (asked == -1) {
             store(c, goods, 0, id, rows, sum);
-            ASSERT_EQ(c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, -9}), 0) << how.toStdString();
+            ASSERT_EQ(c.result(disp::SealRetailBill, {kAdmin, kAdmin, id, rows, sum, 0, QString(), 0, QString(), -9}), 0) << how.toStdString();
         }
         sentRows += goods + 1;
     }

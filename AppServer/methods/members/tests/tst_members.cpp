@@ -63,7 +63,10 @@ protected:
     }
     QVariantList value(RawClient& cl, qint64 card, double amount, int kind, qint64 bill = 0)
     {
-        return call(cl, disp::ChangeStoredValue, {kAdmin, kCo, card, amount, kind, bill, 0.0, 0, -9});
+        // Answered as balance, log id and result at 6, 7 and 8 (the sale key's place left out).
+        QVariantList r = call(cl, disp::ChangeStoredValue, {kAdmin, kCo, card, amount, kind, bill, QString(), 0.0, 0, -9});
+        r.removeAt(6);
+        return r;
     }
     QVariantList value(qint64 card, double amount, int kind, qint64 bill = 0) { return value(c, card, amount, kind, bill); }
     double num(const QString& sql) { return server.scalar(sql).toDouble(); }

@@ -57,7 +57,7 @@ protected:
     }
     void value(qint64 card, double amount, int kind, qint64 bill = 0)
     {
-        ASSERT_EQ(call(disp::ChangeStoredValue, {kAdmin, kCo, card, amount, kind, bill, 0.0, 0, -9}).value(8).toInt(), 0) << amount;
+        ASSERT_EQ(call(disp::ChangeStoredValue, {kAdmin, kCo, card, amount, kind, bill, QString(), 0.0, 0, -9}).value(9).toInt(), 0) << amount;
     }
     // A bill of one goods row stored and posted today; its id.
     qint64 posted(int type, const char* ware, double q, double amount, qint64 card, bool free = false)
@@ -262,4 +262,50 @@ TEST_F(MemberStatsTest, BadInputAndMissingRightsAreRefused)
     };
     for (const auto& t : rights)
         EXPECT_EQ(stat(*clerk, kClerk, t.kind, QString(), today, today), t.want) << t.kind;
+}
+
+// A card used only at the till: topped up 100, a kept sale paid 68.40 from it, a kept return
+// credited 12.80 onto it. The log names each row with the till record's number, the overview runs
+// 0 + 100 - 68.40 + 12.80 = 44.40 to the card's balance, and the consumption counts the till's two
+// records, their goods and the card's paid value net of the credit.
+TEST_F(MemberStatsTest, TheTillsRecordsCountInTheLogTheOverviewAndTheConsumption)
+{
+    const qint64 card = issue(QStringLiteral("T1"), 1);
+    ASSERT_GT(card, 0);
+    server.sql(QStringLiteral("INSERT INTO AAAAABK (BillID, BillType, Draft, Date, Number, ClientID, StockID, CompanyID, VipCardID) VALUES "
+                              "(9001, 117, 3, '%1', 'LS-1', 'C1', 'K1', '00001', %2), (9002, 118, 3, '%1', 'LT-1', 'C1', 'K1', '00001', %2);"
+                              "INSERT INTO AAAAAAZ (BillDetailID, BillID, BillType, WareID, AccountID, Quantity, TaxSumTo, SumTo, Orientation) "
+                              "VALUES (9011, 9001, 117, 'W0', '', 2, 68.4, 68.4, 1001), (9012, 9001, 117, '', '0000200007', 0, 0, 68.4, 1010), "
+                              "(9021, 9002, 118, 'W0', '', 1, 12.8, 12.8, 1001), (9022, 9002, 118, '', '0000200007', 0, 0, 12.8, 1010)")
+                   .arg(today)
+                   .arg(card));
+    value(card, 100, 1);
+    value(card, -68.4, 3, 9001);
+    value(card, 12.8, 8, 9002);
+    const auto log = rows("C", QStringLiteral("T1"));
+    ASSERT_EQ(log.size(), 3);
+    const struct
+    {
+        const char* kind;
+        const char* number;
+        double balance;
+    } want[] = {{"充值", "", 100}, {"消费", "LS-1", 31.6}, {"退货退款", "LT-1", 44.4}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(log[i].value(QStringLiteral("kindname")).toString(), QString::fromUtf8(want[i].kind)) << i;
+        EXPECT_EQ(log[i].value(QStringLiteral("number")).toString(), QLatin1String(want[i].number)) << i;
+        EXPECT_NEAR(log[i].value(QStringLiteral("balance")).toDouble(), want[i].balance, 0.001) << i;
+    }
+    const auto over = rows("O", QStringLiteral("T1"));
+    ASSERT_EQ(over.size(), 1);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("openingbalance")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("topup")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("spending")).toDouble(), 68.4);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("refund")).toDouble(), 12.8);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("closingbalance")).toDouble(), 44.4);
+    EXPECT_DOUBLE_EQ(over[0].value(QStringLiteral("closingbalance")).toDouble(), num(QStringLiteral("SELECT BalanceMoney FROM AAAAACW WHERE CardID = %1").arg(card)));
+    const auto used = rows("S", QStringLiteral("T1"));
+    ASSERT_EQ(used.size(), 1);
+    EXPECT_EQ(used[0].value(QStringLiteral("billcount")).toInt(), 2);
+    EXPECT_DOUBLE_EQ(used[0].value(QStringLiteral("salesumto")).toDouble(), 55.6);
+    EXPECT_DOUBLE_EQ(used[0].value(QStringLiteral("valuepaid")).toDouble(), 55.6);
 }
