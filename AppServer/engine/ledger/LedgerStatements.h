@@ -30,7 +30,8 @@ QString yearStartDay(Db& db, int year);
 // its row, 1, or -1 when it does not exist), "I" adds period m, "U" dates it again (0 done). Both
 // dates empty make a period without dates. -1 with nothing written: a period outside 1..12, "I"
 // of an existing period or "U" of a missing one, a date that is none, a start after its end, a
-// range overlapping another period's, a period of a closed month or year. Rows: Period,
+// range overlapping another period's or outside the fiscal year (from its first period's start,
+// else 1 January, for a year), a period of a closed month or year. Rows: Period,
 // StartDate, EndDate.
 int accountPeriod(Db& db, int period, const QString& startDate, const QString& endDate, const QString& action, QByteArray* packet);
 

@@ -174,6 +174,46 @@ SqlText recordQuerySql(const QString& operatorId, const QString& table, const QS
     return s;
 }
 
+namespace {
+bool isStoreTable(const QString& table) { return table.compare(QLatin1String("AAAAAEO"), Qt::CaseInsensitive) == 0; }
+} // namespace
+
+SqlText hiddenRecordsSql(const QString& operatorId, const QString& table, const QString& column)
+{
+    SqlText s;
+    if (operatorId.trimmed().isEmpty() || operatorId.trimmed() == kRoot || table.isEmpty())
+        return s;
+    // A store's class covers its stores: a row on any prefix of whole segments of the id.
+    s.text = isStoreTable(table)
+                 ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
+                                  "AND (RR.CanQuery = 0 OR RR.CanData = 0) AND length(RR.SelfID) <= length(%1) "
+                                  "AND substr(%1, 1, length(RR.SelfID)) = RR.SelfID)")
+                       .arg(column)
+                 : QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
+                                  "AND RR.SelfID = %1 AND RR.CanQuery = 0)")
+                       .arg(column);
+    s.binds = {operatorId.trimmed(), table};
+    return s;
+}
+
+bool recordVisible(Db& db, const QString& operatorId, const QString& table, const QString& id)
+{
+    const SqlText hidden = hiddenRecordsSql(operatorId, table, QStringLiteral("?"));
+    if (hidden.text.isEmpty())
+        return true;
+    QVariantList binds = hidden.binds;
+    // The id's place in the condition: once for a record, twice for a store's prefixes.
+    const int uses = int(hidden.text.count(QLatin1Char('?'))) - int(binds.size());
+    QString text = hidden.text;
+    text.replace(QStringLiteral(" AND NOT EXISTS "), QStringLiteral("SELECT NOT EXISTS "));
+    QVariantList all;
+    // The binds in the order of the text: the person and table first, then the id's places.
+    all << binds;
+    for (int i = 0; i < uses; ++i)
+        all << id.trimmed();
+    return db.scalar(text, all).toInt() == 1;
+}
+
 bool recordAllows(Db& db, const QString& operatorId, const QString& table, const QString& id, RecordRight right)
 {
     if (operatorId.isEmpty() || operatorId == kRoot || table.isEmpty())

@@ -88,7 +88,9 @@ void execConsoleSQL(MethodCall& c) { runConsole(c, c.text(0), c.boolean(1), c.bo
 void registerConsoleMethods(MethodRegistry& r)
 {
     r.add(disp::ExecMaintenanceSQL, NeedsDatabase, execMaintenanceSQL);
+    r.openToAll(disp::ExecMaintenanceSQL, "the maintenance console: runs only on a server started for maintenance, which checks its own credential");
     r.add(disp::ExecConsoleSQL, NeedsDatabase, execConsoleSQL);
+    r.openToAll(disp::ExecConsoleSQL, "the maintenance console: runs only on a server started for maintenance, which checks its own credential");
 }
 
 } // namespace tarvo

@@ -212,6 +212,7 @@ void registerScriptMethods(MethodRegistry& r)
 {
     tsql::registerProcedure(QStringLiteral("tv_upgrade_schema"), upgradeSchema);
     r.add(disp::RunServerScript, NeedsDatabase | Writes, runServerScript, 4);
+    r.openToAll(disp::RunServerScript, "runs only the scripts the server's own folder holds, under the caller's rights");
 }
 
 } // namespace tarvo

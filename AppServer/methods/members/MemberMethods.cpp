@@ -297,18 +297,26 @@ void registerMembersMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::GetMemberCard, f | FailsAsResult, getMemberCard);
+    r.openToAll(disp::GetMemberCard, "a member card the till reads");
     r.add(disp::OpenMemberCard, f | FailsAsResult, openMemberCard);
+    r.openToAll(disp::OpenMemberCard, "a member card the till reads");
     r.add(disp::VerifyCardPassword, f | FailsAsResult, verifyCardPassword);
+    r.openToAll(disp::VerifyCardPassword, "checks a member card's password at the till");
     r.add(disp::ChangeCardPassword, f | Writes, changeCardPassword);
+    r.openToAll(disp::ChangeCardPassword, "a card holder changes the card's password, which the method checks");
     r.add(disp::SetCardState, f | Writes, setCardState);
     r.add(disp::SaveMemberCard, f | Writes, saveMemberCard);
     r.add(disp::SaveMemberType, f | Writes, saveMemberType);
     r.add(disp::ChangeStoredValue, f | Writes, changeStoredValue);
     r.add(disp::MarkCardChipWritten, f | Writes, markCardChipWritten);
+    r.openToAll(disp::MarkCardChipWritten, "the till marks a card's chip written");
     r.add(disp::ChangePoints, f | Writes, changePoints);
     r.add(disp::GetCardSpendLimit, f | FailsAsResult, getCardSpendLimit);
+    r.openToAll(disp::GetCardSpendLimit, "a member card's spending limit at the till");
     r.add(disp::GetMemberWarePrice, f | FailsAsResult, getMemberWarePrice);
+    r.openToAll(disp::GetMemberWarePrice, "a member's price of a ware at the till");
     r.add(disp::QueryPromotion, f | FailsAsResult, queryPromotion);
+    r.openToAll(disp::QueryPromotion, "the promotions a bill row is priced by");
     r.add(disp::ChangeFreeUses, f | Writes, changeFreeUses);
     r.add(disp::ListPromotionPlans, f | FailsAsResult, listPromotionPlans);
     r.add(disp::ListPromotionLines, f | FailsAsResult, listPromotionLines);

@@ -137,6 +137,9 @@ void registerBatchTrackMethods(MethodRegistry& r)
     // Only the batch tracking (module 440) asks them.
     r.requireRight(disp::QueryWareBatchTrack, 440, 1);
     r.requireRight(disp::QueryWareBatchStock, 440, 1);
+    // A batch's movements and stock are valued at cost.
+    r.costColumns(disp::QueryWareBatchTrack, {"SumTo", "Price"});
+    r.costColumns(disp::QueryWareBatchStock, {"SumTo", "Price"});
 }
 
 } // namespace tarvo

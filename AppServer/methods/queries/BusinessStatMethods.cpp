@@ -25,15 +25,12 @@ void answer(MethodCall& c, int code, const QByteArray& packet)
     c.setResult(0);
 }
 
-// Right 529: costs. Without it no cost (nor what is worked from it) leaves the server.
-bool seesCost(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1); }
-
 // QueryUnitFareStat (OperatorID, CompanyID, "00000", StartDate, EndDate, Kind, var Result).
 void queryUnitFareStat(MethodCall& c)
 {
     c.text(2);
     QByteArray p;
-    answer(c, engine::unitFareStat(c.session.db(), rangeOf(c, 1, 3, 4), c.text(5), seesCost(c), &p), p);
+    answer(c, engine::unitFareStat(c.session.db(), rangeOf(c, 1, 3, 4), c.text(5), seesCosts(c), &p), p);
 }
 
 // QueryReceiveStat (OperatorID, CompanyID, "00000", StartDate, EndDate, Kind, var Result).

@@ -103,6 +103,9 @@ void registerChangeListMethods(MethodRegistry& r)
     // Only the change table (module 435) asks them.
     r.requireRight(disp::QueryWareChangeList, 435, 1);
     r.requireRight(disp::QueryCurrentStock, 435, 1);
+    // The movements' and the stock's values are at cost.
+    r.costColumns(disp::QueryWareChangeList, {"SumTo"});
+    r.costColumns(disp::QueryCurrentStock, {"SumTo"});
 }
 
 } // namespace tarvo

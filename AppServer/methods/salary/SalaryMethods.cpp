@@ -141,6 +141,7 @@ void registerSalaryMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenSalaryItems, f | FailsAsResult, openSalaryItems);
+    r.openToAll(disp::OpenSalaryItems, "the salary item names every salary form shows");
     r.add(disp::AddSalaryItem, f | Writes, addSalaryItem);
     r.add(disp::SaveSalaryItem, f | Writes, saveSalaryItem);
     r.add(disp::DeleteSalaryItem, f | Writes, deleteSalaryItem);
