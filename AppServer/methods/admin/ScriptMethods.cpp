@@ -212,7 +212,7 @@ void registerScriptMethods(MethodRegistry& r)
 {
     tsql::registerProcedure(QStringLiteral("tv_upgrade_schema"), upgradeSchema);
     r.add(disp::RunServerScript, NeedsDatabase | Writes, runServerScript, 4);
-    r.openToAll(disp::RunServerScript, "runs only the scripts the server's own folder holds, under the caller's rights");
+    r.openToAll(disp::RunServerScript, "runs one of the server's own upgrade packages on the caller's account set, as the program does after a login");
 }
 
 } // namespace tarvo

@@ -779,7 +779,7 @@ void registerBillsMethods(MethodRegistry& r)
     const unsigned write = NeedsDatabase | OperatorArg | Writes;
     const unsigned read = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::SaveBillMaster, write, saveBillMaster);
-    r.openToAll(disp::SaveBillMaster, "a bill's header save: the bill type's right is the bill form's, checked by the posting and audit steps");
+    r.openToAll(disp::SaveBillMaster, "a bill form's header save; the forms open only under their bill type's menu right");
     r.add(disp::SaveBillDetail, write, saveBillDetail);
     r.openToAll(disp::SaveBillDetail, "a bill row save of the bill being entered");
     r.add(disp::DeleteDraftBill, write, deleteDraftBill);
@@ -789,7 +789,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::DeleteOrderBill, write, deleteOrderBill);
     r.requireRight(disp::DeleteOrderBill, MethodRight{-1, 1, mayDeleteOrder});
     r.add(disp::BillAuditInfo, write, billAuditInfo);
-    r.openToAll(disp::BillAuditInfo, "a bill's audit marks, set only by the auditors the bill type names");
+    r.openToAll(disp::BillAuditInfo, "a bill's audit marks; levels 3 and 4 check the auditor the bill type names");
     r.add(disp::FindBill, read, findBill);
     r.openToAll(disp::FindBill, "looks a bill up by number for the form that shows it");
     r.add(disp::GetNewBillNumber, write, getNewBillNumber);
@@ -823,11 +823,11 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::CopyDraftBill, write, copyDraftBill);
     r.openToAll(disp::CopyDraftBill, "copies a draft for its own posting step");
     r.add(disp::PostSavedBill, write, postSavedBill, args::PostSavedBill::Result);
-    r.openToAll(disp::PostSavedBill, "posts a bill the operator entered; the books' state is checked by the posting");
+    r.openToAll(disp::PostSavedBill, "posts a bill a bill form entered; the forms open only under their bill type's menu right");
     r.add(disp::BillAttachment, NeedsDatabase, billAttachment);
     r.openToAll(disp::BillAttachment, "the attachments of a bill the operator shows");
     r.add(disp::RedReverseBill, write, redReverseBill);
-    r.openToAll(disp::RedReverseBill, "reverses a posted bill the operator shows; the posting checks the period and stock");
+    r.openToAll(disp::RedReverseBill, "reverses a posted bill a bill form shows; the forms open only under their bill type's menu right");
     r.add(disp::CopyBillToDraft, write, copyBillToDraft);
     r.openToAll(disp::CopyBillToDraft, "makes a draft from a posted bill the operator shows");
     r.add(disp::SubmitDraftBill, write, submitDraftBill);

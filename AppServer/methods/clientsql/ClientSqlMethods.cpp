@@ -89,6 +89,8 @@ void registerClientSqlMethods(MethodRegistry& r)
     r.openToAll(disp::ExecSQL, "client SQL: the authorizer decides each table and column by the operator's rights");
     r.add(disp::OpenBasicQuery, NeedsDatabase | OperatorArg, openBasicQuery);
     r.openToAll(disp::OpenBasicQuery, "client SQL of the master-data lists: the authorizer decides each table and column");
+    for (int d : {int(disp::ExecSQL), int(disp::OpenBasicQuery)})
+        r.runsClientSql(d);
 }
 
 } // namespace tarvo

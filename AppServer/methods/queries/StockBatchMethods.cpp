@@ -153,7 +153,7 @@ void registerStockBatchMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenStockBatches, f | Writes, openStockBatches);
-    r.openToAll(disp::OpenStockBatches, "the lots a bill row picks from; checks its kinds' rights itself, costs masked");
+    r.openToAll(disp::OpenStockBatches, "the lots a bill row picks from while it is entered; mode W checks the opening right (407) itself; costs masked");
     // A lot's price and value are its cost.
     r.costColumns(disp::OpenStockBatches, {"Price", "SumTo"});
     r.add(disp::SaveOpeningRow, f | Writes, saveOpeningRow);

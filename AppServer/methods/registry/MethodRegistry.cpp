@@ -173,6 +173,11 @@ void MethodRegistry::costValues(int disp, std::initializer_list<int> positions, 
     });
 }
 
+void MethodRegistry::runsClientSql(int disp)
+{
+    amend(m_byDisp, m_byName, disp, "client SQL declared for", [](MethodInfo& m) { m.clientSql = true; });
+}
+
 QStringList MethodRegistry::undeclared() const
 {
     QStringList out;
@@ -199,6 +204,8 @@ QString MethodInfo::guardText() const
         g = ((flags & PreLogin) ? QStringLiteral("open before the login: ") : QStringLiteral("open to every logged-in operator: ")) + openReason;
     if (company.index >= 0)
         g += QStringLiteral("; company argument %1 (%2)").arg(company.index).arg(company.use == CompanyUse::Write ? "write" : "read");
+    if (clientSql)
+        g += QStringLiteral("; client SQL, its costs read as NULL by the authorizer");
     if (!costColumns.isEmpty() || !costValues.isEmpty())
         g += QStringLiteral("; cost columns %1 values %2")
                  .arg(QString::fromLatin1(costColumns.isEmpty() ? QByteArray("-") : QByteArrayList(costColumns).join(',')))
@@ -353,7 +360,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
     }
     // Costs go out as NULL (result columns) or 0 (out-values) to an operator who may not see them.
     std::optional<ColumnMaskScope> masked;
-    if (!seesCosts(c))
+    if (!m.clientSql && !seesCosts(c))
         masked.emplace(costfigures::maskFor(m.costColumns));
     const auto maskValues = [&] {
         if (masked && !m.costValues.isEmpty() && (!m.costValuesFor || m.costValuesFor(c)))

@@ -120,6 +120,9 @@ struct MethodInfo
     // When set, decides for the call whether the declared cost out-values are costs (a method
     // whose kind argument picks what the values hold).
     bool (*costValuesFor)(const MethodCall&) = nullptr;
+    // Runs the client's own SQL: its costs are read as NULL where its statements read them (the
+    // client-SQL authorizer), not by the names of its result columns.
+    bool clientSql = false;
     // The guard as the registry test lists it.
     QString guardText() const;
 };
@@ -149,6 +152,8 @@ public:
     // out-values are costs.
     void costColumns(int disp, std::initializer_list<const char*> columns);
     void costValues(int disp, std::initializer_list<int> positions, bool (*when)(const MethodCall&) = nullptr);
+    // Declares a method that runs the client's own SQL (MethodInfo::clientSql).
+    void runsClientSql(int disp);
     // The registered methods with no declared guard, as "name (number)".
     QStringList undeclared() const;
     // Gives a registered method its prepare step (MethodInfo::prepare).
