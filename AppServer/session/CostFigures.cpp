@@ -39,15 +39,15 @@ const QSet<QByteArray>& costNames()
 class Mask final : public ColumnMask
 {
 public:
-    explicit Mask(QSet<QByteArray> extra = {}) : m_extra(std::move(extra)) {}
+    explicit Mask(QSet<QByteArray> extra = {}, QSet<QByteArray> own = {}) : m_extra(std::move(extra)), m_own(std::move(own)) {}
     bool masks(const char* name) const override
     {
         const QByteArray n = lower(name);
-        return costNames().contains(n) || m_extra.contains(n);
+        return (costNames().contains(n) && !m_own.contains(n)) || m_extra.contains(n);
     }
 
 private:
-    QSet<QByteArray> m_extra;
+    QSet<QByteArray> m_extra, m_own;
 };
 
 } // namespace
@@ -87,12 +87,13 @@ bool isCostTableColumn(const char* table, const char* column)
     return hidden.contains(lower(table) + '.' + lower(column));
 }
 
-std::shared_ptr<const ColumnMask> maskFor(const QList<QByteArray>& methodColumns)
+std::shared_ptr<const ColumnMask> maskFor(const QList<QByteArray>& methodColumns, const QList<QByteArray>& ownColumns)
 {
     static const std::shared_ptr<const ColumnMask> common = std::make_shared<Mask>();
-    if (methodColumns.isEmpty())
+    if (methodColumns.isEmpty() && ownColumns.isEmpty())
         return common;
-    return std::make_shared<Mask>(QSet<QByteArray>(methodColumns.begin(), methodColumns.end()));
+    return std::make_shared<Mask>(QSet<QByteArray>(methodColumns.begin(), methodColumns.end()),
+                                  QSet<QByteArray>(ownColumns.begin(), ownColumns.end()));
 }
 
 } // namespace tarvo::costfigures

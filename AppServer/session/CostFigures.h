@@ -20,7 +20,7 @@ bool isCostColumn(const char* name);
 bool isCostTableColumn(const char* table, const char* column);
 
 // The mask of a call: the common names, and the method's own (lower-case) cost columns whose names
-// alone do not tell (a lot's Price and SumTo).
-std::shared_ptr<const ColumnMask> maskFor(const QList<QByteArray>& methodColumns);
+// alone do not tell (a lot's Price and SumTo), less the common names the method masks itself.
+std::shared_ptr<const ColumnMask> maskFor(const QList<QByteArray>& methodColumns, const QList<QByteArray>& ownColumns = {});
 
 } // namespace tarvo::costfigures

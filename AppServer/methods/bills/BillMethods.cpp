@@ -813,6 +813,7 @@ void registerBillsMethods(MethodRegistry& r)
     r.add(disp::OpenSourceRows, read, openSourceRows);
     r.openToAll(disp::OpenSourceRows, "the rows of the bill a new bill is drawn from");
     r.add(disp::QueryBillJournal, read, queryBillJournal);
+    r.companyArgument(disp::QueryBillJournal, 1, CompanyUse::Read);
     r.openToAll(disp::QueryBillJournal, "the bill list; each row keeps the bill type's edit flags");
     r.add(disp::SetBillAuditors, write, setBillAuditors);
     r.openToAll(disp::SetBillAuditors, "the auditors of a bill being entered");

@@ -172,8 +172,8 @@ bool isKind(const MethodCall& c, const char* kind)
 // enough. Every other kind is the running balance of a detailed account book (module 496).
 bool mayGetAccountBalance(MethodCall& c) { return isKind(c, "Client") || c.session.hasRight(kAccountBookRight, 1); }
 
-// The balances that are costs: a ware's value in stock, lent or on commission, and the stock
-// goods and cost-of-sales accounts.
+// The balances that are costs: a ware's value in stock, lent or on commission (its quantities
+// are not), and the stock goods and cost-of-sales accounts.
 bool accountBalanceIsCost(const MethodCall& c)
 {
     if (isKind(c, "Client") || isKind(c, "Person"))
@@ -399,6 +399,7 @@ void registerLedgerMethods(MethodRegistry& r)
 {
     registerLedgerStatementMethods(r);
     r.add(disp::GetClientReceivables, NeedsDatabase | OperatorArg, getClientReceivables);
+    r.companyArgument(disp::GetClientReceivables, 1, CompanyUse::Read);
     r.openToAll(disp::GetClientReceivables, "a partner's receivable for the bill being entered");
     // Opening and reopening the books, and booking the openings' difference as capital, belong to
     // the menu's 期初建账开账 (module 533); each works on the company it names.
@@ -412,6 +413,7 @@ void registerLedgerMethods(MethodRegistry& r)
     r.requireRight(disp::SettleOpeningCapital, kOpeningRight, 1);
     r.companyArgument(disp::SettleOpeningCapital, 1, CompanyUse::Write);
     r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
+    r.companyArgument(disp::GetReceivePayLimit, 1, CompanyUse::Read);
     r.openToAll(disp::GetReceivePayLimit, "a partner's credit limit for the bill being entered");
     r.add(disp::SaveOpeningEntrustRow, NeedsDatabase | OperatorArg | Writes, saveOpeningEntrustRow);
     r.requireRight(disp::SaveOpeningEntrustRow, 407, 2);
@@ -420,7 +422,8 @@ void registerLedgerMethods(MethodRegistry& r)
     r.companyArgument(disp::GetClientAccountBalance, args::GetClientAccountBalance::CompanyID, CompanyUse::Read);
     {
         namespace B = args::GetClientAccountBalance;
-        r.costValues(disp::GetClientAccountBalance, {B::V1, B::V2, B::V3}, accountBalanceIsCost);
+        // V1 and V2 of a ware's kinds are quantities; the value (and an account's balance) is V3.
+        r.costValues(disp::GetClientAccountBalance, {B::V3}, accountBalanceIsCost);
     }
     r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
     r.openToAll(disp::GetMonthWage, "the month's wage total the salary forms show");
@@ -430,7 +433,9 @@ void registerLedgerMethods(MethodRegistry& r)
     r.requireRight(disp::SaveCollateGroupNo, 437, 1);
     r.requireRight(disp::SaveCollateRow, 437, 1);
     r.add(disp::QueryUnsettledBills, NeedsDatabase | OperatorArg, queryUnsettledBills);
+    r.companyArgument(disp::QueryUnsettledBills, 1, CompanyUse::Read);
     r.add(disp::QueryMoneyLinkWares, NeedsDatabase | OperatorArg, queryMoneyLinkWares);
+    r.companyArgument(disp::QueryMoneyLinkWares, 1, CompanyUse::Read);
     r.add(disp::OpenBillSettlement, NeedsDatabase | OperatorArg, openBillSettlement);
     r.add(disp::SaveBillSettlement, NeedsDatabase | OperatorArg | Writes, saveBillSettlement);
     r.add(disp::SaveWareSettlement, NeedsDatabase | OperatorArg | Writes, saveWareSettlement);

@@ -141,7 +141,8 @@ void saveAccountLink(MethodCall& c)
 
 // An account-subject statement is read under the view right of the menu that opens its kind:
 // the balance sheet and profit statement (A, S, T, Z: 436), the opening balance sheet (B: 407),
-// cash and bank (C: 425), expenses (E: 428), other income (O: 429), fixed assets (G: 430). An
+// cash and bank (C: 425), expenses (E: 428), other income (O: 429), fixed assets (G: 430). The
+// opening forms (module 407) read the subjects of the kinds they enter openings on (C, G, Z). An
 // unknown kind is the method's to answer.
 bool mayQueryAccountSubjects(MethodCall& c)
 {
@@ -150,7 +151,9 @@ bool mayQueryAccountSubjects(MethodCall& c)
                                              {QStringLiteral("Z"), 436}, {QStringLiteral("B"), 407}, {QStringLiteral("C"), 425},
                                              {QStringLiteral("E"), 428}, {QStringLiteral("O"), 429}, {QStringLiteral("G"), 430}};
     const auto it = modules.constFind(kind);
-    return it == modules.constEnd() || c.session.hasRight(*it, 1);
+    if (it == modules.constEnd() || c.session.hasRight(*it, 1))
+        return true;
+    return (kind == QLatin1String("C") || kind == QLatin1String("G") || kind == QLatin1String("Z")) && c.session.hasRight(407, 1);
 }
 
 } // namespace
@@ -166,6 +169,7 @@ void registerLedgerStatementMethods(MethodRegistry& r)
     r.add(disp::QueryMonthBookInfo, NeedsDatabase | OperatorArg | FailsAsResult, queryMonthBookInfo);
     r.openToAll(disp::QueryMonthBookInfo, "checks right 458 itself: it has no result argument for the registry's refusal");
     r.add(disp::QueryAccountSubjects, NeedsDatabase | OperatorArg | FailsAsResult, queryAccountSubjects);
+    r.companyArgument(disp::QueryAccountSubjects, 1, CompanyUse::Read);
     r.requireRight(disp::QueryAccountSubjects, MethodRight{-1, 1, mayQueryAccountSubjects});
     r.add(disp::QueryCashDayReport, NeedsDatabase | OperatorArg | Writes, queryCashDayReport);
     r.requireRight(disp::QueryCashDayReport, 442, 1);

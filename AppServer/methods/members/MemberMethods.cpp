@@ -322,6 +322,7 @@ void registerMembersMethods(MethodRegistry& r)
     r.add(disp::ListPromotionLines, f | FailsAsResult, listPromotionLines);
     r.add(disp::SavePromotionPlan, f | Writes, savePromotionPlan);
     r.add(disp::QueryMemberStatistics, f | FailsAsResult, queryMemberStatistics);
+    r.companyArgument(disp::QueryMemberStatistics, 1, CompanyUse::Read);
     r.add(disp::SavePromotionLine, f | Writes, savePromotionLine);
     r.add(disp::DeletePromotionPlan, f | Writes, deletePromotionPlan);
     r.add(disp::SetPromotionPlanStop, f | Writes, setPromotionPlanStop);

@@ -130,9 +130,12 @@ void registerBusinessStatMethods(MethodRegistry& r)
     r.add(disp::QueryStaffReceivableStat, f, queryStaffReceivableStat);
     r.add(disp::QueryStaffReceivableDetail, f, queryStaffReceivableDetail);
     r.add(disp::QueryCashierReceiptStat, f, queryCashierReceiptStat);
+    r.companyArgument(disp::QueryCashierReceiptStat, 1, CompanyUse::Read);
     r.add(disp::QueryCashierReceiptDetail, f, queryCashierReceiptDetail);
     r.add(disp::QueryStaffExpense, f, queryStaffExpense);
+    r.companyArgument(disp::QueryStaffExpense, 1, CompanyUse::Read);
     r.add(disp::QueryYearExpense, f, queryYearExpense);
+    r.companyArgument(disp::QueryYearExpense, 1, CompanyUse::Read);
     r.add(disp::QueryCashOnDelivery, f, queryCashOnDelivery);
     // The business statistics' menus (433), the staff expenses' (428), the yearly expenses' (441),
     // the cash on delivery's (563).

@@ -83,6 +83,7 @@ void querySaleAnalysis(MethodCall& c)
 void registerSalesAnalysisMethods(MethodRegistry& r)
 {
     r.add(disp::QuerySaleAnalysis, NeedsDatabase | OperatorArg | FailsAsResult, querySaleAnalysis);
+    r.companyArgument(disp::QuerySaleAnalysis, 1, CompanyUse::Read);
     r.requireRight(disp::QuerySaleAnalysis, MethodRight{-1, 1, mayAnalyse});
 }
 

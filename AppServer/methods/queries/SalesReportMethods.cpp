@@ -193,6 +193,8 @@ void registerSalesReportMethods(MethodRegistry& r)
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QuerySaleRanking, f, querySaleRanking);
     r.requireRight(disp::QuerySaleRanking, MethodRight{494, 1, nullptr});
+    // The supplier ranking shows an entrusted supplier's goods at cost, as what is owed to him.
+    r.masksItself(disp::QuerySaleRanking, {"COSTSumTo"});
     r.add(disp::QuerySupplierWareSales, f, querySupplierWareSales);
     r.requireRight(disp::QuerySupplierWareSales, MethodRight{431, 1, nullptr});
     r.add(disp::QueryConsignSettleStat, f, queryConsignSettleStat);

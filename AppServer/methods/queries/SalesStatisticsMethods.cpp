@@ -241,8 +241,10 @@ void registerSalesStatisticsMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QueryBillStatistics, f, queryBillStatistics);
+    r.companyArgument(disp::QueryBillStatistics, 1, CompanyUse::Read);
     r.requireRight(disp::QueryBillStatistics, MethodRight{-1, 1, mayQueryStatistics});
     r.add(disp::QueryWareMonthStat, f, queryWareMonthStat);
+    r.companyArgument(disp::QueryWareMonthStat, 1, CompanyUse::Read);
     r.requireRight(disp::QueryWareMonthStat, MethodRight{-1, 1, mayQueryStatistics});
     r.add(disp::QuerySingleWareMonthSale, f, querySingleWareMonthSale);
     r.requireRight(disp::QuerySingleWareMonthSale, MethodRight{439, 1, nullptr});

@@ -279,14 +279,21 @@ void registerWarningMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QueryStockLimitWarning, f, queryStockLimitWarning);
+    r.companyArgument(disp::QueryStockLimitWarning, 1, CompanyUse::Read);
     r.add(disp::QueryExpiryWarning, f, queryExpiryWarning);
+    r.companyArgument(disp::QueryExpiryWarning, 1, CompanyUse::Read);
     r.add(disp::QueryCreditLimitWarning, f, queryCreditLimitWarning);
+    r.companyArgument(disp::QueryCreditLimitWarning, 1, CompanyUse::Read);
     r.add(disp::QueryDueOrders, f, queryDueOrders);
+    r.companyArgument(disp::QueryDueOrders, 1, CompanyUse::Read);
     r.add(disp::QueryWareStockLimits, f, queryWareStockLimits);
+    r.companyArgument(disp::QueryWareStockLimits, 1, CompanyUse::Read);
     r.add(disp::QueryOverdueBills, f, queryOverdueBills);
+    r.companyArgument(disp::QueryOverdueBills, 1, CompanyUse::Read);
     r.add(disp::SaveWareStockLimits, f | Writes, saveWareStockLimits);
     r.add(disp::SetWarningState, f | Writes, setWarningState);
     r.add(disp::QueryWarningExists, f, queryWarningExists);
+    r.companyArgument(disp::QueryWarningExists, 1, CompanyUse::Read);
     r.requireRight(disp::QueryStockLimitWarning, kLimitsModule, 1);
     r.requireRight(disp::QueryWareStockLimits, kLimitsModule, 1);
     r.requireRight(disp::SaveWareStockLimits, kLimitsModule, 1);

@@ -173,6 +173,14 @@ void MethodRegistry::costValues(int disp, std::initializer_list<int> positions, 
     });
 }
 
+void MethodRegistry::masksItself(int disp, std::initializer_list<const char*> columns)
+{
+    amend(m_byDisp, m_byName, disp, "own cost columns declared for", [&](MethodInfo& m) {
+        for (const char* c : columns)
+            m.ownCostColumns.append(QByteArray(c).toLower());
+    });
+}
+
 void MethodRegistry::runsClientSql(int disp)
 {
     amend(m_byDisp, m_byName, disp, "client SQL declared for", [](MethodInfo& m) { m.clientSql = true; });
@@ -206,6 +214,8 @@ QString MethodInfo::guardText() const
         g += QStringLiteral("; company argument %1 (%2)").arg(company.index).arg(company.use == CompanyUse::Write ? "write" : "read");
     if (clientSql)
         g += QStringLiteral("; client SQL, its costs read as NULL by the authorizer");
+    if (!ownCostColumns.isEmpty())
+        g += QStringLiteral("; masks %1 itself").arg(QString::fromLatin1(QByteArrayList(ownCostColumns).join(',')));
     if (!costColumns.isEmpty() || !costValues.isEmpty())
         g += QStringLiteral("; cost columns %1 values %2")
                  .arg(QString::fromLatin1(costColumns.isEmpty() ? QByteArray("-") : QByteArrayList(costColumns).join(',')))
@@ -361,7 +371,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
     // Costs go out as NULL (result columns) or 0 (out-values) to an operator who may not see them.
     std::optional<ColumnMaskScope> masked;
     if (!m.clientSql && !seesCosts(c))
-        masked.emplace(costfigures::maskFor(m.costColumns));
+        masked.emplace(costfigures::maskFor(m.costColumns, m.ownCostColumns));
     const auto maskValues = [&] {
         if (masked && !m.costValues.isEmpty() && (!m.costValuesFor || m.costValuesFor(c)))
             for (int p : m.costValues)

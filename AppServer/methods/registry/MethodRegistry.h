@@ -116,6 +116,9 @@ struct MethodInfo
     // columns by lower-case name, and out-value positions. Sent as NULL (columns) or 0 (values)
     // to an operator who may not see costs.
     QList<QByteArray> costColumns;
+    // Columns of the common list this method masks itself, because some of its kinds show them to
+    // everyone (lower-case names).
+    QList<QByteArray> ownCostColumns;
     QList<int> costValues;
     // When set, decides for the call whether the declared cost out-values are costs (a method
     // whose kind argument picks what the values hold).
@@ -152,6 +155,9 @@ public:
     // out-values are costs.
     void costColumns(int disp, std::initializer_list<const char*> columns);
     void costValues(int disp, std::initializer_list<int> positions, bool (*when)(const MethodCall&) = nullptr);
+    // Declares columns of the common list that the method masks itself by its kinds
+    // (MethodInfo::ownCostColumns).
+    void masksItself(int disp, std::initializer_list<const char*> columns);
     // Declares a method that runs the client's own SQL (MethodInfo::clientSql).
     void runsClientSql(int disp);
     // The registered methods with no declared guard, as "name (number)".

@@ -152,6 +152,7 @@ void registerSalaryMethods(MethodRegistry& r)
     r.add(disp::SaveSalaryFormula, f | Writes, saveSalaryFormula);
     r.add(disp::GetSalaryFormulaSQL, f | FailsAsResult, getSalaryFormulaSql);
     r.add(disp::QuerySalary, f | FailsAsResult, querySalary);
+    r.companyArgument(disp::QuerySalary, 1, CompanyUse::Read);
     r.add(disp::CopySalaryMonth, f | Writes, copySalaryMonth);
     r.add(disp::SaveSalaryRow, f | Writes, saveSalaryRow);
     r.add(disp::SaveBaseSalary, f | Writes, saveBaseSalary);

@@ -72,9 +72,12 @@ void setConfigValue(MethodCall& c)
 }
 
 // The books' state (opened, their start, the fiscal year and period) is kept by the methods that
-// open and close the books, each under its own right: never through the settings call.
+// open and close the books, each under its own right: through the settings call only by the
+// administrator.
 bool maySetConfigValue(MethodCall& c)
 {
+    if (c.session.operatorId() == QLatin1String("00000"))
+        return true;
     const QString name = c.text(0).trimmed();
     for (const char* own : {"INIOVER", "StartDate", "FiscalYear", "PERIOD"})
         if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)

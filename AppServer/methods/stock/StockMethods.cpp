@@ -175,11 +175,14 @@ void registerStockMethods(MethodRegistry& r)
     // The stock look-ups every bill form makes while a row is entered: the login is enough, and the
     // values that are costs go out as 0 to an operator who may not see them.
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
+    r.companyArgument(disp::OpenWareStockQty, 1, CompanyUse::Read);
     r.openToAll(disp::OpenWareStockQty, "the stock quantities a bill row shows while it is entered");
     r.add(disp::GetWareStockValue, f, getWareStockValue);
+    r.companyArgument(disp::GetWareStockValue, 1, CompanyUse::Read);
     r.openToAll(disp::GetWareStockValue, "the stock a bill row checks while it is entered; its value is a cost (masked)");
     r.costValues(disp::GetWareStockValue, {args::GetWareStockValue::Value3});
     r.add(disp::GetWareStock, f, getWareStock);
+    r.companyArgument(disp::GetWareStock, 1, CompanyUse::Read);
     r.openToAll(disp::GetWareStock, "the issue cost or stock a bill row checks while it is entered; the cost is masked");
     // The value is the stock quantity when the stock is asked for, else the issue's cost.
     r.costValues(disp::GetWareStock, {args::GetWareStock::Value},
@@ -190,6 +193,7 @@ void registerStockMethods(MethodRegistry& r)
     r.requireRight(disp::SetSameCostingMode, 576, 1);   // the system configuration
     // The serial queries and the supervision-code documents (module 454).
     r.add(disp::QuerySerialNumbers, f | FailsAsResult, querySerialNumbers);
+    r.companyArgument(disp::QuerySerialNumbers, 1, CompanyUse::Read);
     r.requireRight(disp::QuerySerialNumbers, 454, 1);
 }
 
