@@ -193,7 +193,6 @@ void registerStockMethods(MethodRegistry& r)
     r.requireRight(disp::SetSameCostingMode, 576, 1);   // the system configuration
     // The serial queries and the supervision-code documents (module 454).
     r.add(disp::QuerySerialNumbers, f | FailsAsResult, querySerialNumbers);
-    r.companyArgument(disp::QuerySerialNumbers, 1, CompanyUse::Read);
     r.requireRight(disp::QuerySerialNumbers, 454, 1);
 }
 
