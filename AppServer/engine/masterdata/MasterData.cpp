@@ -178,40 +178,34 @@ namespace {
 bool isStoreTable(const QString& table) { return table.compare(QLatin1String("AAAAAEO"), Qt::CaseInsensitive) == 0; }
 } // namespace
 
+// The records of `table` hidden from the operator, as one statement that does not depend on the
+// row it filters: SQLite builds its list once per statement, not once per row.
+static QString hiddenRecordList(const QString& table)
+{
+    // A store's class covers its stores: a row on the store or on any class above it.
+    return isStoreTable(table) ? QStringLiteral("SELECT K.SelfID FROM AAAAAEO K JOIN AAAAAAM RR ON RR.PersonID = ? AND RR.TableName = ? "
+                                                "AND (RR.CanQuery = 0 OR RR.CanData = 0) AND length(RR.SelfID) <= length(K.SelfID) "
+                                                "AND substr(K.SelfID, 1, length(RR.SelfID)) = RR.SelfID")
+                               : QStringLiteral("SELECT RR.SelfID FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? AND RR.CanQuery = 0");
+}
+
 SqlText hiddenRecordsSql(const QString& operatorId, const QString& table, const QString& column)
 {
     SqlText s;
     if (operatorId.trimmed().isEmpty() || operatorId.trimmed() == kRoot || table.isEmpty())
         return s;
-    // A store's class covers its stores: a row on any prefix of whole segments of the id.
-    s.text = isStoreTable(table)
-                 ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
-                                  "AND (RR.CanQuery = 0 OR RR.CanData = 0) AND length(RR.SelfID) <= length(%1) "
-                                  "AND substr(%1, 1, length(RR.SelfID)) = RR.SelfID)")
-                       .arg(column)
-                 : QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
-                                  "AND RR.SelfID = %1 AND RR.CanQuery = 0)")
-                       .arg(column);
+    s.text = QStringLiteral(" AND %1 NOT IN (%2)").arg(column, hiddenRecordList(table));
     s.binds = {operatorId.trimmed(), table};
     return s;
 }
 
 bool recordVisible(Db& db, const QString& operatorId, const QString& table, const QString& id)
 {
-    const SqlText hidden = hiddenRecordsSql(operatorId, table, QStringLiteral("?"));
-    if (hidden.text.isEmpty())
+    if (operatorId.trimmed().isEmpty() || operatorId.trimmed() == kRoot || table.isEmpty())
         return true;
-    QVariantList binds = hidden.binds;
-    // The id's place in the condition: once for a record, twice for a store's prefixes.
-    const int uses = int(hidden.text.count(QLatin1Char('?'))) - int(binds.size());
-    QString text = hidden.text;
-    text.replace(QStringLiteral(" AND NOT EXISTS "), QStringLiteral("SELECT NOT EXISTS "));
-    QVariantList all;
-    // The binds in the order of the text: the person and table first, then the id's places.
-    all << binds;
-    for (int i = 0; i < uses; ++i)
-        all << id.trimmed();
-    return db.scalar(text, all).toInt() == 1;
+    return !db.scalar(QStringLiteral("SELECT 1 FROM (%1) WHERE SelfID = ? LIMIT 1").arg(hiddenRecordList(table)),
+                      {operatorId.trimmed(), table, id.trimmed()})
+                .isValid();
 }
 
 bool recordAllows(Db& db, const QString& operatorId, const QString& table, const QString& id, RecordRight right)
