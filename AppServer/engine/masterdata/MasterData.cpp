@@ -168,7 +168,8 @@ SqlText recordQuerySql(const QString& operatorId, const QString& table, const QS
     SqlText s;
     if (operatorId.isEmpty() || operatorId == kRoot || table.isEmpty())
         return s;
-    s.text = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? AND RR.SelfID = %1.SelfID "
+    // A list the statement builds once, not a search per row.
+    s.text = QStringLiteral(" AND %1.SelfID NOT IN (SELECT RR.SelfID FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
                             "AND RR.CanQuery = 0)").arg(alias);
     s.binds = {operatorId, table};
     return s;
