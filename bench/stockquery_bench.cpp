@@ -138,6 +138,9 @@ int main(int argc, char** argv)
     {
         QString limit(600 * 7, QLatin1Char('0'));
         limit[421 * 7] = QLatin1Char('1');
+        // MERX_BENCH_CLERK_COSTS: the clerk may see costs, so only what masking adds differs.
+        if (qEnvironmentVariableIsSet("MERX_BENCH_CLERK_COSTS"))
+            limit[529 * 7] = QLatin1Char('1');
         server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1');"
                                   "INSERT OR REPLACE INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '店员', '00001')")
                        .arg(limit));

@@ -168,10 +168,12 @@ SqlText recordQuerySql(const QString& operatorId, const QString& table, const QS
     SqlText s;
     if (operatorId.isEmpty() || operatorId == kRoot || table.isEmpty())
         return s;
-    // A list the statement builds once, not a search per row.
-    s.text = QStringLiteral(" AND %1.SelfID NOT IN (SELECT RR.SelfID FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
-                            "AND RR.CanQuery = 0)").arg(alias);
-    s.binds = {operatorId, table};
+    // A list the statement builds once, not a search per row; skipped (the first test, the same
+    // for every row) for an operator with no refusing row on the table.
+    s.text = QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM AAAAAAM RX WHERE RX.PersonID = ? AND RX.TableName = ? AND RX.CanQuery = 0) "
+                            "OR %1.SelfID NOT IN (SELECT RR.SelfID FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
+                            "AND RR.CanQuery = 0))").arg(alias);
+    s.binds = {operatorId, table, operatorId, table};
     return s;
 }
 
@@ -195,8 +197,12 @@ SqlText hiddenRecordsSql(const QString& operatorId, const QString& table, const 
     SqlText s;
     if (operatorId.trimmed().isEmpty() || operatorId.trimmed() == kRoot || table.isEmpty())
         return s;
-    s.text = QStringLiteral(" AND %1 NOT IN (%2)").arg(column, hiddenRecordList(table));
-    s.binds = {operatorId.trimmed(), table};
+    // An operator without a refusing row on the table (most) skips the look-up: the first test is
+    // the same for every row, and SQLite works it out once.
+    s.text = QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM AAAAAAM RX WHERE RX.PersonID = ? AND RX.TableName = ? AND (RX.CanQuery = 0 "
+                            "OR RX.CanData = 0)) OR %1 NOT IN (%2))")
+                 .arg(column, hiddenRecordList(table));
+    s.binds = {operatorId.trimmed(), table, operatorId.trimmed(), table};
     return s;
 }
 
