@@ -1,8 +1,9 @@
 // TarvoServer under load: 1, 8, 32 and 64 clients at once, each speaking the wire directly,
 // logging in and then calling a SELECT (with its fetch) and an INSERT in turn. Prints calls per
 // second and the 99th-percentile call time beside the single-client figures, and, in the same
-// run, what the per-statement guards (the authorizer, the deadline and hang-up check, the length
-// limit) cost on the same statements stepped directly in SQLite with and without them.
+// run, what the per-statement guards (the authorizer with the costs read as NULL, the deadline and
+// hang-up check, the length limit) cost on the same statements stepped directly in SQLite with
+// and without them.
 // Then the shop's mix: half the clients post 10-row sales (master, rows and post in one save group,
 // the rows one behind the other, as the bill forms send them), half read the business journal's
 // first screen.
@@ -271,9 +272,14 @@ Figures run(quint16 port, const QString& set, int clients, bool mix = false)
     return f;
 }
 
+// As a session's connection decides for an operator without the cost right: the statement's
+// checks, then the costs read as NULL.
 int authorizer(void* checks, int action, const char* a1, const char* a2, const char* db, const char* inner)
 {
-    return tarvo::clientsql::authorize(tarvo::clientsql::Access::Full, checks != nullptr, action, a1, a2, db, inner);
+    const int rc = tarvo::clientsql::authorize(tarvo::clientsql::Access::Full, checks != nullptr, action, a1, a2, db, inner);
+    if (rc == SQLITE_OK && action == SQLITE_READ && tarvo::clientsql::hiddenCostColumn(a1, a2, inner))
+        return SQLITE_IGNORE;
+    return rc;
 }
 
 // Microseconds per statement pair (SELECT stepped to the end, INSERT) through the T-SQL layer on

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using bench::bestMs;
@@ -129,6 +131,57 @@ int main(int argc, char** argv)
         const double callMs = calls[2], directMs = directs[2];
         std::printf("%-30s %7d rows %9.2f ms   direct SQLite %7d rows %9.2f ms   ratio %.2f (aim %s)   load %s\n", k.name, rows, callMs,
                     directRows, directMs, callMs / std::max(directMs, 1e-3), k.aim, qPrintable(load));
+    }
+    // The costs masked: the same list by a clerk without the cost right (529) beside the
+    // administrator's, alternating in the same run. The registry sends SumTo, CostPrice, IntoPrice
+    // and the value at the purchase price as NULL for him.
+    {
+        QString limit(600 * 7, QLatin1Char('0'));
+        limit[421 * 7] = QLatin1Char('1');
+        // MERX_BENCH_CLERK_COSTS: the clerk may see costs, so only what masking adds differs.
+        if (qEnvironmentVariableIsSet("MERX_BENCH_CLERK_COSTS"))
+            limit[529 * 7] = QLatin1Char('1');
+        server.sql(QStringLiteral("INSERT OR REPLACE INTO AAAAACV (PersonID, \"LIMIT\") VALUES ('00001', '%1');"
+                                  "INSERT OR REPLACE INTO AAAAADG (SelfID, ParentID, LongName, CompanyID) VALUES ('00001', '00000', '店员', '00001')")
+                       .arg(limit));
+        int set = -1;
+        intf.Invoke(disp::UserRightOperation, op, op, 2, QStringLiteral("00001"), e, QStringLiteral("pw"), Var(set));
+        bench::ServerLink clerkLink(server.port());
+        int logged = -1;
+        clerkLink.intf.Invoke(disp::CheckDatabase, server.accountSet(), Var(logged), QString());
+        clerkLink.intf.Invoke(disp::VerifyPassword, QStringLiteral("00001"), QStringLiteral("pw"), QString(), Var(logged));
+        TClientDataSet clerkDs;
+        clerkDs.RemoteServer = &clerkLink.conn;
+        clerkDs.ProviderName = QStringLiteral("QueryProvider");
+        auto clerkStatus = [&] {
+            int r = -1;
+            clerkLink.intf.Invoke(disp::QueryStockStatus, QStringLiteral("00001"), e, 1, QStringLiteral("ALL_LIST"), QStringLiteral("%"), e, e, 1,
+                                  e, e, e, e, e, e, e, e, Var(r));
+            clerkDs.Close();
+            clerkDs.Open();
+            return clerkDs.RecordCount();
+        };
+        if (set != 0 || logged != 0)
+            std::printf("clerk set-up failed (%d, %d)\n", set, logged);
+        clerkStatus();
+        const QString load = bench::loadAverage();
+        std::vector<double> masked, plain;
+        int maskedRows = 0, plainRows = 0;
+        for (int i = 0; i < 7; ++i) {
+            plain.push_back(medianMs(1, [&] { plainRows = status(QStringLiteral("ALL_LIST"), e); }));
+            masked.push_back(medianMs(1, [&] { maskedRows = clerkStatus(); }));
+        }
+        std::sort(masked.begin(), masked.end());
+        std::sort(plain.begin(), plain.end());
+        double clerkValue = 0, clerkQuantity = 0;
+        for (clerkDs.First(); !clerkDs.Eof(); clerkDs.Next()) {
+            clerkValue += std::abs(clerkDs.FieldByName(QStringLiteral("SumTo"))->AsFloat());
+            clerkQuantity += clerkDs.FieldByName(QStringLiteral("Quantity"))->AsFloat();
+        }
+        std::printf("%-30s %7d rows %9.2f ms   administrator %7d rows %9.2f ms   ratio %.3f (aim <= 1.05)   load %s\n",
+                    "1201 ALL_LIST costs masked", maskedRows, masked[3], plainRows, plain[3], masked[3] / std::max(plain[3], 1e-3),
+                    qPrintable(load));
+        std::printf("check: the clerk's stock values sum to %.0f (0: masked), his quantities %.0f\n", clerkValue, clerkQuantity);
     }
     // The baseline answers what the call answers: the same wares with the same stock.
     const double served = direct.scalar(QStringLiteral("SELECT SUM(Quantity) FROM AAAAAEY")).toDouble();

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 #include <sqlite3.h>
 
@@ -656,8 +657,57 @@ static wire::FieldType typeFromValue(sqlite3_stmt* st, int c)
     }
 }
 
+namespace {
+thread_local std::shared_ptr<const ColumnMask> t_mask;
+// Whether a mask is in force: the one test every cell makes when none is.
+thread_local bool t_masking = false;
+// The last statement's masked columns, worked out once per statement and mask.
+thread_local sqlite3_stmt* t_maskedStatement = nullptr;
+thread_local int t_maskedCount = 0;
+thread_local char t_maskedColumns[256];
+} // namespace
+
+ColumnMaskScope::ColumnMaskScope(std::shared_ptr<const ColumnMask> mask) : m_previous(std::move(t_mask))
+{
+    t_mask = std::move(mask);
+    t_masking = t_mask != nullptr;
+    t_maskedStatement = nullptr;
+}
+
+ColumnMaskScope::~ColumnMaskScope()
+{
+    t_mask = std::move(m_previous);
+    t_masking = t_mask != nullptr;
+    t_maskedStatement = nullptr;
+}
+
+const std::shared_ptr<const ColumnMask>& columnMask() { return t_mask; }
+
+bool maskedColumn(sqlite3_stmt* st, int c)
+{
+    if (!t_masking)
+        return false;
+    if (st != t_maskedStatement || c >= t_maskedCount) {
+        const int n = sqlite3_column_count(st);
+        if (c >= int(sizeof t_maskedColumns))
+            return t_mask->masks(sqlite3_column_name(st, c) ? sqlite3_column_name(st, c) : "");
+        t_maskedCount = qMin(qMax(n, c + 1), int(sizeof t_maskedColumns));
+        std::memset(t_maskedColumns, 0, size_t(t_maskedCount));
+        for (int i = 0; i < n && i < t_maskedCount; ++i) {
+            const char* name = sqlite3_column_name(st, i);
+            t_maskedColumns[i] = name && t_mask->masks(name);
+        }
+        t_maskedStatement = st;
+    }
+    return t_maskedColumns[c] != 0;
+}
+
 void writeColumnCell(wire::PacketWriter& w, sqlite3_stmt* st, int c)
 {
+    if (t_masking && maskedColumn(st, c)) [[unlikely]] {
+        w.null();
+        return;
+    }
     // The column's value is looked up once; reading it through the value calls skips the
     // statement's per-call checks, which cost as much as the encoding on a long result. The
     // connection is this thread's alone while it steps.
@@ -912,6 +962,10 @@ void RowStream::stepTo(int upTo)
 {
     if (done())
         return;
+    // Rows stepped after the making call are masked as that call's were.
+    std::optional<ColumnMaskScope> mask;
+    if (m_mask != t_mask)
+        mask.emplace(m_mask);
     try {
         sqlite3_stmt* st = stmt();
         while (m_rc == SQLITE_ROW && (upTo < 0 || rows() < upTo)) {

@@ -200,6 +200,33 @@ void setPacketLimit(qint64 bytes);
 // That limit, for a packet built cell by cell outside encodeRows (0 = no limit).
 qint64 packetLimit();
 
+// Result columns a call sends as NULL (the cost figures an operator may not see): a test on a
+// column's name. While a ColumnMaskScope holds one on a thread, every cell that encodeRows,
+// writeColumnCell or a RowStream writes of a column it names goes out as NULL; a RowStream keeps
+// the mask of the call that made it for the rows it steps later.
+struct ColumnMask
+{
+    virtual ~ColumnMask() = default;
+    virtual bool masks(const char* columnName) const = 0;
+};
+
+class ColumnMaskScope
+{
+public:
+    explicit ColumnMaskScope(std::shared_ptr<const ColumnMask> mask);
+    ~ColumnMaskScope();
+    ColumnMaskScope(const ColumnMaskScope&) = delete;
+    ColumnMaskScope& operator=(const ColumnMaskScope&) = delete;
+
+private:
+    std::shared_ptr<const ColumnMask> m_previous;
+};
+
+// The mask in force on this thread (null: none).
+const std::shared_ptr<const ColumnMask>& columnMask();
+// Whether column `column` of the statement goes out as NULL under this thread's mask.
+bool maskedColumn(sqlite3_stmt* st, int column);
+
 // A column's value of the statement's current row as a packet cell, as encodeRows writes it.
 void writeColumnCell(wire::PacketWriter& w, sqlite3_stmt* st, int column);
 // The fields encodeRows gives a statement's first `columns` columns: declared types, else the
@@ -267,6 +294,7 @@ private:
     wire::PacketWriter m_cells;         // the block being filled
     std::vector<quint32> m_rowEnds;     // where each row's cells end in its block
     qint64 m_total = 0;                 // bytes of every block
+    std::shared_ptr<const ColumnMask> m_mask = columnMask();   // the making call's
 };
 
 // Quotes a text as an SQL string literal.

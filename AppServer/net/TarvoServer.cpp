@@ -34,6 +34,15 @@ TarvoServer::~TarvoServer() { stop(); }
 
 bool TarvoServer::start(const QString& address, quint16 port, QString* error)
 {
+    // Every method states who may call it; one without a declared guard would run for anyone.
+    if (const QStringList open = MethodRegistry::instance().undeclared(); !open.isEmpty()) {
+        const QString why = QStringLiteral("methods registered without a declared guard (a right, a rule or open with a reason): ")
+                            + open.join(QStringLiteral(", "));
+        qCritical().noquote() << why;
+        if (error)
+            *error = why;
+        return false;
+    }
     try {
         accountsets::forgetUpgrades();
         Db master;

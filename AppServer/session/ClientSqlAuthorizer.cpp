@@ -1,4 +1,5 @@
 #include "ClientSqlAuthorizer.h"
+#include "CostFigures.h"
 #include "Socket.h"
 #include <QDir>
 #include <QDirIterator>
@@ -264,32 +265,7 @@ bool hiddenCostColumn(const char* table, const char* column, const char* inner)
     // totals); what they read goes to the server's tables, never to the client.
     if (!table || !column || (inner && serverTrigger(inner)))
         return false;
-    static const QSet<QString> hidden = [] {
-        QSet<QString> out;
-        const auto add = [&out](const char* table, std::initializer_list<const char*> columns) {
-            for (const char* c : columns)
-                out.insert(QString::fromLatin1(table).toLower() + QLatin1Char('.') + QString::fromLatin1(c).toLower());
-        };
-        // The wares' and their units' purchase and standard prices.
-        add("AAAAAFT", {"IntoPrice", "IntoPrice1", "IntoPrice2", "IntoPrice3", "StandardPrice", "IntoPriceHis"});
-        add("AAAAAFX", {"IntoPrice", "IntoPrice1", "IntoPrice2", "IntoPrice3", "StandardPrice"});
-        // The lots' values (current and opening), their pools' and each stock movement's.
-        add("AAAAAEY", {"Price", "SumTo"});
-        add("tv_cost_pool", {"Cents"});
-        add("AAAAAFB", {"Price", "SumTo"});
-        add("tv_stock_move", {"SumTo"});
-        // The value of the goods partners hold (consigned, lent, borrowed) and its log.
-        add("tv_partner_stock", {"SumTo"});
-        add("tv_partner_move", {"SumTo"});
-        // The cost of posted goods rows.
-        for (const char* t : {"AAAAABB", "AAAAAAP", "AAAAAAT"})
-            add(t, {"CostSumTo", "CostPrice"});
-        // The last purchase price per client and ware.
-        add("tv_client_ware_price", {"BuyPrice"});
-        return out;
-    }();
-    const QString key = QString::fromUtf8(table).toLower() + QLatin1Char('.') + QString::fromUtf8(column).toLower();
-    return hidden.contains(key);
+    return costfigures::isCostTableColumn(table, column);
 }
 
 namespace {

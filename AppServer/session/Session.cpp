@@ -1,4 +1,5 @@
 #include "Session.h"
+#include "CostFigures.h"
 #include "Checkpointer.h"
 #include "AccountSets.h"
 #include "Credentials.h"
@@ -22,7 +23,6 @@ namespace tarvo {
 namespace {
 
 constexpr qsizetype kMaxProviderName = 64;
-constexpr int kCostRight = 529;   // the right to see costs and purchase prices
 constexpr int kSalaryEntryRight = 555;   // the monthly salary entry
 constexpr int kSalaryTablesRight = 468;  // the salary slips and tables
 
@@ -269,7 +269,7 @@ int Session::authorize(void* self, int action, const char* a1, const char* a2, c
         return rc;
     // Costs and purchase prices read as NULL for an operator who may not see them, however the
     // statement reaches them (joins, views, expressions): the authorizer is asked per column.
-    if (action == SQLITE_READ && clientsql::hiddenCostColumn(a1, a2, inner) && !s->heldRight(kCostRight, 1))
+    if (action == SQLITE_READ && clientsql::hiddenCostColumn(a1, a2, inner) && !s->heldRight(costfigures::kCostRight, 1))
         return SQLITE_IGNORE;
     // The monthly salary rows are read only by the payroll clerk (entry) and whoever may see the
     // slips and tables.

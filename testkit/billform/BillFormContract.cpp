@@ -549,6 +549,11 @@ void Contract::run()
 
 TContractSession::TContractSession(TestServer& Server, const QString& Home) : m_server(Server), m_home(Home) {}
 
+TContractSession::TContractSession(TestServer& Server, const QString& Home, const ClientLogin& As)
+    : m_server(Server), m_home(Home), m_as(As)
+{
+}
+
 TContractSession::~TContractSession()
 {
     // Whatever stopped the run, the session's globals are left clean for the next case.
@@ -570,10 +575,11 @@ bool TContractSession::Start()
     SetExeDir(m_home);
     InitBranding();
     ApplyProgramIdentity({QStringLiteral("Merxdesk")});
-    EXPECT_TRUE(m_server.serveWithoutLogin());
+    if (m_as.person == QLatin1String("00000"))
+        EXPECT_TRUE(m_server.serveWithoutLogin());
     m_dm = std::make_unique<TDataModule1>();
     DataModule1 = m_dm.get();
-    if (!logInClient(*m_dm, m_server)) {
+    if (!logInClient(*m_dm, m_server, m_as)) {
         ADD_FAILURE() << "the data module logged in";
         return false;
     }
@@ -582,7 +588,7 @@ bool TContractSession::Start()
     seam::scriptModal(true);
     // The main window logs in as it does at start, through its own login step.
     TDataModule1* session = m_dm.get();
-    ShowLoginDialogProc = [this, session] { return logInClient(*session, m_server); };
+    ShowLoginDialogProc = [this, session] { return logInClient(*session, m_server, m_as); };
     m_main = std::make_unique<TfrmMainWindow_RZ>();
     m_main->resize(1280, 800);
     m_main->show();

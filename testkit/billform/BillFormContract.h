@@ -10,6 +10,7 @@
 // A bill form takes part by one row of the table in tst_billformcontract.cpp: its form, the bill
 // type and how to open a new bill of it.
 #include "Invariants.h"
+#include "ClientLogin.h"
 #include "TestServer.h"
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,9 @@ class TContractSession
 {
 public:
     TContractSession(TestServer& Server, const QString& Home);
+    // The session of another operator (`As`): the server keeps asking for the login, and the
+    // main window logs in as him.
+    TContractSession(TestServer& Server, const QString& Home, const ClientLogin& As);
     ~TContractSession();
     // False when the server, the login or the main window failed (gtest was told).
     bool Start();
@@ -77,6 +81,7 @@ public:
 private:
     TestServer& m_server;
     QString m_home;
+    ClientLogin m_as;
     std::unique_ptr<TDataModule1> m_dm;
     std::unique_ptr<TfrmMainWindow_RZ> m_main;
 };

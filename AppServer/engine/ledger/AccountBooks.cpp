@@ -678,6 +678,7 @@ struct PostedRow
     double amount = 0;
     bool ware = false;
     QString table;
+    bool reversed = false;
 };
 
 bool postedRow(Db& db, qint64 detailId, PostedRow* r)
@@ -694,6 +695,10 @@ bool postedRow(Db& db, qint64 detailId, PostedRow* r)
         r->amount = v[0].value(2).toDouble();
         r->ware = !money && !v[0].value(3).toString().trimmed().isEmpty();
         r->table = QString::fromLatin1(t).toLower();
+        // A red-reversed bill (the original or its copy) takes no statement marks.
+        r->reversed = db.scalar(QStringLiteral("SELECT 1 FROM AAAAABG WHERE BillID = ? AND (OldAbolish = 'T' OR Abolish = 'T')"),
+                                {r->billId})
+                          .isValid();
         return true;
     }
     return false;
@@ -704,7 +709,7 @@ bool postedRow(Db& db, qint64 detailId, PostedRow* r)
 int saveCollateGroupNo(Db& db, qint64 detailId, qint64 group, const QString& memo, const QString& table)
 {
     PostedRow r;
-    if (!isStatementTable(table) || !postedRow(db, detailId, &r))
+    if (!isStatementTable(table) || !postedRow(db, detailId, &r) || r.reversed)
         return -1;
     // The table the statement reported the row in; the name only picks, it never reaches SQL.
     if (table.trimmed().toLower() != r.table)
@@ -719,7 +724,7 @@ int saveCollateGroupNo(Db& db, qint64 detailId, qint64 group, const QString& mem
 int saveCollateRow(Db& db, int billType, qint64 billId, qint64 detailId, double invoiced, const QString& memo, int mark)
 {
     PostedRow r;
-    if (!postedRow(db, detailId, &r) || r.billId != billId || r.billType != billType)
+    if (!postedRow(db, detailId, &r) || r.billId != billId || r.billType != billType || r.reversed)
         return -1;
     if (invoiced < -0.000001 || (mark != 0 && mark != 1))
         return -1;

@@ -75,10 +75,11 @@ QString invoiceableTypes();
 
 // The row tables the statement lists lines of, in lower case as it names them.
 bool isStatementTable(const QString& table);
-// Stores a bill row's group and memo; -1 when the row is not a line of `table`.
+// Stores a bill row's group and memo; -1 when the row is not a line of `table` or its bill is
+// red-reversed (the original or the reversing copy).
 int saveCollateGroupNo(Db& db, qint64 detailId, qint64 group, const QString& memo, const QString& table);
 // Stores a bill row's invoiced amount, memo and mark; -1 when the row is not one of that bill
-// and type, or the amount is negative or above the line's.
+// and type, the amount is negative or above the line's, or the bill is red-reversed.
 int saveCollateRow(Db& db, int billType, qint64 billId, qint64 detailId, double invoiced, const QString& memo, int mark);
 
 } // namespace tarvo::engine

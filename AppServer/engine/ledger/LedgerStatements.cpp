@@ -234,6 +234,16 @@ int accountPeriod(Db& db, int period, const QString& startDate, const QString& e
     if (db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE FiscalYear = ? AND ((Closed = 1 AND Period = ?) OR Closed = 2)"), {year, period})
             .isValid())
         return kLedgerBad;
+    // A period lies inside the fiscal year: from the start of its first period (its own when it is
+    // that one, else the fiscal calendar's) to the day before the same date a year on. A period
+    // dated outside it would leave the dates of later postings in no period.
+    if (!dateless) {
+        const QDate yearStart = QDate::fromString(period == 1 ? start : yearStartDay(db, year.toInt()).left(10), QStringLiteral("yyyy-MM-dd"));
+        const QString from = yearStart.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString to = yearStart.addYears(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        if (yearStart.year() != year.toInt() || start < from || end > to)
+            return kLedgerBad;
+    }
     if (!dateless
         && db.scalar(QStringLiteral("SELECT 1 FROM AAAAADF WHERE Closed = 0 AND FiscalYear = ? AND Period <> ? AND StartDate <> '' AND "
                                     "EndDate <> '' AND substr(StartDate, 1, 10) <= ? AND substr(EndDate, 1, 10) >= ?"),

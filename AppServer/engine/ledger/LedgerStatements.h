@@ -30,9 +30,10 @@ QString yearStartDay(Db& db, int year);
 // its row, 1, or -1 when it does not exist), "I" adds period m, "U" dates it again (0 done). Both
 // dates empty make a period without dates. -1 with nothing written: a period outside 1..12, "I"
 // of an existing period or "U" of a missing one, a date that is none, a start after its end, a
-// range overlapping another period's, a period of a closed month or year. Rows: Period,
-// StartDate, EndDate. Once the books are opened on a start date, "S" answers every period with
-// the fiscal calendar's dates (FiscalCalendar.h), stored or not: 12 for period 0, else 1.
+// range overlapping another period's or outside the fiscal year (from its first period's start),
+// a period of a closed month or year. Rows: Period, StartDate, EndDate. Once the books are opened
+// on a start date, "S" answers every period with the fiscal calendar's dates (FiscalCalendar.h),
+// stored or not: 12 for period 0, else 1.
 int accountPeriod(Db& db, int period, const QString& startDate, const QString& endDate, const QString& action, QByteArray* packet);
 
 // The month-close marks of a fiscal year (MONTHNAME, StartDate, EndDate, PERIOD; a closed year's

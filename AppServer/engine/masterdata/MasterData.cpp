@@ -168,10 +168,51 @@ SqlText recordQuerySql(const QString& operatorId, const QString& table, const QS
     SqlText s;
     if (operatorId.isEmpty() || operatorId == kRoot || table.isEmpty())
         return s;
-    s.text = QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? AND RR.SelfID = %1.SelfID "
-                            "AND RR.CanQuery = 0)").arg(alias);
-    s.binds = {operatorId, table};
+    // A list the statement builds once, not a search per row; skipped (the first test, the same
+    // for every row) for an operator with no refusing row on the table.
+    s.text = QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM AAAAAAM RX WHERE RX.PersonID = ? AND RX.TableName = ? AND RX.CanQuery = 0) "
+                            "OR %1.SelfID NOT IN (SELECT RR.SelfID FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? "
+                            "AND RR.CanQuery = 0))").arg(alias);
+    s.binds = {operatorId, table, operatorId, table};
     return s;
+}
+
+namespace {
+bool isStoreTable(const QString& table) { return table.compare(QLatin1String("AAAAAEO"), Qt::CaseInsensitive) == 0; }
+} // namespace
+
+// The records of `table` hidden from the operator, as one statement that does not depend on the
+// row it filters: SQLite builds its list once per statement, not once per row.
+static QString hiddenRecordList(const QString& table)
+{
+    // A store's class covers its stores: a row on the store or on any class above it.
+    return isStoreTable(table) ? QStringLiteral("SELECT K.SelfID FROM AAAAAEO K JOIN AAAAAAM RR ON RR.PersonID = ? AND RR.TableName = ? "
+                                                "AND (RR.CanQuery = 0 OR RR.CanData = 0) AND length(RR.SelfID) <= length(K.SelfID) "
+                                                "AND substr(K.SelfID, 1, length(RR.SelfID)) = RR.SelfID")
+                               : QStringLiteral("SELECT RR.SelfID FROM AAAAAAM RR WHERE RR.PersonID = ? AND RR.TableName = ? AND RR.CanQuery = 0");
+}
+
+SqlText hiddenRecordsSql(const QString& operatorId, const QString& table, const QString& column)
+{
+    SqlText s;
+    if (operatorId.trimmed().isEmpty() || operatorId.trimmed() == kRoot || table.isEmpty())
+        return s;
+    // An operator without a refusing row on the table (most) skips the look-up: the first test is
+    // the same for every row, and SQLite works it out once.
+    s.text = QStringLiteral(" AND (NOT EXISTS (SELECT 1 FROM AAAAAAM RX WHERE RX.PersonID = ? AND RX.TableName = ? AND (RX.CanQuery = 0 "
+                            "OR RX.CanData = 0)) OR %1 NOT IN (%2))")
+                 .arg(column, hiddenRecordList(table));
+    s.binds = {operatorId.trimmed(), table, operatorId.trimmed(), table};
+    return s;
+}
+
+bool recordVisible(Db& db, const QString& operatorId, const QString& table, const QString& id)
+{
+    if (operatorId.trimmed().isEmpty() || operatorId.trimmed() == kRoot || table.isEmpty())
+        return true;
+    return !db.scalar(QStringLiteral("SELECT 1 FROM (%1) WHERE SelfID = ? LIMIT 1").arg(hiddenRecordList(table)),
+                      {operatorId.trimmed(), table, id.trimmed()})
+                .isValid();
 }
 
 bool recordAllows(Db& db, const QString& operatorId, const QString& table, const QString& id, RecordRight right)

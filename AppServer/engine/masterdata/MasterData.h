@@ -44,9 +44,17 @@ struct SqlText
 // An operator's record rights on a table (AAAAAAM): a record with a row of his is held to its
 // flags, a record without one is unrestricted; the administrator is never restricted.
 enum class RecordRight { Query, Add, Modify, Delete, Data };
-// " AND NOT EXISTS (…)" hiding the records of `alias` whose row refuses viewing them; empty for
+// " AND … NOT IN (…)" hiding the records of `alias` whose row refuses viewing them; empty for
 // the administrator or nobody.
 SqlText recordQuerySql(const QString& operatorId, const QString& table, const QString& alias);
+// The one filter of record rights over rows that name a record (a lot's store, a ware, a bill's
+// partner or staff): " AND … NOT IN (…)" hiding the rows whose `column` names a record the
+// operator may not see; empty for the administrator or nobody. A store is hidden by a row of his on
+// it or on a class above it that refuses viewing it or its stock (CanQuery or CanData 0); a record
+// of another table by a row on it that refuses viewing it. recordVisible answers the same for one
+// record, so a query over a class keeps exactly the records that asking for each would show.
+SqlText hiddenRecordsSql(const QString& operatorId, const QString& table, const QString& column);
+bool recordVisible(Db& db, const QString& operatorId, const QString& table, const QString& id);
 // Whether the operator's row for record `id` (the class to add under, for Add) allows the right.
 bool recordAllows(Db& db, const QString& operatorId, const QString& table, const QString& id, RecordRight right);
 

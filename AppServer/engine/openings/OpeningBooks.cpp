@@ -17,10 +17,14 @@ namespace tarvo::engine {
 namespace {
 
 // The opening imbalance over the leaf accounts: debit-side roots less credit-side roots.
-double openingImbalance(Db& db)
+// The company's opening debit surplus over its leaf accounts (its own rows of AAAAAAA, never the
+// account tree's totals over every company).
+double openingImbalance(Db& db, const QString& company)
 {
-    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(SelfID, 1, 5) IN ('00001', '00004', '00006') "
-                                    "THEN SumTo00 ELSE -SumTo00 END), 0) FROM AAAAAAC WHERE NodeSum = 0 AND length(SelfID) > 5"))
+    return db.scalar(QStringLiteral("SELECT COALESCE(SUM(CASE WHEN substr(C.SelfID, 1, 5) IN ('00001', '00004', '00006') "
+                                    "THEN A.SumTo00 ELSE -A.SumTo00 END), 0) FROM AAAAAAA A JOIN AAAAAAC C ON C.SelfID = A.AccountID "
+                                    "WHERE C.NodeSum = 0 AND length(C.SelfID) > 5 AND A.CompanyID = ?"),
+                     {companyOfWrite(db, company)})
         .toDouble();
 }
 
@@ -175,14 +179,16 @@ void clearCurrentStock(Db& db)
     setSetting(db, QStringLiteral("INIOVER"), QStringLiteral("0"));
 }
 
-int checkOpeningCapital(Db& db)
+int checkOpeningCapital(Db& db, const QString& company)
 {
-    return std::fabs(openingImbalance(db)) < 0.005 ? 0 : -1;
+    return std::fabs(openingImbalance(db, company)) < 0.005 ? 0 : -1;
 }
 
 int settleOpeningCapital(Db& db, const QString& company)
 {
-    const double d = std::llround(openingImbalance(db) * 100.0) / 100.0;
+    if (!openingEditable(db))
+        return kOpeningClosed;
+    const double d = std::llround(openingImbalance(db, company) * 100.0) / 100.0;
     if (std::fabs(d) < 0.005)
         return 0;
     const QString capital = QString::fromLatin1(kPaidInCapital);

@@ -28,10 +28,10 @@ int reopenOpening(Db& db);
 void clearCurrentStock(Db& db);
 
 // Opening assets (and expenses, costs) against liabilities, income and equity on the leaf
-// accounts: 0 when they balance, -1 when not.
-int checkOpeningCapital(Db& db);
-// Books what the opening amounts lack to balance as paid-in capital (0000500001) of `company`.
-// 0 done (also when nothing was lacking).
+// accounts of `company` (blank or "00000": the head office): 0 when they balance, -1 when not.
+int checkOpeningCapital(Db& db, const QString& company);
+// Books what the company's opening amounts lack to balance as paid-in capital (0000500001) of
+// `company`. 0 done (also when nothing was lacking); kOpeningClosed once the books are open.
 int settleOpeningCapital(Db& db, const QString& company);
 
 // The opening stock of a ware in a store (and position, when given) of a company (blank: every

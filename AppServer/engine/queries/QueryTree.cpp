@@ -448,7 +448,7 @@ public:
                 figureTypes(fields, values, has);
             wire::PacketWriter& w = rowCells();
             w.encodedCells(own.data() + r.at, r.figuresAt - r.at, kFirstFigure);
-            writeFigures(w, values, has);
+            writeFigures(w, st, values, has);
             w.encodedCells(own.data() + r.figuresAt, r.end - r.figuresAt, ownCells - kFirstFigure);
             endRow();
         }
@@ -565,7 +565,7 @@ public:
             w.encodedCells(own.data() + r.at, r.numberAt - r.at, kRowNumberColumn);
             w.integer(m_rowNumber);
             w.encodedCells(own.data() + r.numberAt, r.figuresAt - r.numberAt, kFirstFigure - kRowNumberColumn - 1);
-            writeFigures(w, values, has);
+            writeFigures(w, st, values, has);
             w.encodedCells(own.data() + r.figuresAt, r.end - r.figuresAt, columns - kFirstFigure - m_n);
             endRow();
         }
@@ -598,7 +598,7 @@ protected:
         writeOwnCells(w, st, 0, kFirstFigure);
         const unsigned char* has = nullptr;
         const double* values = figuresOf(st, &has);
-        writeFigures(w, values, has);
+        writeFigures(w, st, values, has);
         writeOwnCells(w, st, kFirstFigure + m_n, sqlite3_column_count(st));
     }
 
@@ -647,10 +647,13 @@ private:
         }
     }
 
-    void writeFigures(wire::PacketWriter& w, const double* values, const unsigned char* has) const
+    // A figure of a column the call's mask names (a cost) goes out as NULL, as a select's would.
+    void writeFigures(wire::PacketWriter& w, sqlite3_stmt* st, const double* values, const unsigned char* has) const
     {
         for (int i = 0; i < m_n; ++i)
-            if (values && has[i])
+            if (maskedColumn(st, kFirstFigure + i))
+                w.null();
+            else if (values && has[i])
                 w.real(values[i]);
             else
                 w.integer(0);

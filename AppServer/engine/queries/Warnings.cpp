@@ -61,7 +61,7 @@ Silencing silencing(bool silenced, int kind, const QString& recordExpr, const QS
 // The own stock of ware W in store `store` (its class covers its stores) or in all stores: summed
 // from the costing pools' running totals (the lot triggers keep them equal to their lots' sums),
 // found through the pools' ware index, so a ware costs its few pools, not its lots.
-QString stockOfWare(const QString& company, const QString& store, QVariantList& binds)
+QString stockOfWare(const QString& company, const QString& store, const QString& op, QVariantList& binds)
 {
     QString where = QStringLiteral(" AND P.") + kOwnStock;
     if (!meansAllStores(store)) {
@@ -69,6 +69,10 @@ QString stockOfWare(const QString& company, const QString& store, QVariantList& 
         binds << store.trimmed() << store.trimmed();
     }
     where += companyCondition(QStringLiteral("P.CompanyID"), company, binds);
+    // The stores the operator may not see are not in the totals.
+    const SqlText hidden = hiddenRecordsSql(op, QStringLiteral("AAAAAEO"), QStringLiteral("P.StockID"));
+    where += hidden.text;
+    binds << hidden.binds;
     return QStringLiteral("COALESCE((SELECT SUM(P.Quantity) FROM tv_cost_pool P WHERE P.WareID = W.SelfID%1), 0)").arg(where);
 }
 
@@ -182,18 +186,21 @@ bool storeExists(Db& db, const QString& store)
     return isRecordId(store.trimmed()) && db.scalar(QStringLiteral("SELECT 1 FROM AAAAAEO WHERE SelfID = ?"), {store.trimmed()}).isValid();
 }
 
-QByteArray stockLimitWarning(Db& db, const QString& company, const QString& store, int mode, int* rows)
+QByteArray stockLimitWarning(Db& db, const QString& company, const QString& store, int mode, int* rows, const QString& op)
 {
-    const Select s = stockLimitSelect(company, store, mode);
+    const Select s = stockLimitSelect(company, store, mode, true, op);
     return db.packet(s.sql, s.binds, rows);
 }
 
-Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList)
+Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList, const QString& op)
 {
     QVariantList binds;
-    const QString stock = stockOfWare(company, store, binds);
+    const QString stock = stockOfWare(company, store, op, binds);
     QString join;
     const QString limits = limitsSeen(store, &join, binds);
+    // In the order of the text: the stock's, the join's, then the wares hidden.
+    const SqlText hiddenWares = hiddenRecordsSql(op, QStringLiteral("AAAAAFT"), QStringLiteral("W.SelfID"));
+    binds << hiddenWares.binds;
     // The limits of the row in the outer query, the quantity rounded as stock is kept.
     const QString cond = mode == 0 ? QStringLiteral("X.WarningUp > 0 AND X.Quantity > X.WarningUp")
                                    : QStringLiteral("X.WarningDown > 0 AND X.Quantity < X.WarningDown");
@@ -203,7 +210,7 @@ Select stockLimitSelect(const QString& company, const QString& store, int mode, 
         "WITH X AS %6 (SELECT W.SelfID AS SelfID, W.CodeName AS CodeName, W.LongName AS LongName, W.Standard AS Standard, "
         "W.WareType AS WareType, W.ProducingArea AS ProducingArea, W.Manufacture AS Manufacture, "
         "ROUND(%1, 4) AS Quantity, %2 FROM AAAAAFT W%3 WHERE %4) SELECT * FROM X WHERE %5 ORDER BY X.SelfID")
-                            .arg(stock, limits, join, kStockWare, cond,
+                            .arg(stock, limits, join, kStockWare + hiddenWares.text, cond,
                                  wholeList ? QStringLiteral("MATERIALIZED") : QStringLiteral("NOT MATERIALIZED"));
     return {sql, binds};
 }
@@ -227,6 +234,11 @@ Select expirySelect(const ExpiryFilter& f)
         binds << f.ware.trimmed();
     }
     where += companyCondition(QStringLiteral("L.CompanyID"), f.company, binds);
+    for (const SqlText& hidden : {hiddenRecordsSql(f.op, QStringLiteral("AAAAAEO"), QStringLiteral("L.StockID")),
+                                  hiddenRecordsSql(f.op, QStringLiteral("AAAAAFT"), QStringLiteral("L.WareID"))}) {
+        where += hidden.text;
+        binds << hidden.binds;
+    }
     QString status;
     if (f.mode == 1 || f.mode == 2) {
         status = QStringLiteral(" WHERE Y.Status = CAST(? AS INTEGER)");

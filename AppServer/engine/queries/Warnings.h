@@ -50,9 +50,10 @@ bool anyRow(Db& db, const Select& s);
 // their upper limit, mode 1 below their lower limit; a limit of 0 is none, a ware without lots
 // has 0. Services, deleted wares and classes never warn. Fields SelfID, CodeName, LongName,
 // Standard, WareType, ProducingArea, Manufacture, Quantity, WarningUp, WarningDown.
-QByteArray stockLimitWarning(Db& db, const QString& company, const QString& store, int mode, int* rows);
+// `op`: the operator whose record rights hide stores and wares (blank: none).
+QByteArray stockLimitWarning(Db& db, const QString& company, const QString& store, int mode, int* rows, const QString& op = QString());
 // wholeList false: the statement a probe for the first row steps (stockLimitWarning lists with true).
-Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList = true);
+Select stockLimitSelect(const QString& company, const QString& store, int mode, bool wholeList = true, const QString& op = QString());
 
 struct ExpiryFilter
 {
@@ -60,6 +61,7 @@ struct ExpiryFilter
     int mode = 0; // 0 every batch, 1 near expiry, 2 expired
     int days = 0; // the near window; 0: each ware's own (NearUsefulLifee)
     QString day;
+    QString op;   // whose record rights hide stores and wares (blank: none)
 };
 // The company's own batches with stock whose expiry is known: the lot's OverdueDate, else its
 // ProduceDate plus the ware's UsefulLifeDay. Status 2 expired (before the day), 1 near (within

@@ -1,6 +1,7 @@
 #include "StockFigures.h"
 #include "BillTypes.h"
 #include "CompanyScope.h"
+#include "MasterData.h"
 
 namespace tarvo::engine {
 
@@ -91,12 +92,9 @@ SqlText stockFiguresSql(const StockScope& scope, StockGroup by, const QString& w
         cond += QStringLiteral(" AND PositionID = ?");
         binds << scope.position.trimmed();
     }
-    const QString op = scope.dataOperator.trimmed();
-    if (!op.isEmpty() && op != kRoot) {
-        cond += QStringLiteral(" AND StockID NOT IN (SELECT SelfID FROM AAAAAAM WHERE PersonID = ? AND TableName = 'AAAAAEO' "
-                               "AND (CanQuery = 0 OR CanData = 0))");
-        binds << op;
-    }
+    const SqlText hiddenStores = hiddenRecordsSql(scope.dataOperator, QStringLiteral("AAAAAEO"), QStringLiteral("StockID"));
+    cond += hiddenStores.text;
+    binds << hiddenStores.binds;
     cond += companyCondition(QStringLiteral("CompanyID"), scope.company.trimmed(), binds);
     const QString lots = scope.opening ? QStringLiteral("AAAAAFB") : QStringLiteral("AAAAAEY");
     SqlText s;

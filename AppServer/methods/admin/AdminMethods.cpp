@@ -121,6 +121,7 @@ void registerAdminMethods(MethodRegistry& r)
     registerLocalServerMethods(r);
     r.add(disp::RepairBasicData, NeedsDatabase | OperatorArg | Writes, repairBasicData);
     r.add(disp::GetMonthStart, NeedsDatabase | OperatorArg, getMonthStart);
+    r.openToAll(disp::GetMonthStart, "the start of the open month, which every dated form reads");
     r.add(disp::MonthClose, NeedsDatabase | OperatorArg | Writes, monthClose);
     r.add(disp::UndoMonthClose, NeedsDatabase | Writes, undoMonthClose);
 

@@ -88,7 +88,11 @@ void execConsoleSQL(MethodCall& c) { runConsole(c, c.text(0), c.boolean(1), c.bo
 void registerConsoleMethods(MethodRegistry& r)
 {
     r.add(disp::ExecMaintenanceSQL, NeedsDatabase, execMaintenanceSQL);
+    r.openToAll(disp::ExecMaintenanceSQL, "the administrator's console: the method refuses anyone else (-10)");
     r.add(disp::ExecConsoleSQL, NeedsDatabase, execConsoleSQL);
+    r.openToAll(disp::ExecConsoleSQL, "the administrator's console: the method refuses anyone else (-10)");
+    for (int d : {int(disp::ExecMaintenanceSQL), int(disp::ExecConsoleSQL)})
+        r.runsClientSql(d);
 }
 
 } // namespace tarvo

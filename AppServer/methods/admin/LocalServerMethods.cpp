@@ -85,8 +85,11 @@ void adoExecSQL(MethodCall& c)
 void registerLocalServerMethods(MethodRegistry& r)
 {
     r.add(disp::ConnectDb, PreLogin, connectDb);
+    r.openToAll(disp::ConnectDb, "the local server's connection step, before any login");
     r.add(disp::GetDataBase, PreLogin, getDataBase);
+    r.openToAll(disp::GetDataBase, "the local server's account-set name, before any login");
     r.add(disp::AdoExecSQL, PreLogin, adoExecSQL);
+    r.openToAll(disp::AdoExecSQL, "the local server's read-only table copy, before any login (the authorizer limits it)");
 }
 
 } // namespace tarvo

@@ -212,6 +212,7 @@ void registerScriptMethods(MethodRegistry& r)
 {
     tsql::registerProcedure(QStringLiteral("tv_upgrade_schema"), upgradeSchema);
     r.add(disp::RunServerScript, NeedsDatabase | Writes, runServerScript, 4);
+    r.openToAll(disp::RunServerScript, "runs one of the server's own upgrade packages on the caller's account set, as the program does after a login");
 }
 
 } // namespace tarvo

@@ -10,11 +10,7 @@
 namespace tarvo {
 namespace {
 
-// Right 529: purchase prices and costs.
-bool seesPurchase(MethodCall& c)
-{
-    return engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1);
-}
+bool seesPurchase(MethodCall& c) { return seesCosts(c); }
 
 // OpenWareUnitList (OperatorID, CompanyID, WareID, var Result).
 void openWareUnitList(MethodCall& c)
@@ -70,10 +66,15 @@ void registerBillRowMethods(MethodRegistry& r)
 {
     const unsigned read = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::OpenWareUnitList, read, openWareUnitList);
+    r.openToAll(disp::OpenWareUnitList, "a ware's units for the bill row being entered; purchase prices are masked");
     r.add(disp::GetWareUnitPrices, read, getWareUnitPrices);
+    r.openToAll(disp::GetWareUnitPrices, "a ware unit's prices for the bill row being entered; purchase prices are masked");
     r.add(disp::GetWarePrices, NeedsDatabase | OperatorArg, getWarePrices);
+    r.openToAll(disp::GetWarePrices, "a ware's prices for the bill row being entered");
     r.add(disp::LoadBillPictures, read, loadBillPictures);
+    r.openToAll(disp::LoadBillPictures, "the pictures of a bill the operator shows");
     r.add(disp::SaveBillPictures, NeedsDatabase | OperatorArg | Writes, saveBillPictures);
+    r.openToAll(disp::SaveBillPictures, "the pictures of a bill being entered");
 }
 
 } // namespace tarvo

@@ -86,7 +86,11 @@ void registerClientSqlMethods(MethodRegistry& r)
     // A text that writes is atomic by itself (the T-SQL layer runs a batch in a savepoint), and
     // most texts only read: no transaction of the registry around them.
     r.add(disp::ExecSQL, NeedsDatabase | PreLoginRead, execSQL);
+    r.openToAll(disp::ExecSQL, "client SQL: the authorizer decides each table and column by the operator's rights");
     r.add(disp::OpenBasicQuery, NeedsDatabase | OperatorArg, openBasicQuery);
+    r.openToAll(disp::OpenBasicQuery, "client SQL of the master-data lists: the authorizer decides each table and column");
+    for (int d : {int(disp::ExecSQL), int(disp::OpenBasicQuery)})
+        r.runsClientSql(d);
 }
 
 } // namespace tarvo

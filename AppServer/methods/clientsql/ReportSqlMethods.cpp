@@ -56,6 +56,7 @@ void registerReportSqlMethods(MethodRegistry& r)
 {
     r.add(disp::ExecReportSQL, NeedsDatabase | OperatorArg | FailsAsResult, execReportSQL);
     r.requireRight(disp::ExecReportSQL, MethodRight{-1, 1, mayRunReport});
+    r.runsClientSql(disp::ExecReportSQL);
 }
 
 } // namespace tarvo

@@ -46,12 +46,19 @@ void getClientReceivables(MethodCall& c)
     c.setResult(0);
 }
 
+// The books do not open while the company's openings do not balance (CheckOpeningCapital).
+constexpr int kOpeningsUnbalanced = -12;
+constexpr int kOpeningRight = 533;
+constexpr int kAccountBookRight = 496;   // the detailed account books
+
 // OpenBooks (OperatorID, CompanyID, FiscalYear, Date, Open, var Result): 1 opens the books on the
 // date in the fiscal year (kept as setting FiscalYear), 0 goes back to the opening state.
 void openBooks(MethodCall& c)
 {
     Db& db = c.session.db();
     if (c.integer(4) == 1) {
+        if (engine::openingEditable(db) && engine::checkOpeningCapital(db, c.text(1).trimmed()) != 0)
+            return c.setResult(kOpeningsUnbalanced);
         const int code = engine::openBooks(db, c.text(1).trimmed(), c.text(3), int(c.integer(2)));
         if (code == 0 && c.integer(2) > 0)
             engine::setFiscalYear(db, int(c.integer(2)));
@@ -62,9 +69,10 @@ void openBooks(MethodCall& c)
 
 // CheckOpeningCapital (OperatorID, CompanyID, var Result): negative when the opening amounts do not
 // balance.
-void checkOpeningCapital(MethodCall& c) { c.setResult(engine::checkOpeningCapital(c.session.db())); }
+void checkOpeningCapital(MethodCall& c) { c.setResult(engine::checkOpeningCapital(c.session.db(), c.text(1).trimmed())); }
 
-// SettleOpeningCapital (OperatorID, CompanyID, var Result): books the imbalance as paid-in capital.
+// SettleOpeningCapital (OperatorID, CompanyID, var Result): books the company's imbalance as
+// paid-in capital while the books are not open (-100 once they are).
 void settleOpeningCapital(MethodCall& c) { c.setResult(engine::settleOpeningCapital(c.session.db(), c.text(1).trimmed())); }
 
 // SaveOpeningEntrustRow (args::SaveOpeningEntrustRow): one ware's opening consignment row of a
@@ -155,6 +163,28 @@ void getClientAccountBalance(MethodCall& c)
     c.ret = 0;
 }
 
+bool isKind(const MethodCall& c, const char* kind)
+{
+    return c.text(args::GetClientAccountBalance::Kind).trimmed().compare(QLatin1String(kind), Qt::CaseInsensitive) == 0;
+}
+
+// A partner's balance ("Client") is read by the bill forms that settle with him: the login is
+// enough. Every other kind is the running balance of a detailed account book (module 496).
+bool mayGetAccountBalance(MethodCall& c) { return isKind(c, "Client") || c.session.hasRight(kAccountBookRight, 1); }
+
+// The balances that are costs: a ware's value in stock, lent or on commission (its quantities
+// are not), and the stock goods and cost-of-sales accounts.
+bool accountBalanceIsCost(const MethodCall& c)
+{
+    if (isKind(c, "Client") || isKind(c, "Person"))
+        return false;
+    if (isKind(c, "Account")) {
+        const QString account = c.text(args::GetClientAccountBalance::AccountID).trimmed();
+        return account.startsWith(QLatin1String("0000100001")) || account.startsWith(QLatin1String("0000400001"));
+    }
+    return true;
+}
+
 // SaveCollateGroupNo (OperatorID, CompanyID, BillDetailID, GroupNo, Memo, TableName, var Result):
 // the statement's group and memo of a posted bill row; -1 (nothing written) when the row is not
 // one of the table named, or the table is none the statement lists.
@@ -233,7 +263,7 @@ void queryMoneyLinkWares(MethodCall& c)
         const int code = engine::wareSettlementRows(c.session.db(),
                                                     engine::StatRange{c.text(Q::CompanyID), c.text(Q::DateFrom), c.text(Q::DateTo)},
                                                     c.text(Q::WareFilter), int(c.integer(Q::Unused)),
-                                                    engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1), &packet);
+                                                    seesCosts(c), &packet);
         c.session.prepare(code < 0 ? wire::emptyPacket() : packet);
         return c.setResult(code);
     }
@@ -369,21 +399,43 @@ void registerLedgerMethods(MethodRegistry& r)
 {
     registerLedgerStatementMethods(r);
     r.add(disp::GetClientReceivables, NeedsDatabase | OperatorArg, getClientReceivables);
+    r.companyArgument(disp::GetClientReceivables, 1, CompanyUse::Read);
+    r.openToAll(disp::GetClientReceivables, "a partner's receivable for the bill being entered");
+    // Opening and reopening the books, and booking the openings' difference as capital, belong to
+    // the menu's 期初建账开账 (module 533); each works on the company it names.
     r.add(disp::OpenBooks, NeedsDatabase | OperatorArg | Writes, openBooks);
+    r.requireRight(disp::OpenBooks, kOpeningRight, 1);
+    r.companyArgument(disp::OpenBooks, 1, CompanyUse::Write);
     r.add(disp::CheckOpeningCapital, NeedsDatabase | OperatorArg, checkOpeningCapital);
+    r.requireRight(disp::CheckOpeningCapital, kOpeningRight, 1);
+    r.companyArgument(disp::CheckOpeningCapital, 1, CompanyUse::Read);
     r.add(disp::SettleOpeningCapital, NeedsDatabase | OperatorArg | Writes, settleOpeningCapital);
+    r.requireRight(disp::SettleOpeningCapital, kOpeningRight, 1);
+    r.companyArgument(disp::SettleOpeningCapital, 1, CompanyUse::Write);
     r.add(disp::GetReceivePayLimit, NeedsDatabase | OperatorArg, getReceivePayLimit);
+    r.companyArgument(disp::GetReceivePayLimit, 1, CompanyUse::Read);
+    r.openToAll(disp::GetReceivePayLimit, "a partner's credit limit for the bill being entered");
     r.add(disp::SaveOpeningEntrustRow, NeedsDatabase | OperatorArg | Writes, saveOpeningEntrustRow);
     r.requireRight(disp::SaveOpeningEntrustRow, 407, 2);
     r.add(disp::GetClientAccountBalance, NeedsDatabase | OperatorArg, getClientAccountBalance);
+    r.requireRight(disp::GetClientAccountBalance, MethodRight{kAccountBookRight, 1, mayGetAccountBalance});
+    r.companyArgument(disp::GetClientAccountBalance, args::GetClientAccountBalance::CompanyID, CompanyUse::Read);
+    {
+        namespace B = args::GetClientAccountBalance;
+        // V1 and V2 of a ware's kinds are quantities; the value (and an account's balance) is V3.
+        r.costValues(disp::GetClientAccountBalance, {B::V3}, accountBalanceIsCost);
+    }
     r.add(disp::GetMonthWage, NeedsDatabase | OperatorArg, getMonthWage);
+    r.openToAll(disp::GetMonthWage, "the month's wage total the salary forms show");
     r.add(disp::SaveCollateGroupNo, NeedsDatabase | OperatorArg | Writes, saveCollateGroupNo);
     r.add(disp::SaveCollateRow, NeedsDatabase | OperatorArg | Writes, saveCollateRow);
     // The statement's marks and groups are the statement's (module 437) to write.
     r.requireRight(disp::SaveCollateGroupNo, 437, 1);
     r.requireRight(disp::SaveCollateRow, 437, 1);
     r.add(disp::QueryUnsettledBills, NeedsDatabase | OperatorArg, queryUnsettledBills);
+    r.companyArgument(disp::QueryUnsettledBills, 1, CompanyUse::Read);
     r.add(disp::QueryMoneyLinkWares, NeedsDatabase | OperatorArg, queryMoneyLinkWares);
+    r.companyArgument(disp::QueryMoneyLinkWares, 1, CompanyUse::Read);
     r.add(disp::OpenBillSettlement, NeedsDatabase | OperatorArg, openBillSettlement);
     r.add(disp::SaveBillSettlement, NeedsDatabase | OperatorArg | Writes, saveBillSettlement);
     r.add(disp::SaveWareSettlement, NeedsDatabase | OperatorArg | Writes, saveWareSettlement);
@@ -392,6 +444,7 @@ void registerLedgerMethods(MethodRegistry& r)
     r.requireRight(disp::QueryBillReceipts, 539, 1);
     // A bill's collection history opens from the bill itself: the login is enough.
     r.add(disp::QueryBillCollections, NeedsDatabase | OperatorArg, queryBillCollections);
+    r.openToAll(disp::QueryBillCollections, "a bill's collection history opens from the bill itself");
     r.add(disp::SavePartnerLimits, NeedsDatabase | OperatorArg | Writes, savePartnerLimits);
     r.requireRight(disp::SavePartnerLimits, 437, 1);
     r.add(disp::AgeingSettings, NeedsDatabase | OperatorArg | Writes, ageingSettings);

@@ -3,9 +3,13 @@
 #include "MethodRegistry.h"
 #include "Packet.h"
 #include "args/MethodArgs.h"
+#include <QDate>
+#include <QHash>
 
 namespace tarvo {
 namespace {
+
+constexpr int kCalendarRight = 458;   // the monthly books and their calendar
 
 // A fiscal year sent as a number, or as a text that may be none (0).
 int yearArgument(MethodCall& c, int position)
@@ -24,6 +28,24 @@ void accountPeriod(MethodCall& c)
     c.setResult(code);
 }
 
+// Who may change the fiscal calendar: its reader anyone; the monthly books' owner (458) any
+// period; anyone else only the calendar month the period lookup makes while the fiscal year has
+// no such period yet (period m of the fiscal year, its first to its last day).
+bool mayWriteAccountPeriod(MethodCall& c)
+{
+    const QString act = c.text(5).trimmed().toUpper();
+    if (act != QLatin1String("I") && act != QLatin1String("U"))
+        return true;
+    if (c.session.hasRight(kCalendarRight, 1))
+        return true;
+    const int period = int(c.integer(2));
+    if (act != QLatin1String("I") || period < 1 || period > 12)
+        return false;
+    const QDate first(engine::fiscalYear(c.session.db()), period, 1);
+    return c.text(3).trimmed() == first.toString(QStringLiteral("yyyy-MM-dd"))
+           && c.text(4).trimmed() == first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
 // QueryMonthCloseList (OperatorID, CompanyID, FiscalYear, var Result).
 void queryMonthCloseList(MethodCall& c)
 {
@@ -40,7 +62,7 @@ void queryMonthBookInfo(MethodCall& c)
 {
     Db& db = c.session.db();
     // As the registry decides a right: a session without a login only where none is required.
-    const bool allowed = c.session.verified() ? c.session.hasRight(458, 1) : !c.session.config().requireLogin;
+    const bool allowed = c.session.verified() ? c.session.hasRight(kCalendarRight, 1) : !c.session.config().requireLogin;
     if (!allowed) {
         c.session.prepare(wire::emptyPacket());
         c.ret = disp::kNoRight;
@@ -117,26 +139,37 @@ void saveAccountLink(MethodCall& c)
     c.setResult(int(id));
 }
 
-// The account-subject statements are read under the view right of any of the menus that open
-// them: the balance sheet and profit statement (436), the opening balance sheet (407), cash and
-// bank (425), expenses (428), other income (429), fixed assets (430).
+// An account-subject statement is read under the view right of the menu that opens its kind:
+// the balance sheet and profit statement (A, S, T, Z: 436), the opening balance sheet (B: 407),
+// cash and bank (C: 425), expenses (E: 428), other income (O: 429), fixed assets (G: 430). The
+// opening forms (module 407) read the subjects of the kinds they enter openings on (C, G, Z). An
+// unknown kind is the method's to answer.
 bool mayQueryAccountSubjects(MethodCall& c)
 {
-    for (int module : {436, 407, 425, 428, 429, 430})
-        if (c.session.hasRight(module, 1))
-            return true;
-    return false;
+    const QString kind = c.text(args::QueryAccountSubjects::Kind).trimmed().toUpper();
+    static const QHash<QString, int> modules{{QStringLiteral("A"), 436}, {QStringLiteral("S"), 436}, {QStringLiteral("T"), 436},
+                                             {QStringLiteral("Z"), 436}, {QStringLiteral("B"), 407}, {QStringLiteral("C"), 425},
+                                             {QStringLiteral("E"), 428}, {QStringLiteral("O"), 429}, {QStringLiteral("G"), 430}};
+    const auto it = modules.constFind(kind);
+    if (it == modules.constEnd() || c.session.hasRight(*it, 1))
+        return true;
+    return (kind == QLatin1String("C") || kind == QLatin1String("G") || kind == QLatin1String("Z")) && c.session.hasRight(407, 1);
 }
 
 } // namespace
 
 void registerLedgerStatementMethods(MethodRegistry& r)
 {
-    // The calendar and the month-close list are read by every statement: the login is enough.
+    // The calendar and the month-close list are read by every statement: the login is enough to
+    // read; changing the calendar is mayWriteAccountPeriod's.
     r.add(disp::AccountPeriod, NeedsDatabase | OperatorArg | Writes, accountPeriod);
+    r.requireRight(disp::AccountPeriod, MethodRight{kCalendarRight, 1, mayWriteAccountPeriod});
     r.add(disp::QueryMonthCloseList, NeedsDatabase | OperatorArg | FailsAsResult, queryMonthCloseList);
+    r.openToAll(disp::QueryMonthCloseList, "the month-close list every statement's month dialog reads");
     r.add(disp::QueryMonthBookInfo, NeedsDatabase | OperatorArg | FailsAsResult, queryMonthBookInfo);
+    r.openToAll(disp::QueryMonthBookInfo, "checks right 458 itself: it has no result argument for the registry's refusal");
     r.add(disp::QueryAccountSubjects, NeedsDatabase | OperatorArg | FailsAsResult, queryAccountSubjects);
+    r.companyArgument(disp::QueryAccountSubjects, 1, CompanyUse::Read);
     r.requireRight(disp::QueryAccountSubjects, MethodRight{-1, 1, mayQueryAccountSubjects});
     r.add(disp::QueryCashDayReport, NeedsDatabase | OperatorArg | Writes, queryCashDayReport);
     r.requireRight(disp::QueryCashDayReport, 442, 1);

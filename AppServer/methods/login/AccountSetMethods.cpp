@@ -342,11 +342,17 @@ void getServerFolder(MethodCall& c)
 void registerAccountSetMethods(MethodRegistry& r)
 {
     r.add(disp::CreateAccountSet, PreLogin, createAccountSet);
+    r.openToAll(disp::CreateAccountSet, "account sets are made with the server's administrator credential, which the method checks");
     r.add(disp::CreateAccountSetWithPassword, PreLogin, createAccountSetWithPassword);
+    r.openToAll(disp::CreateAccountSetWithPassword, "account sets are made with the server's administrator credential, which the method checks");
     r.add(disp::DeleteAccountSet, PreLogin, deleteAccountSet);
+    r.openToAll(disp::DeleteAccountSet, "account sets are deleted with the server's administrator credential, which the method checks");
     r.add(disp::BackupDatabase, PreLogin, backupDatabase);
+    r.openToAll(disp::BackupDatabase, "checks the server's administrator credential or the logged-in operator's backup right itself");
     r.add(disp::RestoreDatabase, PreLogin, restoreDatabase);
+    r.openToAll(disp::RestoreDatabase, "checks the server's administrator credential itself");
     r.add(disp::GetServerFolder, PreLogin, getServerFolder);
+    r.openToAll(disp::GetServerFolder, "the server's backup folder, shown by the backup dialog before a login");
 }
 
 } // namespace tarvo

@@ -415,21 +415,37 @@ void registerLoginMethods(MethodRegistry& r)
 {
     registerAccountSetMethods(r);
     r.add(disp::CheckServerEdition, PreLogin, checkServerEdition);
+    r.openToAll(disp::CheckServerEdition, "the connection's first step");
     r.add(disp::CheckDatabase, PreLogin, checkDatabase);
+    r.openToAll(disp::CheckDatabase, "opens the account set the login is for");
     r.add(disp::Logout, PreLogin, logout);
+    r.openToAll(disp::Logout, "ends the connection's session");
     r.add(disp::CheckServerVersion, PreLogin, checkServerVersion);
+    r.openToAll(disp::CheckServerVersion, "the program version the connection compares");
     r.add(disp::GetServerTime, PreLogin, getServerTime);
+    r.openToAll(disp::GetServerTime, "the server's clock the login date takes");
     r.add(disp::GetServerInfo, PreLogin, getServerInfo);
+    r.openToAll(disp::GetServerInfo, "the server's name and edition the login shows");
     r.add(disp::OpenMasterQuery, PreLogin, openMasterQuery);
+    r.openToAll(disp::OpenMasterQuery, "the list of account sets the login offers");
     r.add(disp::GetMobileAccountSet, PreLogin, getMobileAccountSet);
+    r.openToAll(disp::GetMobileAccountSet, "the account set the mobile app logs in to");
     r.add(disp::CheckPhoneLogin, PreLogin, checkPhoneLogin);
+    r.openToAll(disp::CheckPhoneLogin, "the mobile app's login check");
     r.add(disp::OpenLoginUsers, PreLogin | NeedsDatabase, openLoginUsers);
+    r.openToAll(disp::OpenLoginUsers, "the operators the login offers");
     r.add(disp::VerifyPassword, PreLogin | NeedsDatabase, verifyPassword);
+    r.openToAll(disp::VerifyPassword, "the login itself");
     r.add(disp::ResumeSession, PreLogin | NeedsDatabase, resumeSession);
+    r.openToAll(disp::ResumeSession, "resumes a session by its token");
     r.add(disp::ChangeOwnPassword, NeedsDatabase, changeOwnPassword);
+    r.openToAll(disp::ChangeOwnPassword, "an operator changes his own password, which the method checks");
     r.add(disp::GetConstant, NeedsDatabase | OperatorArg, getConstant);
+    r.openToAll(disp::GetConstant, "the account set's fixed texts every form reads");
     r.add(disp::BeginAppSynchro, NeedsDatabase, beginAppSynchro);
+    r.openToAll(disp::BeginAppSynchro, "the mobile app's synchronisation start");
     r.add(disp::OpenOperators, NeedsDatabase | OperatorArg, openOperators);
+    r.openToAll(disp::OpenOperators, "the operator list; the method limits it to what the operator may see");
     r.add(disp::UserRightOperation, NeedsDatabase | OperatorArg | Writes, userRightOperation);
     r.prepareWith(disp::UserRightOperation, hashNewPassword);
 }

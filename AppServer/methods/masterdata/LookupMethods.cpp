@@ -589,16 +589,27 @@ void registerLookupMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::GetBasicInfoText, f, getBasicInfoText);
+    r.openToAll(disp::GetBasicInfoText, "a master-data record's name for a form that shows it; record rights apply");
     r.add(disp::FindBasicRecord, f, findBasicRecord);
+    r.openToAll(disp::FindBasicRecord, "finds a master-data record for a form's picker; record rights apply");
     r.add(disp::GetTreeNames, f, getTreeNames);
+    r.openToAll(disp::GetTreeNames, "the names along a class path a picker shows");
     r.add(disp::OpenRecordPicture, f, openRecordPicture);
+    r.openToAll(disp::OpenRecordPicture, "a master-data record's picture a form shows");
     r.add(disp::OpenBasicList, f, openBasicList);
+    r.openToAll(disp::OpenBasicList, "a master-data list a picker shows; record rights apply");
     r.add(disp::FindWare, f, findWare);
+    r.openToAll(disp::FindWare, "finds a ware for the bill row being entered; record rights apply");
     r.add(disp::FormatMultiUnitQty, f, formatMultiUnitQty);
+    r.openToAll(disp::FormatMultiUnitQty, "formats a quantity in a ware's units");
     r.add(disp::OpenWareCombo, f, openWareCombo);
+    r.openToAll(disp::OpenWareCombo, "a combo ware's lines for the bill row being entered");
     r.add(disp::OpenWareUnits, f, openWareUnits);
+    r.openToAll(disp::OpenWareUnits, "a ware's units for the bill row being entered");
     r.add(disp::GetWareUnits, f, getWareUnits);
+    r.openToAll(disp::GetWareUnits, "a ware's units for the bill row being entered");
     r.add(disp::OpenClassTree, f, openClassTree);
+    r.openToAll(disp::OpenClassTree, "a master-data class tree a picker shows; record rights apply");
 }
 
 } // namespace tarvo

@@ -110,9 +110,13 @@ void registerMasterDataListMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenBasicTable, f | FailsAsResult, openBasicTable);
+    r.openToAll(disp::OpenBasicTable, "a master-data table a list shows; record rights apply");
     r.add(disp::SearchBasicTable, f | FailsAsResult, searchBasicTable);
+    r.openToAll(disp::SearchBasicTable, "searches a master-data table a list shows; record rights apply");
     r.add(disp::OpenBasicData, f | FailsAsResult, openBasicData);
+    r.openToAll(disp::OpenBasicData, "a master-data record a form shows; record rights apply");
     r.add(disp::GetClassPath, f, getClassPath);
+    r.openToAll(disp::GetClassPath, "the class path of a record a form shows");
 }
 
 } // namespace tarvo

@@ -282,9 +282,8 @@ void saveWarePart(MethodCall& c, const engine::ColumnValues& values)
 // and 3); purchase and standard costs only by one who may also see costs (529, 1): for anyone
 // else the stored costs stay whatever the call sends.
 constexpr int kPriceModule = 521;
-constexpr int kCostModule = 529;
 bool mayStorePrices(MethodCall& c) { return hasRight(c, kPriceModule, 1) && hasRight(c, kPriceModule, 3); }
-bool mayStoreCosts(MethodCall& c) { return hasRight(c, kCostModule, 1); }
+bool mayStoreCosts(MethodCall& c) { return seesCosts(c); }
 
 // The columns of the twelve price formulas in the order of the editor's rows.
 const char* const kFormulaFields[12] = {"prepPrice1", "prepPrice2", "prepPrice3", "PriceRetail", "minPrice", "ShopPrice",
@@ -774,6 +773,7 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::SaveAccount, f | Writes, saveAccount);
     r.add(disp::SaveMemo, f | Writes, saveMemo);
     r.add(disp::QueryMemos, f | FailsAsResult, queryMemos);
+    r.openToAll(disp::QueryMemos, "the memo texts a form offers");
     r.add(disp::ClassifyBasicRecord, f, classifyBasicRecord);
     r.add(disp::DeleteBasicRecord, f | Writes, deleteBasicRecord);
     r.add(disp::MoveBasicRecord, f | Writes, moveBasicRecord);
@@ -782,6 +782,7 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::SaveWareComboLine, f | Writes, saveWareComboLine);
     r.add(disp::SaveWareCarInfo, f | Writes, saveWareCarInfo);
     r.add(disp::CheckWareInUse, f, checkWareInUse);
+    r.openToAll(disp::CheckWareInUse, "whether a ware is used, asked before an edit");
     r.add(disp::AddUnitName, f | Writes, saveSimple<'3'>);
     r.add(disp::SaveWorkshop, f | Writes, saveSimple<'4'>);
     r.add(disp::SaveDepartment, f | Writes, saveSimple<'D'>);
@@ -797,7 +798,9 @@ void registerMasterDataWriteMethods(MethodRegistry& r)
     r.add(disp::SaveCarrier, f | Writes, saveCarrier);
     r.add(disp::SaveBranchCompany, f | Writes, saveBranchCompany);
     r.add(disp::BeginSaveGroup, f | FailsAsResult, beginSaveGroup);
+    r.openToAll(disp::BeginSaveGroup, "opens a save group; each call in it checks its own right");
     r.add(disp::EndSaveGroup, f | FailsAsResult, endSaveGroup);
+    r.openToAll(disp::EndSaveGroup, "ends the operator's own save group");
 
     const auto rule = [&r](int disp, bool (*fn)(MethodCall&)) { r.requireRight(disp, MethodRight{-1, 1, fn}); };
     rule(disp::SaveClient, maySave<'B', 3>);

@@ -592,9 +592,13 @@ void registerPickerMethods(MethodRegistry& r)
     // A list that fails in the database answers -2 with an empty packet, so the next fetch never
     // shows the rows of an earlier call.
     r.add(disp::QuerySelectStock, f | FailsAsResult, querySelectStock);
+    r.openToAll(disp::QuerySelectStock, "the stores a picker offers; record rights apply");
     r.add(disp::SearchSelectBasic, f | FailsAsResult, searchSelectBasic);
+    r.openToAll(disp::SearchSelectBasic, "a picker's search; record rights apply");
     r.add(disp::QuerySelectBasic, f | FailsAsResult, querySelectBasic);
+    r.openToAll(disp::QuerySelectBasic, "a picker's list; record rights apply");
     r.add(disp::CheckBasicRight, f, checkBasicRight);
+    r.openToAll(disp::CheckBasicRight, "answers the operator's own record right");
 }
 
 } // namespace tarvo

@@ -406,7 +406,9 @@ void registerRecordExtrasMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenWareStockSummary, f | FailsAsResult, openWareStockSummary);
+    r.openToAll(disp::OpenWareStockSummary, "a ware's stock summary a ware form shows");
     r.add(disp::OpenWareSafetyStock, f | FailsAsResult, openWareSafetyStock);
+    r.openToAll(disp::OpenWareSafetyStock, "a ware's safety stock a ware form shows");
     r.add(disp::SaveBusinessLicense, f | Writes, saveBusinessLicense);
     r.add(disp::OpenAuxTables, f | FailsAsResult, openAuxTables);
     r.add(disp::OpenAuxFields, f | FailsAsResult, openAuxFields);

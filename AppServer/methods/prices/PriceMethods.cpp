@@ -9,16 +9,9 @@
 namespace tarvo {
 namespace {
 
-constexpr int kCostRight = 529;
-
 bool mayDo(MethodCall& c, int module, int operation)
 {
     return engine::operatorHasRight(c.session.db(), actingOperator(c), module, operation);
-}
-
-bool seesCost(MethodCall& c)
-{
-    return mayDo(c, kCostRight, 1);
 }
 
 namespace P = args::QueryWarePrices;
@@ -40,7 +33,7 @@ void queryWarePrices(MethodCall& c)
         q.from = c.text(P::From);
         q.to = c.text(P::To);
         q.purchasesFromPostings = !q.from.trimmed().isEmpty() || !q.to.trimmed().isEmpty();
-        q.seesCost = seesCost(c);
+        q.seesCost = seesCosts(c);
         QByteArray rows;
         const int r = engine::warePriceList(db, q, &rows);
         if (r == 0)
@@ -59,7 +52,7 @@ void queryWarePrices(MethodCall& c)
     for (int i = 0; i < 19; ++i)
         p[i] = c.real(places[i]);
     const QString ware = c.text(P::NodePattern).trimmed();
-    c.setResult(mode == QLatin1String("W") ? engine::storeWarePrices(db, ware, p, seesCost(c))
+    c.setResult(mode == QLatin1String("W") ? engine::storeWarePrices(db, ware, p, seesCosts(c))
                                            : engine::storeGeneratedPrices(db, ware, p));
 }
 
@@ -77,7 +70,7 @@ void queryWarePriceCompare(MethodCall& c)
     q.from = c.text(Q::From);
     q.to = c.text(Q::To);
     q.purchasesFromPostings = true;
-    q.seesCost = seesCost(c);
+    q.seesCost = seesCosts(c);
     QByteArray rows;
     const int r = engine::warePriceList(c.session.db(), q, &rows);
     if (r == 0)
@@ -103,14 +96,14 @@ void clientWarePrice(MethodCall& c)
         return c.setResult(mode == QLatin1String("R") ? -101 : -103);
     if (mode == QLatin1String("R")) {
         QByteArray rows;
-        const int r = engine::trackingList(db, k, seesCost(c), &rows);
+        const int r = engine::trackingList(db, k, seesCosts(c), &rows);
         if (r == 0)
             c.session.prepare(rows);
         return c.setResult(r);
     }
     if (mode == QLatin1String("W"))
         return c.setResult(engine::trackingWrite(db, k, c.real(T::PurchasePrice), c.real(T::SalePrice),
-                                                 c.real(T::PurchaseDiscount), c.real(T::SaleDiscount), seesCost(c)));
+                                                 c.real(T::PurchaseDiscount), c.real(T::SaleDiscount), seesCosts(c)));
     if (mode == QLatin1String("D"))
         return c.setResult(engine::trackingDelete(db, k));
     if (mode == QLatin1String("PR"))
@@ -127,7 +120,7 @@ void prepareClientWarePrice(MethodCall& c)
     const engine::TrackingKey k = trackingKey(c, 2, 3, 4);
     if (k.ware.isEmpty() || k.client.isEmpty())
         return c.setResult(-1);
-    c.session.prepare(engine::trackingFromPostings(c.session.db(), k, seesCost(c)));
+    c.session.prepare(engine::trackingFromPostings(c.session.db(), k, seesCosts(c)));
     c.setResult(0);
 }
 
@@ -148,7 +141,7 @@ void queryWarePriceFluctuation(MethodCall& c)
     QByteArray rows;
     const int r = kind.size() != 1 ? -1
                                     : engine::priceFluctuation(c.session.db(), c.text(1), kind.at(0), c.text(3).trimmed(),
-                                                               c.text(4).trimmed(), seesCost(c), &rows);
+                                                               c.text(4).trimmed(), seesCosts(c), &rows);
     if (r == 0)
         c.session.prepare(rows);
     c.setResult(r);
@@ -200,13 +193,21 @@ void registerPricesMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::QueryWarePrices, f | Writes, queryWarePrices);
+    r.openToAll(disp::QueryWarePrices, "checks the price module (521) itself and masks purchase prices without 529");
     r.add(disp::QueryWarePriceCompare, f | FailsAsResult, queryWarePriceCompare);
+    r.openToAll(disp::QueryWarePriceCompare, "checks the price module itself; purchase prices masked");
     r.add(disp::ClientWarePrice, f | Writes, clientWarePrice);
+    r.openToAll(disp::ClientWarePrice, "a client's price of a ware for the bill row being entered");
     r.add(disp::PrepareClientWarePrice, f | FailsAsResult, prepareClientWarePrice);
+    r.openToAll(disp::PrepareClientWarePrice, "a client's prices for the bill being entered");
     r.add(disp::AddClientWarePrice, f | Writes, addClientWarePrice);
+    r.openToAll(disp::AddClientWarePrice, "keeps the price a client was last given, after a bill");
     r.add(disp::QueryWarePriceFluctuation, f | FailsAsResult, queryWarePriceFluctuation);
+    r.openToAll(disp::QueryWarePriceFluctuation, "a ware's price history; purchase prices masked");
     r.add(disp::WareMultiNumber, f | Writes, wareMultiNumber);
+    r.openToAll(disp::WareMultiNumber, "a ware's further codes, read and kept by the ware form");
     r.add(disp::CompareWareIntoPrice, f | FailsAsResult, compareWareIntoPrice);
+    r.openToAll(disp::CompareWareIntoPrice, "compares a ware's purchase prices; they are masked without 529");
 }
 
 } // namespace tarvo

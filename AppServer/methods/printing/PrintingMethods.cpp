@@ -188,9 +188,13 @@ void queryWareBarcodeList(MethodCall& c)
 void registerPrintingMethods(MethodRegistry& r)
 {
     r.add(disp::GetSystemValue, NeedsDatabase, getSystemValue);
+    r.openToAll(disp::GetSystemValue, "the values a print form fills in");
     r.add(disp::QuerySingleBasicInfo, NeedsDatabase | OperatorArg, querySingleBasicInfo);
+    r.openToAll(disp::QuerySingleBasicInfo, "a record a print form fills in");
     r.add(disp::PrintQueryBasicInfo, NeedsDatabase | OperatorArg, printQueryBasicInfo);
+    r.openToAll(disp::PrintQueryBasicInfo, "the records a print form lists");
     r.add(disp::QueryWareBarcodeList, NeedsDatabase | OperatorArg, queryWareBarcodeList);
+    r.openToAll(disp::QueryWareBarcodeList, "the barcodes a label print lists");
 }
 
 } // namespace tarvo

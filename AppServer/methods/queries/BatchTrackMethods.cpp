@@ -84,10 +84,12 @@ void queryWareBatchTrack(MethodCall& c)
     }
     cond += engine::companyCondition(QStringLiteral("R.CompanyID"), c.text(A::CompanyID).trimmed(), binds);
     cond += visibleStores(QStringLiteral("R.StockID"), op, binds);
+    // A purchase row's amount is what the goods cost: NULL to an operator who may not see costs.
     const QString rows = QStringLiteral(
-        "SELECT R.* FROM (SELECT BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Quantity, SumTo, BlockNumber, ProduceDate, "
+        "SELECT R.* FROM (SELECT BillDetailID, BillID, BillType, WareID, StockID, CompanyID, Quantity, %1 AS SumTo, BlockNumber, ProduceDate, "
         "OverdueDate, GermNumber, InspectNO FROM AAAAAAP UNION ALL SELECT BillDetailID, BillID, BillType, WareID, StockID, CompanyID, "
-        "Quantity, SumTo, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO FROM AAAAABB) R");
+        "Quantity, SumTo, BlockNumber, ProduceDate, OverdueDate, GermNumber, InspectNO FROM AAAAABB) R")
+                             .arg(seesCosts(c) ? QStringLiteral("SumTo") : QStringLiteral("NULL"));
     const QString select = QStringLiteral(
         "SELECT substr(B.Date, 1, 10) AS Date, B.Number, COALESCE(Q.LongName, '') AS DetailSummary, "
         "COALESCE(E.LongName, '') AS eLongName, COALESCE(K.LongName, '') AS bLongName, %1 AS Quantity, "
@@ -133,10 +135,14 @@ void registerBatchTrackMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QueryWareBatchTrack, f, queryWareBatchTrack);
+    r.companyArgument(disp::QueryWareBatchTrack, 1, CompanyUse::Read);
     r.add(disp::QueryWareBatchStock, f, queryWareBatchStock);
+    r.companyArgument(disp::QueryWareBatchStock, 1, CompanyUse::Read);
     // Only the batch tracking (module 440) asks them.
     r.requireRight(disp::QueryWareBatchTrack, 440, 1);
     r.requireRight(disp::QueryWareBatchStock, 440, 1);
+    // A batch's stock is valued at cost (its movements' purchase amounts are masked by the track).
+    r.costColumns(disp::QueryWareBatchStock, {"SumTo", "Price"});
 }
 
 } // namespace tarvo

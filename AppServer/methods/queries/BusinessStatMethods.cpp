@@ -25,15 +25,12 @@ void answer(MethodCall& c, int code, const QByteArray& packet)
     c.setResult(0);
 }
 
-// Right 529: costs. Without it no cost (nor what is worked from it) leaves the server.
-bool seesCost(MethodCall& c) { return engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1); }
-
 // QueryUnitFareStat (OperatorID, CompanyID, "00000", StartDate, EndDate, Kind, var Result).
 void queryUnitFareStat(MethodCall& c)
 {
     c.text(2);
     QByteArray p;
-    answer(c, engine::unitFareStat(c.session.db(), rangeOf(c, 1, 3, 4), c.text(5), seesCost(c), &p), p);
+    answer(c, engine::unitFareStat(c.session.db(), rangeOf(c, 1, 3, 4), c.text(5), seesCosts(c), &p), p);
 }
 
 // QueryReceiveStat (OperatorID, CompanyID, "00000", StartDate, EndDate, Kind, var Result).
@@ -133,9 +130,12 @@ void registerBusinessStatMethods(MethodRegistry& r)
     r.add(disp::QueryStaffReceivableStat, f, queryStaffReceivableStat);
     r.add(disp::QueryStaffReceivableDetail, f, queryStaffReceivableDetail);
     r.add(disp::QueryCashierReceiptStat, f, queryCashierReceiptStat);
+    r.companyArgument(disp::QueryCashierReceiptStat, 1, CompanyUse::Read);
     r.add(disp::QueryCashierReceiptDetail, f, queryCashierReceiptDetail);
     r.add(disp::QueryStaffExpense, f, queryStaffExpense);
+    r.companyArgument(disp::QueryStaffExpense, 1, CompanyUse::Read);
     r.add(disp::QueryYearExpense, f, queryYearExpense);
+    r.companyArgument(disp::QueryYearExpense, 1, CompanyUse::Read);
     r.add(disp::QueryCashOnDelivery, f, queryCashOnDelivery);
     // The business statistics' menus (433), the staff expenses' (428), the yearly expenses' (441),
     // the cash on delivery's (563).

@@ -99,10 +99,15 @@ void registerChangeListMethods(MethodRegistry& r)
     // No result code to answer a failure with: a refusal or a database failure is a fault.
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::QueryWareChangeList, f, queryWareChangeList);
+    r.companyArgument(disp::QueryWareChangeList, 1, CompanyUse::Read);
     r.add(disp::QueryCurrentStock, f, queryCurrentStock);
+    r.companyArgument(disp::QueryCurrentStock, 1, CompanyUse::Read);
     // Only the change table (module 435) asks them.
     r.requireRight(disp::QueryWareChangeList, 435, 1);
     r.requireRight(disp::QueryCurrentStock, 435, 1);
+    // The movements' and the stock's values are at cost.
+    r.costColumns(disp::QueryWareChangeList, {"SumTo"});
+    r.costColumns(disp::QueryCurrentStock, {"SumTo"});
 }
 
 } // namespace tarvo

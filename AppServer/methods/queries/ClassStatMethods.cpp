@@ -77,6 +77,8 @@ void queryClassStat(MethodCall& c)
 void registerClassStatMethods(MethodRegistry& r)
 {
     r.add(disp::QueryClassStat, NeedsDatabase | OperatorArg | FailsAsResult, queryClassStat);
+    r.companyArgument(disp::QueryClassStat, 1, CompanyUse::Read);
+    r.openToAll(disp::QueryClassStat, "class totals a query form shows; record rights apply");
 }
 
 } // namespace tarvo

@@ -123,7 +123,9 @@ void registerFinanceBookMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QueryDetailAccountBook, f, queryDetailAccountBook);
+    r.companyArgument(disp::QueryDetailAccountBook, 1, CompanyUse::Read);
     r.add(disp::QueryUninvoicedBills, f, queryUninvoicedBills);
+    r.companyArgument(disp::QueryUninvoicedBills, 1, CompanyUse::Read);
     // The book's view right; the statement's.
     r.requireRight(disp::QueryDetailAccountBook, 496, 1);
     r.requireRight(disp::QueryUninvoicedBills, 437, 1);

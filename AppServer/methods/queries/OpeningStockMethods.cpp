@@ -92,6 +92,7 @@ void queryOpeningEntrustStock(MethodCall& c)
 void registerOpeningStockMethods(MethodRegistry& r)
 {
     r.add(disp::QueryOpeningStock, NeedsDatabase | OperatorArg | FailsAsResult, queryOpeningStock);
+    r.companyArgument(disp::QueryOpeningStock, 1, CompanyUse::Read);
     // The opening stock's module shows the list.
     r.requireRight(disp::QueryOpeningStock, 407, 1);
     r.add(disp::QueryOpeningEntrustStock, NeedsDatabase | OperatorArg | FailsAsResult, queryOpeningEntrustStock);

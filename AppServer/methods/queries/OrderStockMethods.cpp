@@ -161,6 +161,7 @@ bool mayQueryOrderStock(MethodCall& c)
 void registerOrderStockMethods(MethodRegistry& r)
 {
     r.add(disp::QueryOrderStockReport, NeedsDatabase | OperatorArg | FailsAsResult, queryOrderStockReport);
+    r.companyArgument(disp::QueryOrderStockReport, 1, CompanyUse::Read);
     r.requireRight(disp::QueryOrderStockReport, MethodRight{-1, 1, mayQueryOrderStock});
 }
 

@@ -48,20 +48,7 @@ void prepareRows(MethodCall& c, std::unique_ptr<RowStream> rows)
 
 bool storeVisible(Db& db, const QString& op, const QString& store)
 {
-    if (op.isEmpty() || op == engine::kRoot || meansAll(store))
-        return true;
-    // A right on the store itself or on any class above it.
-    QVariantList ids;
-    QString marks;
-    for (QString id = store.trimmed(); id.size() >= 5; id.chop(5)) {
-        ids << id;
-        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-    }
-    return !db.scalar(QStringLiteral("SELECT 1 FROM AAAAAAM WHERE PersonID = ? AND TableName = 'AAAAAEO' AND SelfID IN (%1) "
-                                     "AND (CanQuery = 0 OR CanData = 0) LIMIT 1")
-                          .arg(marks),
-                      QVariantList{op} + ids)
-                .isValid();
+    return meansAll(store) || engine::recordVisible(db, op, QStringLiteral("AAAAAEO"), store);
 }
 
 void mapWholeTables(Db& db)

@@ -128,6 +128,7 @@ void queryRetailStat(MethodCall& c)
 void registerRetailStatMethods(MethodRegistry& r)
 {
     r.add(disp::QueryRetailStat, NeedsDatabase | OperatorArg | FailsAsResult, queryRetailStat);
+    r.companyArgument(disp::QueryRetailStat, 1, CompanyUse::Read);
     r.requireRight(disp::QueryRetailStat, 543, 1);
 }
 

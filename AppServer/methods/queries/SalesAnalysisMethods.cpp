@@ -10,8 +10,6 @@
 namespace tarvo {
 namespace {
 
-constexpr int kCostRight = 529;
-
 QChar kindOf(MethodCall& c)
 {
     const QString k = c.text(args::QuerySaleAnalysis::Kind).trimmed();
@@ -67,7 +65,7 @@ void querySaleAnalysis(MethodCall& c)
     q.company = c.text(A::CompanyID);
     q.recordOperator = actingOperator(c);
     Db& db = c.session.db();
-    q.seesCost = engine::operatorHasRight(db, q.recordOperator, kCostRight, 1);
+    q.seesCost = seesCosts(c);
     const queries::FigureDecimals d = queries::figureDecimals(db);
     q.quantityDecimals = d.quantity;
     q.amountDecimals = d.amount;
@@ -85,6 +83,7 @@ void querySaleAnalysis(MethodCall& c)
 void registerSalesAnalysisMethods(MethodRegistry& r)
 {
     r.add(disp::QuerySaleAnalysis, NeedsDatabase | OperatorArg | FailsAsResult, querySaleAnalysis);
+    r.companyArgument(disp::QuerySaleAnalysis, 1, CompanyUse::Read);
     r.requireRight(disp::QuerySaleAnalysis, MethodRight{-1, 1, mayAnalyse});
 }
 

@@ -11,7 +11,6 @@
 namespace tarvo {
 namespace {
 
-constexpr int kCostRight = 529;
 constexpr int kInvoicingRight = 483;
 
 bool holds(MethodCall& c, int module)
@@ -86,7 +85,7 @@ void queryTradeJournal(MethodCall& c)
     if (!engine::applyJournalRights(db, f))
         return queries::refuse(c);
     q.operatorFilter = f.operatorFilter;
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     queries::prepareRows(c, engine::tradeJournal(db, q));
     c.setResult(0);
 }
@@ -201,7 +200,7 @@ void queryDeficientSales(MethodCall& c)
     if (q.from.isEmpty() || q.to.isEmpty() || !idsOk({q.node, q.client, q.staff, q.department, q.store}))
         return queries::refuse(c);
     Db& db = c.session.db();
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     q.recordOperator = actingOperator(c);
     const queries::FigureDecimals d = queries::figureDecimals(db);
     q.quantityDecimals = d.quantity;

@@ -7,7 +7,6 @@
 namespace tarvo {
 namespace {
 
-constexpr int kCostRight = 529;
 
 bool holds(MethodCall& c, int module)
 {
@@ -62,7 +61,7 @@ void queryLeastPrices(MethodCall& c)
         || queries::meansAll(q.ware) || !queries::isIdOrAll(q.ware))
         return queries::refuse(c);
     q.sale = !buy;
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     int rows = 0;
     queries::prepareRows(c, engine::leastPrices(c.session.db(), q, &rows));
     c.setResult(rows);
@@ -96,7 +95,7 @@ void queryWarePriceHistory(MethodCall& c)
     engine::PriceHistoryQuery q;
     q.company = c.text(1);
     q.ware = c.text(3).trimmed();
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     std::unique_ptr<RowStream> rows;
     double stock = 0;
     if (!queries::isIdOrAll(q.ware) || queries::meansAll(q.ware) || !engine::warePriceHistory(c.session.db(), q, &rows, &stock))
@@ -113,7 +112,7 @@ void queryClientBillHistory(MethodCall& c)
     engine::ClientHistoryQuery q;
     q.company = c.text(1);
     q.client = c.text(2).trimmed();
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     std::unique_ptr<RowStream> rows;
     int payable = 0;
     double balance = 0;
@@ -151,7 +150,7 @@ void queryGoodsSaleStat(MethodCall& c)
     for (const QString& id : {q.client, q.staff, q.department, q.store})
         if (!queries::isIdOrAll(id))
             return queries::refuse(c);
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     int rows = 0;
     queries::prepareRows(c, engine::goodsSaleStat(c.session.db(), q, &rows));
     c.setResult(rows);

@@ -10,13 +10,6 @@
 namespace tarvo {
 namespace {
 
-constexpr int kCostRight = 529;
-
-bool seesCost(MethodCall& c)
-{
-    return engine::operatorHasRight(c.session.db(), actingOperator(c), kCostRight, 1);
-}
-
 template <typename Query>
 void figureDecimalsInto(MethodCall& c, Query& q)
 {
@@ -62,7 +55,7 @@ void querySaleRanking(MethodCall& c)
         return queries::refuse(c);
     q.list = list == 1;
     // The entrusted suppliers' payable is their goods' cost: it is not hidden there.
-    q.seesCost = q.kind == QLatin1String("S") || seesCost(c);
+    q.seesCost = q.kind == QLatin1String("S") || seesCosts(c);
     q.recordOperator = actingOperator(c);
     figureDecimalsInto(c, q);
     queries::mapWholeTables(c.session.db());
@@ -80,7 +73,7 @@ void querySupplierWareSales(MethodCall& c)
     q.to = queries::dayOf(c.text(5));
     if (q.from.isEmpty() || q.to.isEmpty() || !idsAt(c, {{3, &q.supplier}}) || queries::meansAll(q.supplier))
         return queries::refuse(c);
-    q.seesCost = seesCost(c);
+    q.seesCost = seesCosts(c);
     q.recordOperator = actingOperator(c);
     figureDecimalsInto(c, q);
     queries::mapWholeTables(c.session.db());
@@ -102,7 +95,7 @@ bool consignConditions(MethodCall& c, engine::ConsignQuery& q, int dateFrom, int
         || (q.code != engine::holding::kConsignedOut && q.code != engine::holding::kConsignedIn)
         || !idsAt(c, {{client, &q.client}, {client + 1, &q.person}}))
         return false;
-    q.seesCost = seesCost(c);
+    q.seesCost = seesCosts(c);
     q.recordOperator = actingOperator(c);
     figureDecimalsInto(c, q);
     return true;
@@ -144,7 +137,7 @@ void querySaleCostBills(MethodCall& c)
     if (q.from.isEmpty() || q.to.isEmpty()
         || !idsAt(c, {{7, &q.client}, {8, &q.staff}, {9, &q.store}, {10, &q.ware}, {11, &q.department}}))
         return queries::refuse(c);
-    q.seesCost = seesCost(c);
+    q.seesCost = seesCosts(c);
     int count = 0;
     auto rows = engine::saleCostBills(c.session.db(), q, &count);
     answer(c, std::move(rows), count, true);
@@ -161,7 +154,7 @@ void querySaleCostBillDetail(MethodCall& c)
         || db.scalar(QStringLiteral("SELECT BillType FROM AAAAABG WHERE BillID = ? AND Draft = 2"), {bill}).toInt() != type)
         return queries::refuse(c);
     int count = 0;
-    auto rows = engine::saleCostBillDetail(db, bill, seesCost(c), &count);
+    auto rows = engine::saleCostBillDetail(db, bill, seesCosts(c), &count);
     answer(c, std::move(rows), count, true);
 }
 
@@ -200,6 +193,8 @@ void registerSalesReportMethods(MethodRegistry& r)
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QuerySaleRanking, f, querySaleRanking);
     r.requireRight(disp::QuerySaleRanking, MethodRight{494, 1, nullptr});
+    // The supplier ranking shows an entrusted supplier's goods at cost, as what is owed to him.
+    r.masksItself(disp::QuerySaleRanking, {"COSTSumTo"});
     r.add(disp::QuerySupplierWareSales, f, querySupplierWareSales);
     r.requireRight(disp::QuerySupplierWareSales, MethodRight{431, 1, nullptr});
     r.add(disp::QueryConsignSettleStat, f, queryConsignSettleStat);

@@ -11,7 +11,6 @@
 namespace tarvo {
 namespace {
 
-constexpr int kCostRight = 529;
 
 bool holds(MethodCall& c, int module)
 {
@@ -63,7 +62,7 @@ bool readFilters(MethodCall& c, engine::BillStatisticsQuery& q, int firstType, i
     else
         q.client = clientId;
     q.company = c.text(1);
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     q.recordOperator = actingOperator(c);
     const queries::FigureDecimals d = queries::figureDecimals(c.session.db());
     q.quantityDecimals = d.quantity;
@@ -153,7 +152,7 @@ void querySingleWareMonthSale(MethodCall& c)
     if (!yearOk || !monthOk || q.fiscalYear < 1900 || q.fiscalYear > 9999 || q.month < 0 || q.month > 12
         || (q.ware != QLatin1String("0") && !queries::isIdOrAll(q.ware)))
         return queries::refuse(c);
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     queries::mapWholeTables(c.session.db());
     queries::prepareRows(c, engine::wareMonthSale(c.session.db(), q));
     c.setResult(0);
@@ -180,7 +179,7 @@ void querySaleAllotAnalysis(MethodCall& c)
             return queries::refuse(c);
     Db& db = c.session.db();
     q.fiscalYear = currentFiscalYear(db);
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     q.recordOperator = actingOperator(c);
     const queries::FigureDecimals d = queries::figureDecimals(db);
     q.quantityDecimals = d.quantity;
@@ -207,7 +206,7 @@ void queryInvoiceStat(MethodCall& c)
         return queries::refuse(c);
     q.sale = mode == 1;
     // What a purchase line cost is the purchase price right's.
-    q.seesAmounts = q.sale || holds(c, kCostRight);
+    q.seesAmounts = q.sale || seesCosts(c);
     int rows = 0;
     queries::prepareRows(c, engine::invoiceStat(c.session.db(), q, &rows));
     c.setResult(rows);
@@ -225,7 +224,7 @@ void queryBuySaleStockDay(MethodCall& c)
     if (q.day.isEmpty() || q.filter < 0 || q.filter > 4)
         return queries::refuse(c);
     Db& db = c.session.db();
-    q.seesCost = holds(c, kCostRight);
+    q.seesCost = seesCosts(c);
     q.recordOperator = actingOperator(c);
     const queries::FigureDecimals d = queries::figureDecimals(db);
     q.quantityDecimals = d.quantity;
@@ -242,8 +241,10 @@ void registerSalesStatisticsMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QueryBillStatistics, f, queryBillStatistics);
+    r.companyArgument(disp::QueryBillStatistics, 1, CompanyUse::Read);
     r.requireRight(disp::QueryBillStatistics, MethodRight{-1, 1, mayQueryStatistics});
     r.add(disp::QueryWareMonthStat, f, queryWareMonthStat);
+    r.companyArgument(disp::QueryWareMonthStat, 1, CompanyUse::Read);
     r.requireRight(disp::QueryWareMonthStat, MethodRight{-1, 1, mayQueryStatistics});
     r.add(disp::QuerySingleWareMonthSale, f, querySingleWareMonthSale);
     r.requireRight(disp::QuerySingleWareMonthSale, MethodRight{439, 1, nullptr});

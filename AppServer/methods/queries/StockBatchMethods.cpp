@@ -77,6 +77,10 @@ void openStockBatches(MethodCall& c)
         binds << position;
     }
     cond += engine::companyCondition(QStringLiteral("L.CompanyID"), c.text(A::CompanyID).trimmed(), binds);
+    // A store class's lots are those of the stores under it the operator may see.
+    const engine::SqlText hiddenStores = engine::hiddenRecordsSql(op, QStringLiteral("AAAAAEO"), QStringLiteral("L.StockID"));
+    cond += hiddenStores.text;
+    binds << hiddenStores.binds;
     const QString sql = QStringLiteral(
         "SELECT L.IndexID, L.StockID, L.PositionID, L.WareOrder, L.SupplierID, L.Quantity, L.Price AS PRICE, L.SumTo, "
         "L.ProduceDate, W.UsefulLifeDay, L.OverdueDate, L.BlockNumber, L.GermNumber, L.InspectNO, "
@@ -149,7 +153,11 @@ void registerStockBatchMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenStockBatches, f | Writes, openStockBatches);
+    r.openToAll(disp::OpenStockBatches, "the lots a bill row picks from while it is entered; mode W checks the opening right (407) itself; costs masked");
+    // A lot's price and value are its cost.
+    r.costColumns(disp::OpenStockBatches, {"Price", "SumTo"});
     r.add(disp::SaveOpeningRow, f | Writes, saveOpeningRow);
+    r.openToAll(disp::SaveOpeningRow, "checks the opening forms' rights and company itself");
 }
 
 } // namespace tarvo

@@ -204,7 +204,13 @@ void registerStockDistributionMethods(MethodRegistry& r)
 {
     // The distribution (435) and the virtual stock's spread (444) both read it: no one module.
     r.add(disp::QueryStockDistribution, NeedsDatabase | OperatorArg | FailsAsResult, queryStockDistribution);
+    r.companyArgument(disp::QueryStockDistribution, 1, CompanyUse::Read);
+    r.openToAll(disp::QueryStockDistribution, "the stock per store a query shows; record rights apply, costs masked");
+    // The totals' average and amount are at cost.
+    r.costColumns(disp::QueryStockDistribution, {"成本均价", "合计金额"});
     r.add(disp::QueryStockColorSize, NeedsDatabase | OperatorArg | FailsAsResult, queryStockColorSize);
+    r.companyArgument(disp::QueryStockColorSize, 1, CompanyUse::Read);
+    r.openToAll(disp::QueryStockColorSize, "the stock by colour and size a query shows; record rights apply");
 }
 
 } // namespace tarvo

@@ -57,7 +57,14 @@ void registerStockSpreadMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::OpenWareStockSpread, f, openWareStockSpread);
+    r.openToAll(disp::OpenWareStockSpread, "a ware's stock per store, shown beside the bill row being entered; costs masked");
     r.add(disp::OpenWarePositionSpread, f, openWarePositionSpread);
+    r.openToAll(disp::OpenWarePositionSpread, "a ware's stock per position, shown beside the bill row being entered; costs masked");
+    // The spread's value is the stock at cost.
+    for (int d : {int(disp::OpenWareStockSpread), int(disp::OpenWarePositionSpread)}) {
+        r.costColumns(d, {"SumTo"});
+        r.companyArgument(d, 1, CompanyUse::Read);
+    }
 }
 
 } // namespace tarvo

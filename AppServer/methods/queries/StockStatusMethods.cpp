@@ -99,6 +99,11 @@ void registerStockStatusMethods(MethodRegistry& r)
     // The stock status report's module opens both.
     r.requireRight(disp::QueryStockStatus, 421, 1);
     r.requireRight(disp::QueryStockStatusAtDate, 421, 1);
+    // The stock's value at cost and at the purchase price (basis 5).
+    for (int d : {int(disp::QueryStockStatus), int(disp::QueryStockStatusAtDate)}) {
+        r.costColumns(d, {"SumTo", "SumTo5"});
+        r.companyArgument(d, 1, CompanyUse::Read);
+    }
 }
 
 } // namespace tarvo

@@ -50,7 +50,7 @@ void queryStockLimitWarning(MethodCall& c)
         || !queries::storeVisible(db, actingOperator(c), store))
         return queries::refuse(c);
     int rows = 0;
-    const QByteArray p = W::stockLimitWarning(db, c.text(A::CompanyID), store, int(mode), &rows);
+    const QByteArray p = W::stockLimitWarning(db, c.text(A::CompanyID), store, int(mode), &rows, actingOperator(c));
     answerRows(c, p, rows);
 }
 
@@ -71,6 +71,7 @@ void queryExpiryWarning(MethodCall& c)
         || !queries::storeVisible(db, actingOperator(c), f.store))
         return queries::refuse(c);
     f.days = int(days);
+    f.op = actingOperator(c);
     int rows = 0;
     const QByteArray p = W::expiryWarning(db, f, &rows);
     answerRows(c, p, rows);
@@ -278,18 +279,27 @@ void registerWarningMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg | FailsAsResult;
     r.add(disp::QueryStockLimitWarning, f, queryStockLimitWarning);
+    r.companyArgument(disp::QueryStockLimitWarning, 1, CompanyUse::Read);
     r.add(disp::QueryExpiryWarning, f, queryExpiryWarning);
+    r.companyArgument(disp::QueryExpiryWarning, 1, CompanyUse::Read);
     r.add(disp::QueryCreditLimitWarning, f, queryCreditLimitWarning);
+    r.companyArgument(disp::QueryCreditLimitWarning, 1, CompanyUse::Read);
     r.add(disp::QueryDueOrders, f, queryDueOrders);
+    r.companyArgument(disp::QueryDueOrders, 1, CompanyUse::Read);
     r.add(disp::QueryWareStockLimits, f, queryWareStockLimits);
+    r.companyArgument(disp::QueryWareStockLimits, 1, CompanyUse::Read);
     r.add(disp::QueryOverdueBills, f, queryOverdueBills);
+    r.companyArgument(disp::QueryOverdueBills, 1, CompanyUse::Read);
     r.add(disp::SaveWareStockLimits, f | Writes, saveWareStockLimits);
     r.add(disp::SetWarningState, f | Writes, setWarningState);
     r.add(disp::QueryWarningExists, f, queryWarningExists);
+    r.companyArgument(disp::QueryWarningExists, 1, CompanyUse::Read);
     r.requireRight(disp::QueryStockLimitWarning, kLimitsModule, 1);
     r.requireRight(disp::QueryWareStockLimits, kLimitsModule, 1);
     r.requireRight(disp::SaveWareStockLimits, kLimitsModule, 1);
     r.requireRight(disp::QueryExpiryWarning, kExpiryModule, 1);
+    // A lot's price is its cost.
+    r.costColumns(disp::QueryExpiryWarning, {"Price"});
     r.requireRight(disp::QueryCreditLimitWarning, kCreditModule, 1);
     r.requireRight(disp::QueryOverdueBills, MethodRight{-1, 1, mayQueryOverdueBills});
     r.requireRight(disp::QueryDueOrders, MethodRight{-1, 1, mayQueryDueOrders});

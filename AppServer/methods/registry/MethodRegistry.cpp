@@ -1,5 +1,8 @@
 #include "MethodRegistry.h"
 #include "CallFault.h"
+#include "CostFigures.h"
+#include "OperatorLimit.h"
+#include <optional>
 #include <atomic>
 #include "Dispatch.h"
 #include "Packet.h"
@@ -126,7 +129,103 @@ void amend(QHash<int, MethodInfo>& byDisp, QHash<QString, MethodInfo>& byName, i
 
 void MethodRegistry::requireRight(int disp, MethodRight right)
 {
-    amend(m_byDisp, m_byName, disp, "a right declared for", [&](MethodInfo& m) { m.right = right; });
+    amend(m_byDisp, m_byName, disp, "a right declared for", [&](MethodInfo& m) {
+        m.right = right;
+        m.guardDeclared = true;
+    });
+}
+
+void MethodRegistry::openToAll(int disp, const char* reason)
+{
+    amend(m_byDisp, m_byName, disp, "openness declared for", [&](MethodInfo& m) {
+        m.right = MethodRight{};
+        m.openReason = QString::fromUtf8(reason);
+        m.guardDeclared = !m.openReason.trimmed().isEmpty();
+    });
+}
+
+void MethodRegistry::companyArgument(int disp, int index, CompanyUse use)
+{
+    amend(m_byDisp, m_byName, disp, "a company argument declared for", [&](MethodInfo& m) {
+        if (index < 0 || index >= m.argc)
+            qFatal("method %d: company argument %d out of its %d arguments", disp, index, m.argc);
+        m.company = CompanyArg{index, use};
+    });
+}
+
+void MethodRegistry::costColumns(int disp, std::initializer_list<const char*> columns)
+{
+    amend(m_byDisp, m_byName, disp, "cost columns declared for", [&](MethodInfo& m) {
+        for (const char* c : columns)
+            m.costColumns.append(QByteArray(c).toLower());
+    });
+}
+
+void MethodRegistry::costValues(int disp, std::initializer_list<int> positions, bool (*when)(const MethodCall&))
+{
+    amend(m_byDisp, m_byName, disp, "cost values declared for", [&](MethodInfo& m) {
+        for (int p : positions) {
+            if (p < 0 || p >= m.argc)
+                qFatal("method %d: cost value %d out of its %d arguments", disp, p, m.argc);
+            m.costValues.append(p);
+        }
+        m.costValuesFor = when;
+    });
+}
+
+void MethodRegistry::masksItself(int disp, std::initializer_list<const char*> columns)
+{
+    amend(m_byDisp, m_byName, disp, "own cost columns declared for", [&](MethodInfo& m) {
+        for (const char* c : columns)
+            m.ownCostColumns.append(QByteArray(c).toLower());
+    });
+}
+
+void MethodRegistry::runsClientSql(int disp)
+{
+    amend(m_byDisp, m_byName, disp, "client SQL declared for", [](MethodInfo& m) { m.clientSql = true; });
+}
+
+QStringList MethodRegistry::undeclared() const
+{
+    QStringList out;
+    for (const MethodInfo& m : m_added) {
+        const MethodInfo* kept = find(m.disp);
+        if (kept && !kept->guardDeclared)
+            out << QStringLiteral("%1 (%2)").arg(kept->name).arg(kept->disp);
+    }
+    return out;
+}
+
+QString MethodInfo::guardText() const
+{
+    QString g;
+    if (!guardDeclared)
+        g = QStringLiteral("UNDECLARED");
+    else if (right.rule)
+        g = right.module > 0 ? QStringLiteral("rule (right %1.%2)").arg(right.module).arg(right.operation) : QStringLiteral("rule");
+    else if (right.module == 0)
+        g = QStringLiteral("administrator");
+    else if (right.module > 0)
+        g = QStringLiteral("right %1.%2").arg(right.module).arg(right.operation);
+    else
+        g = ((flags & PreLogin) ? QStringLiteral("open before the login: ") : QStringLiteral("open to every logged-in operator: ")) + openReason;
+    if (company.index >= 0)
+        g += QStringLiteral("; company argument %1 (%2)").arg(company.index).arg(company.use == CompanyUse::Write ? "write" : "read");
+    if (clientSql)
+        g += QStringLiteral("; client SQL, its costs read as NULL by the authorizer");
+    if (!ownCostColumns.isEmpty())
+        g += QStringLiteral("; masks %1 itself").arg(QString::fromLatin1(QByteArrayList(ownCostColumns).join(',')));
+    if (!costColumns.isEmpty() || !costValues.isEmpty())
+        g += QStringLiteral("; cost columns %1 values %2")
+                 .arg(QString::fromLatin1(costColumns.isEmpty() ? QByteArray("-") : QByteArrayList(costColumns).join(',')))
+                 .arg(costValues.isEmpty() ? QStringLiteral("-") : [&] {
+                     QStringList v;
+                     for (int p : costValues)
+                         v << QString::number(p);
+                     return v.join(QLatin1Char(','));
+                 }());
+    return g;
 }
 
 void MethodRegistry::prepareWith(int disp, MethodFn prepare)
@@ -161,6 +260,46 @@ bool mayWriteCompany(const MethodCall& c, const QString& company)
         return true;
     const QString own = c.session.companyId().trimmed();
     return own.isEmpty() || own == all || company.trimmed() == own;
+}
+
+namespace {
+// The company whose figures alone an operator reads: empty for one who reads every company's (the
+// administrator, an operator of every company or of the head office).
+QString readScope(const MethodCall& c)
+{
+    const QString all = QStringLiteral("00000");
+    if (!c.session.verified() || c.session.operatorId() == all)
+        return QString();
+    const QString own = c.session.companyId().trimmed();
+    if (own.isEmpty() || own == all || !c.session.db().isOpen())
+        return QString();
+    const bool head = c.session.db().scalar(QStringLiteral("SELECT IsHeadQuarter FROM AAAAACD WHERE SelfID = ?"), {own}).toInt() == 1;
+    return head ? QString() : own;
+}
+
+bool meansEveryCompany(const QString& company) { return company.trimmed().isEmpty() || company.trimmed() == QLatin1String("00000"); }
+} // namespace
+
+bool mayReadCompany(const MethodCall& c, const QString& company)
+{
+    const QString own = readScope(c);
+    // A company covers the companies under it (their ids start with its own).
+    return own.isEmpty() || meansEveryCompany(company) || company.trimmed().startsWith(own, Qt::CaseInsensitive);
+}
+
+bool seesCosts(const MethodCall& c)
+{
+    Session& s = c.session;
+    if (s.verified())
+        return s.operatorId() == QLatin1String("00000") || s.heldRight(costfigures::kCostRight, 1);
+    if (s.config().requireLogin)
+        return true;   // before the login: the methods that run then hold no figures
+    // A server serving without a login restricts the operator the call names.
+    const QString op = c.args.isEmpty() ? QString() : c.args.first().toString().trimmed();
+    if (op.isEmpty() || op == QLatin1String("00000") || !s.db().isOpen())
+        return true;
+    const QString limit = s.db().scalar(QStringLiteral("SELECT \"LIMIT\" FROM AAAAACV WHERE PersonID = ?"), {op}).toString();
+    return limitGrants(op, limit, costfigures::kCostRight, 1);
 }
 
 bool mayRun(const MethodInfo& m, MethodCall& c)
@@ -211,13 +350,36 @@ void invoke(const MethodInfo& m, MethodCall& c)
         failedInDatabase(e);
         return;
     }
+    // The company the method names must be one the operator may read or write.
+    if (allowed && m.company.index >= 0) {
+        const QString company = c.text(m.company.index);
+        if (m.company.use == CompanyUse::Write) {
+            allowed = mayWriteCompany(c, company);
+        } else if (const QString own = readScope(c); !own.isEmpty()) {
+            // "Every company" read by an operator of one branch is his own company's figures.
+            if (meansEveryCompany(company))
+                c.set(m.company.index, own);
+            else
+                allowed = company.trimmed().startsWith(own, Qt::CaseInsensitive);
+        }
+    }
     if (!allowed) {
         c.session.prepare(wire::emptyPacket());
         c.setResult(disp::kNoRight);
         return;
     }
+    // Costs go out as NULL (result columns) or 0 (out-values) to an operator who may not see them.
+    std::optional<ColumnMaskScope> masked;
+    if (!m.clientSql && !seesCosts(c))
+        masked.emplace(costfigures::maskFor(m.costColumns, m.ownCostColumns));
+    const auto maskValues = [&] {
+        if (masked && !m.costValues.isEmpty() && (!m.costValuesFor || m.costValuesFor(c)))
+            for (int p : m.costValues)
+                c.set(p, 0);
+    };
     if (!(m.flags & FailsAsResult)) {
         m.fn(c);
+        maskValues();
         return;
     }
     try {
@@ -285,6 +447,7 @@ void invoke(const MethodInfo& m, MethodCall& c)
     } catch (const DbError& e) {
         failedInDatabase(e);
     }
+    maskValues();
 }
 
 } // namespace tarvo

@@ -8,6 +8,7 @@
 #include <any>
 #include <optional>
 #include <stdexcept>
+#include <initializer_list>
 
 namespace tarvo {
 
@@ -48,6 +49,14 @@ QString actingOperator(const MethodCall& c);
 // Whether the call's operator may write the figures of `company`: the administrator and an operator
 // of every company may write any company's, any other operator only its own company's.
 bool mayWriteCompany(const MethodCall& c, const QString& company);
+// Whether the call's operator may read the figures of `company`: the administrator, an operator
+// of every company and one of the head office any company's; an operator of a branch those of his
+// company and the companies under it (a declared company argument meaning every company, blank or
+// "00000", is read as his company by the registry).
+bool mayReadCompany(const MethodCall& c, const QString& company);
+// Whether the session's operator may see costs, purchase prices and what is worked from them
+// (right 529). Without it the registry sends every cost figure of a result as NULL or 0.
+bool seesCosts(const MethodCall& c);
 
 using MethodFn = void (*)(MethodCall&);
 
@@ -75,6 +84,16 @@ struct MethodRight
     bool (*rule)(MethodCall&) = nullptr;
 };
 
+// Whether a method's company argument names the company whose figures it reads or the one it
+// writes (see MethodRegistry::companyArgument).
+enum class CompanyUse { Read, Write };
+
+struct CompanyArg
+{
+    int index = -1;   // the argument naming the company; -1 none
+    CompanyUse use = CompanyUse::Read;
+};
+
 struct MethodInfo
 {
     int disp = 0;
@@ -88,6 +107,27 @@ struct MethodInfo
     // after the right check and before the write gate is taken, and leaves its outcome in
     // MethodCall::prepared, so the account set's other writers never wait for it.
     MethodFn prepare = nullptr;
+    // Whether the method's guard was declared (a right, a rule or open with a reason); the server
+    // does not start while a registered method has none.
+    bool guardDeclared = false;
+    QString openReason;   // declared open to every logged-in operator (or before the login): why
+    CompanyArg company;
+    // Cost figures of this method beyond the common list (costfigures::isCostColumn): result
+    // columns by lower-case name, and out-value positions. Sent as NULL (columns) or 0 (values)
+    // to an operator who may not see costs.
+    QList<QByteArray> costColumns;
+    // Columns of the common list this method masks itself, because some of its kinds show them to
+    // everyone (lower-case names).
+    QList<QByteArray> ownCostColumns;
+    QList<int> costValues;
+    // When set, decides for the call whether the declared cost out-values are costs (a method
+    // whose kind argument picks what the values hold).
+    bool (*costValuesFor)(const MethodCall&) = nullptr;
+    // Runs the client's own SQL: its costs are read as NULL where its statements read them (the
+    // client-SQL authorizer), not by the names of its result columns.
+    bool clientSql = false;
+    // The guard as the registry test lists it.
+    QString guardText() const;
 };
 
 class MethodRegistry
@@ -98,10 +138,30 @@ public:
     void add(int disp, unsigned flags, MethodFn fn);
     // A method whose result code is followed by out-values.
     void add(int disp, unsigned flags, MethodFn fn, int resultPos);
-    // Declares the right a registered method needs (the families whose methods the rights family
-    // guards declare through this, after they registered).
+    // Declares the right a registered method needs. Every registered method declares its guard
+    // (this, a rule, or openToAll); the server refuses to start while one has none.
     void requireRight(int disp, MethodRight right);
     void requireRight(int disp, int module, int operation) { requireRight(disp, MethodRight{module, operation, nullptr}); }
+    // Declares a method open to every logged-in operator (for a PreLogin method: to every
+    // connection before the login), with the reason it needs no right.
+    void openToAll(int disp, const char* reason);
+    // Declares argument `index` the company whose figures the method reads or writes: before
+    // the method runs the registry refuses (disp::kNoRight, nothing run) a company the operator
+    // may not write (mayWriteCompany) or read (mayReadCompany); a read of every company by an
+    // operator of a branch reads his company.
+    void companyArgument(int disp, int index, CompanyUse use);
+    // Declares result columns (by name, any case) and out-value positions that carry costs,
+    // beyond the common list of cost figures; `when`, if given, decides per call whether the
+    // out-values are costs.
+    void costColumns(int disp, std::initializer_list<const char*> columns);
+    void costValues(int disp, std::initializer_list<int> positions, bool (*when)(const MethodCall&) = nullptr);
+    // Declares columns of the common list that the method masks itself by its kinds
+    // (MethodInfo::ownCostColumns).
+    void masksItself(int disp, std::initializer_list<const char*> columns);
+    // Declares a method that runs the client's own SQL (MethodInfo::clientSql).
+    void runsClientSql(int disp);
+    // The registered methods with no declared guard, as "name (number)".
+    QStringList undeclared() const;
     // Gives a registered method its prepare step (MethodInfo::prepare).
     void prepareWith(int disp, MethodFn prepare);
     const MethodInfo* find(int disp) const;

@@ -226,10 +226,10 @@ bool mayDelete(MethodCall& c)
 void registerRepairMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
-    // open to every logged-in operator: the master data every car-repair form picks from; the condition runs read-only as the client's own SQL
     r.add(disp::OpenRepairBasic, f | FailsAsResult, openRepairBasic);
-    // open to every logged-in operator: the same rows as OpenRepairBasic, searched by bound words
+    r.openToAll(disp::OpenRepairBasic, "the master data every car-repair form picks from; the condition runs read-only as the client's own SQL");
     r.add(disp::SearchRepairBasic, f | FailsAsResult, searchRepairBasic);
+    r.openToAll(disp::SearchRepairBasic, "the same rows as OpenRepairBasic, searched by bound words");
     r.add(disp::DeleteRepairBasic, f | Writes, deleteRepairBasic);
     r.requireRight(disp::DeleteRepairBasic, MethodRight{-1, 1, mayDelete});
     r.add(disp::SaveAccountType, f | Writes, saveAccountType);

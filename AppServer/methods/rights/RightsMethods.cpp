@@ -163,6 +163,7 @@ void registerRightsMethods(MethodRegistry& r)
     setEditModuleOfTable(editModuleOf);
     r.add(disp::SaveRightApplication, NeedsDatabase | OperatorArg | Writes, saveRightApplication);
     r.add(disp::OpenRightApplications, NeedsDatabase | OperatorArg | FailsAsResult, openRightApplications);
+    r.openToAll(disp::OpenRightApplications, "an operator sees his own applications; an auditor those of the company");
     r.add(disp::SetRecordRights, NeedsDatabase | Writes, setRecordRights);
 
     r.requireRight(disp::SaveRightApplication, MethodRight{-1, 1, mayStoreRightApplication});

@@ -141,6 +141,7 @@ void registerSalaryMethods(MethodRegistry& r)
 {
     const unsigned f = NeedsDatabase | OperatorArg;
     r.add(disp::OpenSalaryItems, f | FailsAsResult, openSalaryItems);
+    r.openToAll(disp::OpenSalaryItems, "the salary item names every salary form shows");
     r.add(disp::AddSalaryItem, f | Writes, addSalaryItem);
     r.add(disp::SaveSalaryItem, f | Writes, saveSalaryItem);
     r.add(disp::DeleteSalaryItem, f | Writes, deleteSalaryItem);
@@ -151,6 +152,7 @@ void registerSalaryMethods(MethodRegistry& r)
     r.add(disp::SaveSalaryFormula, f | Writes, saveSalaryFormula);
     r.add(disp::GetSalaryFormulaSQL, f | FailsAsResult, getSalaryFormulaSql);
     r.add(disp::QuerySalary, f | FailsAsResult, querySalary);
+    r.companyArgument(disp::QuerySalary, 1, CompanyUse::Read);
     r.add(disp::CopySalaryMonth, f | Writes, copySalaryMonth);
     r.add(disp::SaveSalaryRow, f | Writes, saveSalaryRow);
     r.add(disp::SaveBaseSalary, f | Writes, saveBaseSalary);

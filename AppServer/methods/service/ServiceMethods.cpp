@@ -344,21 +344,34 @@ void openServiceRows(MethodCall& c)
 void registerServiceMethods(MethodRegistry& r)
 {
     r.add(disp::SendSmsByServer, NeedsDatabase, sendSmsByServer);
+    r.openToAll(disp::SendSmsByServer, "sends a message the form composed");
     r.add(disp::SendSmsListByServer, NeedsDatabase, sendSmsListByServer);
+    r.openToAll(disp::SendSmsListByServer, "sends messages the form composed");
     r.add(disp::SendInternalMessage, NeedsDatabase | OperatorArg | Writes, sendInternalMessage);
+    r.openToAll(disp::SendInternalMessage, "a message to another operator");
     r.add(disp::QueryPopupMessage, NeedsDatabase | OperatorArg | FailsAsResult, queryPopupMessage);
+    r.openToAll(disp::QueryPopupMessage, "the operator's own messages");
     r.add(disp::SaveIncomingCall, NeedsDatabase | OperatorArg | Writes, saveIncomingCall);
+    r.openToAll(disp::SaveIncomingCall, "the caller-ID device's log of a call");
     r.add(disp::QueryIncomingCalls, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingCalls);
+    r.openToAll(disp::QueryIncomingCalls, "the call log the service desk shows");
     r.add(disp::QueryIncomingCallStat, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingCallStat);
+    r.openToAll(disp::QueryIncomingCallStat, "the call statistics the service desk shows");
     r.add(disp::SaveIncomingConfig, NeedsDatabase | OperatorArg | Writes, saveIncomingConfig);
+    r.openToAll(disp::SaveIncomingConfig, "the caller-ID device's settings of this desk");
     r.add(disp::QueryIncomingConfig, NeedsDatabase | OperatorArg | FailsAsResult, queryIncomingConfig);
+    r.openToAll(disp::QueryIncomingConfig, "the caller-ID device's settings of this desk");
     r.add(disp::QueryBlackList, NeedsDatabase | OperatorArg | FailsAsResult, queryBlackList);
+    r.openToAll(disp::QueryBlackList, "the blocked numbers the service desk shows");
     r.add(disp::SaveBlackList, NeedsDatabase | OperatorArg | Writes, saveBlackList);
+    r.openToAll(disp::SaveBlackList, "the blocked numbers the service desk keeps");
     r.add(disp::QueryServiceRecords, NeedsDatabase | OperatorArg | FailsAsResult, queryServiceRecords);
     r.add(disp::DeleteServiceRecord, NeedsDatabase | OperatorArg | Writes, deleteServiceRecord);
     r.add(disp::SaveServiceRecord, NeedsDatabase | OperatorArg | Writes, saveServiceRecord);
     r.add(disp::SaveServiceCallInfo, NeedsDatabase | Writes, saveServiceCallInfo);
+    r.openToAll(disp::SaveServiceCallInfo, "a service call the desk records");
     r.add(disp::OpenServiceRows, NeedsDatabase | Writes, openServiceRows);
+    r.openToAll(disp::OpenServiceRows, "the service rows the desk shows");
     r.add(disp::SaveAfterSaleRecord, NeedsDatabase | OperatorArg | Writes, saveAfterSaleRecord);
     r.requireRight(disp::QueryServiceRecords, MethodRight{-1, 1, mayUseKindAt2});
     r.requireRight(disp::DeleteServiceRecord, MethodRight{-1, 1, mayUseKindAt2});

@@ -57,6 +57,7 @@ void saveSysConfigItems(MethodCall& c)
 void registerConfigMethods(MethodRegistry& r)
 {
     r.add(disp::SaveSysConfigItems, NeedsDatabase | OperatorArg | Writes, saveSysConfigItems);
+    r.openToAll(disp::SaveSysConfigItems, "checks the system configuration right itself");
 }
 
 } // namespace tarvo

@@ -71,6 +71,20 @@ void setConfigValue(MethodCall& c)
     c.setResult(0);
 }
 
+// The books' state (opened, their start, the fiscal year and period) is kept by the methods that
+// open and close the books, each under its own right: through the settings call only by the
+// administrator.
+bool maySetConfigValue(MethodCall& c)
+{
+    if (c.session.operatorId() == QLatin1String("00000"))
+        return true;
+    const QString name = c.text(0).trimmed();
+    for (const char* own : {"INIOVER", "StartDate", "FiscalYear", "PERIOD"})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
 namespace A = args::SaveWorkLog;
 constexpr int kWorkLogModule = 568;
 constexpr int kRightsModule = 574;
@@ -127,8 +141,11 @@ void registerSettingsMethods(MethodRegistry& r)
 {
     registerConfigMethods(r);
     r.add(disp::GetConfigValue, NeedsDatabase, getConfigValue);
+    r.openToAll(disp::GetConfigValue, "the settings every form reads");
     r.add(disp::SetConfigValue, NeedsDatabase | Writes, setConfigValue);
+    r.requireRight(disp::SetConfigValue, MethodRight{-1, 1, maySetConfigValue});
     r.add(disp::SaveWorkLog, NeedsDatabase | OperatorArg | Writes, saveWorkLog);
+    r.openToAll(disp::SaveWorkLog, "the operator's own work log line");
 }
 
 } // namespace tarvo

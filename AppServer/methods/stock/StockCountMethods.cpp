@@ -279,6 +279,7 @@ void registerStockCountMethods(MethodRegistry& r)
     r.requireRight(disp::SaveStockCheckRows, 424, 2);
     // The rights of a clear depend on whose rows it clears: the engine checks them.
     r.add(disp::ClearStockCheck, f | Writes, clearStockCheck);
+    r.openToAll(disp::ClearStockCheck, "the engine checks the rights of whose rows it clears (-10)");
     r.add(disp::OpenStockCheckRows, f | FailsAsResult, openStockCheckRows);
     r.add(disp::OpenStockCheckWares, f | FailsAsResult, openStockCheckWares);
     r.add(disp::OpenStockCheckWareRows, f | FailsAsResult, openStockCheckWareRows);
@@ -293,10 +294,21 @@ void registerStockCountMethods(MethodRegistry& r)
     r.add(disp::PrepareStockCheck, f | Writes, prepareStockCheck);
     r.requireRight(disp::PrepareStockCheck, 424, 1);
     r.add(disp::QueryStockCheckBills, f | FailsAsResult, queryStockCheckBills);
+    r.openToAll(disp::QueryStockCheckBills, "checks the list's right (490, 491) and 558 for others' bills itself");
     r.add(disp::QueryStockCheckStat, f | FailsAsResult, queryStockCheckStat);
     r.requireRight(disp::QueryStockCheckStat, 492, 1);
+    // The summary's amounts are at cost.
+    r.costColumns(disp::QueryStockCheckStat, {"CheckTotal", "StockTotal", "YinKuiTotal"});
     r.add(disp::CreateProfitLossBills, f | Writes, createProfitLossBills);
     r.requireRight(disp::CreateProfitLossBills, 490, 1);
+    // Every count call names its company (argument 1): an operator of one company prepares, counts,
+    // reads and clears that company's counts only.
+    for (int d : {int(disp::SaveStockCheckRow), int(disp::SaveStockCheckRows), int(disp::ClearStockCheck), int(disp::ImportStockCheckRow),
+                  int(disp::ImportStockCheckRows), int(disp::PrepareStockCheck), int(disp::CreateProfitLossBills)})
+        r.companyArgument(d, 1, CompanyUse::Write);
+    for (int d : {int(disp::OpenStockCheckRows), int(disp::OpenStockCheckWares), int(disp::OpenStockCheckWareRows),
+                  int(disp::QueryTerminalWares), int(disp::QueryStockCheckBills), int(disp::QueryStockCheckStat)})
+        r.companyArgument(d, 1, CompanyUse::Read);
     tsql::registerProcedure(QStringLiteral("AAAAAWF"), stockAfterDate);
 }
 

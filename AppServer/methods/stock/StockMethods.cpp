@@ -49,7 +49,7 @@ bool isHoldingCode(const QString& code)
 void getWareStockValue(MethodCall& c)
 {
     namespace V = args::GetWareStockValue;
-    const bool seesCost = engine::operatorHasRight(c.session.db(), actingOperator(c), 529, 1);
+    const bool seesCost = seesCosts(c);
     const QString account = c.text(V::AccountID).trimmed();
     if (isHoldingCode(account) && !c.text(V::Text1).trimmed().isEmpty()) {
         const engine::PartnerStock partners(c.session.db());
@@ -172,11 +172,25 @@ void registerStockMethods(MethodRegistry& r)
     registerToolStockMethods(r);
     registerOffBookOpeningMethods(r);
     const unsigned f = NeedsDatabase | OperatorArg;
+    // The stock look-ups every bill form makes while a row is entered: the login is enough, and the
+    // values that are costs go out as 0 to an operator who may not see them.
     r.add(disp::OpenWareStockQty, f, openWareStockQty);
+    r.companyArgument(disp::OpenWareStockQty, 1, CompanyUse::Read);
+    r.openToAll(disp::OpenWareStockQty, "the stock quantities a bill row shows while it is entered");
     r.add(disp::GetWareStockValue, f, getWareStockValue);
+    r.companyArgument(disp::GetWareStockValue, 1, CompanyUse::Read);
+    r.openToAll(disp::GetWareStockValue, "the stock a bill row checks while it is entered; its value is a cost (masked)");
+    r.costValues(disp::GetWareStockValue, {args::GetWareStockValue::Value3});
     r.add(disp::GetWareStock, f, getWareStock);
+    r.companyArgument(disp::GetWareStock, 1, CompanyUse::Read);
+    r.openToAll(disp::GetWareStock, "the issue cost or stock a bill row checks while it is entered; the cost is masked");
+    // The value is the stock quantity when the stock is asked for, else the issue's cost.
+    r.costValues(disp::GetWareStock, {args::GetWareStock::Value},
+                 [](const MethodCall& c) { return c.text(args::GetWareStock::ProduceDate).trimmed() != QLatin1String("9999999999"); });
     r.add(disp::GetClientExchangeLimit, f, getClientExchangeLimit);
+    r.openToAll(disp::GetClientExchangeLimit, "what a client may still exchange, shown by the exchange bill being entered");
     r.add(disp::SetSameCostingMode, f | Writes, setSameCostingMode);
+    r.requireRight(disp::SetSameCostingMode, 576, 1);   // the system configuration
     // The serial queries and the supervision-code documents (module 454).
     r.add(disp::QuerySerialNumbers, f | FailsAsResult, querySerialNumbers);
     r.requireRight(disp::QuerySerialNumbers, 454, 1);

@@ -59,3 +59,26 @@ TEST(Registry, GuardedWritesDeclareTheirRights)
     EXPECT_EQ(reg.find(disp::SystemRebuild)->right.module, 0);   // the administrator's alone
     EXPECT_EQ(reg.find(disp::RepairBasicData)->right.module, 0);
 }
+
+// The census: every method of the dispatch list with the guard it declared where it was
+// registered (a right, a rule, the administrator, or open with its reason; its company argument
+// and its cost figures). A method registered without a declaration fails here, and the server
+// refuses to start with it (TarvoServer::start names it).
+TEST(Registry, EveryMethodDeclaresItsGuard)
+{
+    registerAllMethods();
+    const MethodRegistry& reg = MethodRegistry::instance();
+    QStringList census;
+    for (const disp::Entry& e : disp::kEntries) {
+        const MethodInfo* m = reg.find(e.number);
+        ASSERT_NE(m, nullptr) << e.name;
+        census << QStringLiteral("%1 %2: %3").arg(e.number).arg(QLatin1String(e.name), m->guardText());
+        EXPECT_TRUE(m->guardDeclared) << e.name << " (" << e.number << ") declares no guard";
+        if (!m->right.rule && m->right.module == -1)
+            EXPECT_FALSE(m->openReason.trimmed().isEmpty()) << e.name << " is open without a reason";
+    }
+    EXPECT_TRUE(reg.undeclared().isEmpty()) << qPrintable(reg.undeclared().join(QStringLiteral(", ")));
+    if (qEnvironmentVariableIsSet("MERX_GUARD_CENSUS"))
+        for (const QString& line : census)
+            std::printf("%s\n", qPrintable(line));
+}

@@ -177,18 +177,21 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "INSERT INTO AAAAAAN (BillDetailID, BillID, AccountID, ClientID, SumTo) VALUES (9082, 9080, '0000100005', 'C8', 100);"
          "INSERT INTO AAAAABB (BillDetailID, BillID, WareID, Quantity, TaxSumTo) VALUES (9083, 9080, 'W1', -2, -100)",
          {kAdmin, kAdmin, QStringLiteral("C8"), 9080, 9083, 115, QStringLiteral("W1"), 9081, 1.0, 40.0, 1, -9}},
-        {"SettleOpeningCapital", disp::SettleOpeningCapital, "UPDATE AAAAAAC SET SumTo00 = 100 WHERE SelfID = '0000100003'",
+        {"SettleOpeningCapital", disp::SettleOpeningCapital,
+         "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
+         "INSERT OR REPLACE INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES ('00001', '0000100003', 100, 100);"
+         "UPDATE AAAAAAC SET SumTo00 = 100 WHERE SelfID = '0000100003'",
          {kAdmin, kAdmin, -9}},
         {"OpenBooks", disp::OpenBooks,
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
          "INSERT INTO AAAAAFB (CompanyID, WareID, StockID, Price, Quantity, SumTo) VALUES ('00001', 'W1', 'K1', 2, 3, 6)",
-         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
+         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}, 0, -1, -2, {disp::SettleOpeningCapital, kAdmin, kAdmin, -9}},
         {"OpenBooks consignment", disp::OpenBooks,
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
          "INSERT INTO tv_opening_consign (CompanyID, Kind, ClientID, WareID, Quantity, TaxSumTo, CostSumTo) VALUES "
          "('00001', 1, 'C1', 'W1', 5, 250, 200), ('00001', 5, 'C2', 'W1', 2, 30, 30);"
          "INSERT INTO AAAACDW (SerialNo, WareID, CompanyID, ClientID, StockType, IndexID) VALUES ('S1', 'W1', '00001', 'C1', 1, 1)",
-         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}},
+         {kAdmin, kAdmin, 2024, QStringLiteral("2024-01-01"), 1, -9}, 0, -1, -2, {disp::SettleOpeningCapital, kAdmin, kAdmin, -9}},
         {"QueryOrderState", disp::QueryOrderState,
          "INSERT INTO AAAAABJ (BillID, BillType, Draft, CompanyID) VALUES (5901, 111, 0, '00001');"
          "INSERT INTO AAAAAAX (BillDetailID, BillID, WareID, Quantity) VALUES (5902, 5901, 'W1', 2), (5903, 5901, 'W2', 1);"
@@ -538,7 +541,7 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"
          "INSERT INTO tv_offbook_opening (CompanyID, ClientID, WareID, StockType, BlockNumber, Quantity) VALUES "
          "('00001', 'OC004', 'OW004', '00002', 'B1', 4), ('', 'OC005', 'OW004', '00002', '', 1)",
-         {kAdmin, kAdmin, 2026, QStringLiteral("2026-01-01"), 1, -9}},
+         {kAdmin, kAdmin, 2026, QStringLiteral("2026-01-01"), 1, -9}, 0, -1, -2, {disp::SettleOpeningCapital, kAdmin, kAdmin, -9}},
         // The opening lent records: one stored by its code, one deleted, a staged batch committed.
         {"SaveLendBorrowRecord", disp::SaveLendBorrowRecord,
          "UPDATE AAAAAFH SET Value = '0' WHERE Name = 'INIOVER';"

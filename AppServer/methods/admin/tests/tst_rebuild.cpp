@@ -30,6 +30,8 @@ protected:
     {
         server.sql(QString::fromUtf8(kFixture));
         c.openSet(server.accountSet());
+        // As the opening dialog does: the openings' difference booked as capital, then the books opened.
+        ASSERT_EQ(c.result(disp::SettleOpeningCapital, {kAdmin, kCompany, -9}), 0);
         ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kCompany, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
     }
     int post(int type, double quantity, const QString& date) { return postOne(server, c, ++nextId * 10, type, quantity, date); }

@@ -82,6 +82,8 @@ public:
     {
         server.sql(QString::fromUtf8(kFixture));
         c.openSet(server.accountSet());
+        // As the opening dialog does: the openings' difference booked as capital, then the books opened.
+        EXPECT_EQ(c.result(disp::SettleOpeningCapital, {kAdmin, kCompany, -9}), 0);
         EXPECT_EQ(c.result(disp::OpenBooks, {kAdmin, kCompany, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
     }
     int post(const Bill& b)

@@ -383,11 +383,16 @@ TEST_F(LedgerStatementsTest, EachCallNeedsItsRight)
     EXPECT_EQ(period(1, QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"), "I", clerk.get()), 0);
     EXPECT_EQ(clerk->result(disp::QueryMonthCloseList, {op, kCo, 2024, -9}), -1);
 
-    // Any one of the statement menus' rights reads the statements; the cash report's right writes
-    // the own company's adjustments only.
-    for (int module : {436, 407, 425, 428, 429, 430}) {
+    // Each statement kind is read under its own menu's right, never another's (the expense
+    // statistics' right does not read the profit statement); the cash report's right writes the
+    // own company's adjustments only.
+    const std::pair<int, const char*> kinds[] = {{436, "S"}, {436, "A"}, {436, "T"}, {407, "B"}, {425, "C"},
+                                                 {428, "E"}, {429, "O"}, {430, "G"}};
+    for (const auto& [module, kind] : kinds) {
         auto reader = testkit::loginWithRights(server, c, testkit::rightsHolding({{module, 1}}));
-        EXPECT_EQ(subjectsCode(QStringLiteral("S"), 5, 0, 3, 3, {}, {}, reader.get()), 0) << module;
+        EXPECT_EQ(subjectsCode(QString::fromLatin1(kind), 5, 0, 3, 3, {}, {}, reader.get()), 0) << module << kind;
+        const QString other = module == 436 ? QStringLiteral("E") : QStringLiteral("S");
+        EXPECT_EQ(subjectsCode(other, 5, 0, 3, 3, {}, {}, reader.get()), disp::kNoRight) << module << " reads no " << other.toStdString();
     }
     server.sql(QStringLiteral("UPDATE AAAAADG SET CompanyID = '00001' WHERE SelfID = '00001'"));
     auto cashier = testkit::loginWithRights(server, c, testkit::rightsHolding({{442, 1}}));

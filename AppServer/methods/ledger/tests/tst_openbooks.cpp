@@ -129,7 +129,10 @@ TEST(OpenBooks, OpeningCapitalCheckedAndSettled)
     c.openSet(server.accountSet());
     const QVariantList call{kAdmin, QStringLiteral("00001"), -9};
     EXPECT_EQ(c.result(disp::CheckOpeningCapital, call), 0);
-    server.sql(QStringLiteral("UPDATE AAAAAAC SET SumTo00 = 500 WHERE SelfID = '0000100003';"
+    // The company's openings, kept per company and summed in the account tree.
+    server.sql(QStringLiteral("INSERT INTO AAAAAAA (CompanyID, AccountID, SumTo00, SumTo) VALUES ('00001', '0000100003', 500, 500), "
+                              "('00001', '0000200001', 120, 120);"
+                              "UPDATE AAAAAAC SET SumTo00 = 500 WHERE SelfID = '0000100003';"
                               "UPDATE AAAAAAC SET SumTo00 = 120 WHERE SelfID = '0000200001'"));
     EXPECT_LT(c.result(disp::CheckOpeningCapital, call), 0);
     EXPECT_EQ(c.result(disp::SettleOpeningCapital, call), 0);

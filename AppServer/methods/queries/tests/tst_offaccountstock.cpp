@@ -407,6 +407,7 @@ TEST_F(OffAccountStock, OpeningLentRecordsSavedStagedRefusedAndOpened)
     // the openings take no more changes.
     const Answer list = ask(disp::QueryLendBorrowStock, {kAdmin, kCo, 1, lent, QStringLiteral("B"), -9});
     ASSERT_EQ(list.result, 2);
+    ASSERT_EQ(c.result(disp::SettleOpeningCapital, {kAdmin, kCo, -9}), 0);   // as the opening dialog does first
     ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kCo, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
     const Answer current = ask(disp::QueryLendBorrowStock, {kAdmin, kCo, 1, lent, QStringLiteral("E"), -9});
     ASSERT_EQ(current.result, 2);
@@ -432,6 +433,7 @@ TEST_F(OffAccountStock, TheOpeningConsignmentIsThePartnersOpening)
     ASSERT_EQ(c.result(disp::SaveOpeningEntrustRow, {kAdmin, kCo, kW1, QStringLiteral("CC001"), 2.0, 0.0, 180.0, QString(), QString(), QString(),
                                                      QString(), QString(), 100.0, 1, 0.0, 180.0, QString(), -9}),
               0);
+    ASSERT_EQ(c.result(disp::SettleOpeningCapital, {kAdmin, kCo, -9}), 0);   // as the opening dialog does first
     ASSERT_EQ(c.result(disp::OpenBooks, {kAdmin, kCo, 2024, QStringLiteral("2024-01-01"), 1, -9}), 0);
     post({"2024-01-05", 131, "CC001", "KK001", kW1, 10, 600});
     post({"2024-02-01", 151, "CC001", "KK001", kW1, 2, 220});

@@ -355,8 +355,9 @@ TEST_F(SalesReports, WithoutTheCostRightTheMaskedFiguresGoOutAsZero)
     const QVariantMap w1 = consign(1, clerk.get()).of(fx.w1);
     EXPECT_DOUBLE_EQ(num(w1, "发货总金额"), 45) << "mode 1 keeps the amounts";
     EXPECT_DOUBLE_EQ(num(w1, "成本金额"), 0);
-    // The business figures hide nothing.
-    EXPECT_DOUBLE_EQ(num(business("Y", 2025, 1, QString(), clerk.get()).of(QStringLiteral("Period"), 3), "CostSumTo"), 42);
+    // The business report's cost of sales goes out masked too (the administrator's is 42).
+    EXPECT_DOUBLE_EQ(num(business("Y", 2025, 1, QString(), clerk.get()).of(QStringLiteral("Period"), 3), "CostSumTo"), 0);
+    EXPECT_DOUBLE_EQ(num(business("Y", 2025, 1, QString()).of(QStringLiteral("Period"), 3), "CostSumTo"), 42);
     EXPECT_DOUBLE_EQ(num(answer(*clerk, disp::QuerySupplierWareSales,
                                 {QStringLiteral("00001"), fx.company, 1, add.supplier, QStringLiteral("2025-01-01"), QStringLiteral("2025-12-31"), -9})
                              .of(fx.w3),

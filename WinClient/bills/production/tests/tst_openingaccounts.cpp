@@ -552,6 +552,9 @@ TEST_F(OpeningAccountsForms, GoodsConsignedInTheShowModesAndAnotherCompany)
     ASSERT_GE(head, 0) << "the head office is in the company list";
     cash->cbxCompany->setCurrentIndex(head);
     settle();
+    // The head office's figures are not the branch operator's to read: the server refuses the
+    // subjects of that company, and the form says so.
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("您没有使用此项功能的权限！")});
     amounts = {QStringLiteral("5")};
     enterOn(cash, "103");
     EXPECT_EQ(messages(), QStringList{QString::fromUtf8(kOtherCompany)});

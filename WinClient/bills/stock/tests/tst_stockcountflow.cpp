@@ -405,7 +405,8 @@ TEST_F(StockCountFlow, PreparedCountBookedReviewedRecountedAndPosted)
     shot(m_session->Main(), "autocheck-summary.png");
     EXPECT_EQ(m_other->BillID, 0) << "the bill beside was left alone";
 
-    // Without the right to see costs: "..." in 成本单价 and 成本金额, the other amounts shown.
+    // Without the right to see costs: "..." in 成本单价 and 成本金额; 实盘金额, worked from the cost
+    // price, does not reach him either (the server masks it).
     QList<std::pair<int, int>> held;
     for (int m = 1; m < 600; ++m)
         for (int op = 1; op <= 7; ++op)
@@ -418,7 +419,8 @@ TEST_F(StockCountFlow, PreparedCountBookedReviewedRecountedAndPosted)
     ASSERT_TRUE(masked);
     EXPECT_EQ(masked->MainGrid->GetCellByColID(5, 1), QStringLiteral("..."));
     EXPECT_EQ(masked->MainGrid->GetCellByColID(7, 1), QStringLiteral("..."));
-    EXPECT_EQ(masked->MainGrid->GetCellByColID(9, 1), stat->MainGrid->GetCellByColID(9, 1));
+    EXPECT_NE(masked->MainGrid->GetCellByColID(9, 1), stat->MainGrid->GetCellByColID(9, 1));
+    EXPECT_FALSE(stat->MainGrid->GetCellByColID(9, 1).isEmpty());
     shot(m_session->Main(), "autocheck-summary-nocost.png");
 }
 

@@ -288,6 +288,8 @@ TEST_F(OffAccountForms, OpeningLentGoodsEnteredChangedDeletedAndOpened)
 
     // The books opened: the current list shows the records, the opening list takes no changes.
     int opened = -9;
+    // As the opening dialog does: the openings' difference booked as capital first.
+    ASSERT_TRUE(DataModule1->TryCall(disp::SettleOpeningCapital, GetOperatorID(), GetCompanyID(), Var(opened)));
     ASSERT_TRUE(DataModule1->TryCall(disp::OpenBooks, GetOperatorID(), GetCompanyID(), 2024, QStringLiteral("2024-01-01"), 1, Var(opened)));
     ASSERT_EQ(opened, 0);
     RunEntryProc(QStringLiteral("ShowQueryWareStockBorrow"), {427, kLent, 0}, QStringLiteral("借出商品状况"));
@@ -701,6 +703,8 @@ TEST_F(OffAccountForms, SerialButtonsListWhatThePartnerHolds)
     opening->close();
     // The books opened, a second phone bought with two serials and one of them consigned to the client.
     int opened = -9;
+    // As the opening dialog does: the openings' difference booked as capital first.
+    ASSERT_TRUE(DataModule1->TryCall(disp::SettleOpeningCapital, GetOperatorID(), GetCompanyID(), Var(opened)));
     ASSERT_TRUE(DataModule1->TryCall(disp::OpenBooks, GetOperatorID(), GetCompanyID(), 2024, QStringLiteral("2024-01-01"), 1, Var(opened)));
     ASSERT_EQ(opened, 0);
     postBill(raw, "2024-02-01", 131, "00001", "00001", "00003", 2, 2000, {QStringLiteral("P1"), QStringLiteral("P2")});
