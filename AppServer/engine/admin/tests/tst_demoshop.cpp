@@ -53,7 +53,7 @@ TEST(DemoShop, EachEditionOpensTheBooksWithStockOfEveryKindOfWare)
                       .toString(),
                   QLatin1String(edition == DemoEdition::Standard ? engine::kEditionStandard : engine::kEditionCarParts));
         // The opening stock is paid-in capital: the opening amounts balance.
-        EXPECT_EQ(engine::checkOpeningCapital(db), 0);
+        EXPECT_EQ(engine::checkOpeningCapital(db, QStringLiteral("00001")), 0);
         // Boxed: ten boxes behind, two on the shop floor, sold by the piece or the box.
         const double rate = db.scalar(QStringLiteral("SELECT UnitRate FROM AAAAAFX WHERE WareID = ?"), {s.boxed}).toDouble();
         EXPECT_GT(rate, 1);
