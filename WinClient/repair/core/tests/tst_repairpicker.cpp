@@ -432,6 +432,37 @@ TEST_F(RepairCore, AKindsWindowIsKeptAndNothingOfOneRunReachesTheNext)
     EXPECT_EQ(KeptRepairPickers(), 0);
 }
 
+TEST_F(RepairCore, APickerOpenedFromInsideOneOfItsKindHasItsOwnWindow)
+{
+    QList<TfrmSelectBasic_RZ*> forms;
+    QList<QList<int>> seen;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic_RZ"))
+            return;
+        auto* f = qobject_cast<TfrmSelectBasic_RZ*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        forms << f;
+        if (forms.size() == 1) {
+            seam::queueAnswer(0);
+            TBaseArray_RZ inner;
+            SelectBasic_RZ(QLatin1Char('Y'), nullptr, 0, inner, QStringLiteral(" AND A.IndexID < 5"));
+        }
+        seen << ids(f);
+    });
+    seam::queueAnswer(0);
+    TBaseArray_RZ out;
+    SelectBasic_RZ(QLatin1Char('Y'), nullptr, 0, out, QStringLiteral(" AND A.IndexID > 20"));
+    seam::onAsk({});
+    while (seam::pendingAnswers() > 0)
+        seam::askModal({QStringLiteral("drain")}, [] { return QVariant(); });
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_NE(forms[0], forms[1]);
+    // The inner run's rows in its own window; the outer one's still its own after it.
+    EXPECT_EQ(seen[0], range(1, 4));
+    EXPECT_EQ(seen[1], range(21, 25));
+    // The kind's kept window serves the next run.
+    pick(QLatin1Char('Y'), nullptr, 0, out, [&](TfrmSelectBasic_RZ* f) { EXPECT_EQ(f, forms[0]); });
+}
+
 TEST_F(RepairCore, CtrlClickWhitensTheMarkedRowAndADoubleClickInTheSearchBoxSearches)
 {
     TBaseArray_RZ out;
