@@ -2,7 +2,8 @@
 // first page of kind Y, a page from the middle (mode 2), the page before it (mode 0) and the
 // quick search of the car filter (an OR of four LIKEs), each call with its fetch through the
 // client's wire classes beside the same SELECT stepped directly in SQLite in the same run; then
-// the picker itself shown offscreen with its first page, beside the same call and fetch made bare.
+// the picker itself shown offscreen with its first page (its kind's kept window), beside the same
+// call and fetch made bare.
 #include "BenchTiming.h"
 #include "ClientDataSet.h"
 #include "ClientLogin.h"
@@ -125,6 +126,16 @@ INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BasicRowCount', '100');
                 QCoreApplication::processEvents();
             }
         });
+        // The first open of the run makes the kind's window (kept for the program's life after);
+        // it is reported on its own, the timed opens are those of the kept window.
+        ResetRepairPickers();
+        {
+            const auto f0 = std::chrono::steady_clock::now();
+            seam::queueAnswer(0);
+            TBaseArray_RZ out;
+            SelectBasic_RZ(QLatin1Char('Y'), nullptr, 0, out, QString());
+            std::printf("picker's first open (its window made): %.2f ms\n", bench::msSince(f0));
+        }
         for (int i = 0; i < 40; ++i) {
             const auto s0 = std::chrono::steady_clock::now();
             seam::queueAnswer(0);
@@ -137,7 +148,7 @@ INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('BasicRowCount', '100');
         }
         seam::onAsk({});
         seam::scriptModal(false);
-        // Where the picker's time goes: making its window alone.
+        // What reusing the window saves: making one alone.
         std::vector<double> made;
         for (int i = 0; i < 40; ++i) {
             const auto m0 = std::chrono::steady_clock::now();

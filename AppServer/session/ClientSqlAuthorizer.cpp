@@ -207,6 +207,9 @@ bool searchIndexShadow(const char* table)
 
 int authorize(Access access, bool clientText, int action, const char* a1, const char* a2, const char* dbName, const char* inner)
 {
+    // A secret reads as NULL to client SQL, whoever's rights: in a column, a join, a condition.
+    if (clientText && action == SQLITE_READ && secretColumn(a1, a2, inner))
+        return SQLITE_IGNORE;
     // A trigger a client planted must not lend it the server's hand: inside any trigger but the
     // schema's own, the kept tables are not written, whoever's statement fired it.
     if (!clientText && inner && !serverTrigger(inner) && isMainDb(dbName) && kept(a1)
@@ -257,6 +260,21 @@ void installGuards(sqlite3* db, Guard* guard, int lengthLimit)
     if (lengthLimit > 0)
         sqlite3_limit(db, SQLITE_LIMIT_LENGTH, lengthLimit);
     sqlite3_progress_handler(db, 1000, guard ? &progress : nullptr, guard);
+}
+
+bool secretColumn(const char* table, const char* column, const char* inner)
+{
+    if (!table || !column || (inner && serverTrigger(inner)))
+        return false;
+    // The operators' passwords live in the credential store, outside the account set; what an
+    // account set holds of a secret is listed here.
+    static const char* const secrets[][2] = {
+        {"AAAAACW", "Password"},   // a member card's salted password hash
+    };
+    for (const auto& [t, c] : secrets)
+        if (same(table, t) && same(column, c))
+            return true;
+    return false;
 }
 
 bool hiddenCostColumn(const char* table, const char* column, const char* inner)

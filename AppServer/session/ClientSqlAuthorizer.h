@@ -41,6 +41,9 @@ struct Guard
 };
 // Installs the progress handler for guard, the length limit and the safe settings on db.
 void installGuards(sqlite3* db, Guard* guard, int lengthLimit);
+// Whether a column holds a secret (a password hash), which client SQL reads as NULL for every
+// operator; never inside the schema's own trigger `inner`.
+bool secretColumn(const char* table, const char* column, const char* inner = nullptr);
 // Whether a column is a cost or purchase price, which client SQL reads as NULL for an operator
 // without the right to see costs; never inside the schema's own trigger `inner`.
 bool hiddenCostColumn(const char* table, const char* column, const char* inner = nullptr);

@@ -77,7 +77,8 @@ INSERT OR IGNORE INTO AAAAADZ (TableName, FieldName, cnFieldName, FieldType, Ord
   ('RegisterInfo', 'CodeName', '车牌前缀代码', 0, 1),
   ('RegisterInfo', 'LongName', '车牌前缀名称', 0, 2),
   ('RegisterInfo', 'Memo', '备注', 0, 9),
-  ('FactoryInfo', 'CodeName', '厂牌代码', 0, 1),
+  -- the ware editor keeps a picked maker's 生产厂名 (its code) as the ware's FactoryCode
+  ('FactoryInfo', 'CodeName', '生产厂名', 0, 1),
   ('FactoryInfo', 'LongName', '厂牌', 0, 2),
   ('FactoryInfo', 'Memo', '备注', 0, 9),
   ('BrandInfo', 'CodeName', '品牌代码', 0, 1),

@@ -24,6 +24,7 @@
 #include "uStringExGrid.h"
 #include "uSetWareMultiNumber.h"
 #include "uSysIdentity.h"
+#include "uSysPublic_RZ.h"
 #include <QApplication>
 #include <QTest>
 #include <QCheckBox>
@@ -386,6 +387,44 @@ TEST_F(WareEditorTest, AutoPartsEditorStoresItsCarFacts)
     EXPECT_TRUE(r.cbCurrencyCarType->isReadOnly());
     EXPECT_FALSE(r.Ok_Button->isEnabled());
     EXPECT_TRUE(r.LongNameEdit->isReadOnly());
+}
+
+TEST_F(WareEditorTest, AutoPartsDropDownsReadTheServersLookUpLists)
+{
+    // The lists as the car-repair core opens them from the server, not a hand-made data set.
+    server->sql(QStringLiteral("INSERT INTO AAAAADX (TableName, CodeName, LongName) VALUES ('FactoryInfo', 'BS', '博世'), "
+                               "('FactoryInfo', 'FLA', '法雷奥'), ('CarTypeInfo', 'ST', '桑塔纳'), ('CarTypeInfo', 'JD', '捷达')"));
+    OpenRepairLookup = OpenRepairLookupList;
+    TfrmBasicInfoWare_RZ f;
+    ASSERT_TRUE(f.Prepare(call(QLatin1Char('F'), fx.someClass)));
+    f.show();
+    f.LongNameEdit->setText(QStringLiteral("刹车盘"));
+    // Picks the row of a box's drop-down grid whose shown text is name.
+    auto pickRow = [](TExComboBox* box, const QString& name) {
+        box->DropDown(1);
+        TStringExGrid* drop = box->DropGrid();
+        for (int r = 0; r < drop->RowCount(); ++r)
+            for (int c = 0; c < drop->ColCount(); ++c)
+                if (drop->GetCells(c, r) == name) {
+                    drop->SetRow(r);
+                    box->SelectItem();
+                    return true;
+                }
+        box->CloseUp();
+        return false;
+    };
+    ASSERT_TRUE(pickRow(f.cbFactoryName, QStringLiteral("法雷奥")));
+    EXPECT_EQ(f.cbFactoryName->text(), QStringLiteral("法雷奥"));
+    EXPECT_EQ(f.FactoryCode, QStringLiteral("FLA"));
+    ASSERT_TRUE(pickRow(f.cbCarTypeName, QStringLiteral("捷达")));
+    EXPECT_EQ(f.cbCarTypeName->text(), QStringLiteral("捷达"));
+    EXPECT_EQ(f.CarTypeCode, QStringLiteral("JD"));
+    ASSERT_TRUE(f.SaveRecord()) << seam::takeAsked().value(0).text.toStdString();
+    OpenRepairLookup = nullptr;
+    EXPECT_EQ(text(QStringLiteral("SELECT FactoryName || '/' || FactoryCode || '/' || CarTypeName || '/' || CarTypeCode FROM AAAAAFT WHERE SelfID = ?"),
+                   {f.NewID}),
+              QStringLiteral("法雷奥/FLA/捷达/JD"));
+    f.close();
 }
 
 TEST_F(WareEditorTest, WithoutTheCostRightCostsAreMaskedAndKept)

@@ -17,6 +17,7 @@
 #include "uShowMsg.h"
 #include "uStringExGrid.h"
 #include "uSysConfig.h"
+#include "uSysHelpers.h"
 #include "uSysIdentity.h"
 #include "uSysPublic_RZ.h"
 #include "uToolbarItems.h"
@@ -27,8 +28,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <map>
 
 namespace {
 
@@ -36,6 +40,7 @@ constexpr int kMinGridRows = 28;
 const QColor kMarkColor(0xFE, 0xE9, 0xFE);   // $FEE9FE
 const QString kMarked = QStringLiteral("Selected");
 const QString kCheck = QStringLiteral("√");
+const QStringList kDesignModes{QStringLiteral("按编号过滤"), QStringLiteral("按全名过滤")};
 
 } // namespace
 
@@ -53,7 +58,7 @@ TfrmSelectBasic_RZ::TfrmSelectBasic_RZ(QWidget* Parent) : TfrmBaseQueryForm(Pare
     auto* tl = qobject_cast<QHBoxLayout*>(pnlTitle->layout());
     cbxFiltr = new QComboBox(pnlTitle);
     cbxFiltr->setObjectName(QStringLiteral("cbxFiltr"));
-    cbxFiltr->addItems({QStringLiteral("按编号过滤"), QStringLiteral("按全名过滤")});
+    cbxFiltr->addItems(kDesignModes);
     cbxFiltr->setFixedWidth(96);
     edtFiltrValue = new QLineEdit(pnlTitle);
     edtFiltrValue->setObjectName(QStringLiteral("edtFiltrValue"));
@@ -110,6 +115,47 @@ TfrmSelectBasic_RZ::TfrmSelectBasic_RZ(QWidget* Parent) : TfrmBaseQueryForm(Pare
     SearchWhileTyping = GetSysConfig(15);
     resize(450, 463);
     FormCreate();
+    m_designedGeometry = geometry();
+}
+
+void TfrmSelectBasic_RZ::ResetRun()
+{
+    BasicDataSet->Close();
+    BasicDataSet->SetFiltered(false);
+    BasicDataSet->SetFilter(QString());
+    FOptions = 0;
+    FFilter = nullptr;
+    FExtraSQL.clear();
+    FirstIndexID = 0;
+    LastIndexID = 0;
+    FOK = false;
+    FResult.clear();
+    TypeAheadBuffer.clear();
+    SearchWhileTyping = GetSysConfig(15);
+    {
+        // The designed modes; a run with a filter puts its own in their place.
+        const QSignalBlocker quiet(cbxFiltr);
+        cbxFiltr->clear();
+        cbxFiltr->addItems(kDesignModes);
+        cbxFiltr->setCurrentIndex(0);
+    }
+    edtFiltrValue->clear();
+    // The marks' colours and fonts go with the rows.
+    MainGrid->ClearData();
+    if (MainGrid->LinkGrid())
+        MainGrid->LinkGrid()->ClearData();
+    if (MainGrid->RowCount() > 1) {
+        MainGrid->SetTopRow(1);
+        MainGrid->SetRow(1);
+    }
+    MainGrid->SetLeftCol(MainGrid->FixedCols());
+    MainGrid->SetCol(MainGrid->FixedCols());
+    // Focus starts where a new window's would, not in the box the last run left it in.
+    if (QWidget* w = focusWidget())
+        w->clearFocus();
+    // The kind's kept size and place are read again on show, over the designed ones.
+    setGeometry(m_designedGeometry);
+    setResult(0);
 }
 
 TfrmSelectBasic_RZ::~TfrmSelectBasic_RZ() = default;
@@ -223,14 +269,19 @@ void TfrmSelectBasic_RZ::ToggleMark(int Row, bool CtrlClick)
     if (link->GetCells(2, Row) != kMarked) {
         link->SetCells(2, Row, kMarked);
         MainGrid->SetRowColor(Row, kMarkColor);
+        if (CtrlClick)
+            MainGrid->SetRowFont(Row, TGridFont(MainGrid->Font(), QColor(Qt::white)));
         MainGrid->SetCells(0, Row, number + kCheck);
     } else {
         link->SetCells(2, Row, QString());
         MainGrid->SetRowColor(Row, QApplication::palette().color(QPalette::Base));
+        // A row whitened by a Ctrl click gets its text colour back however it is unmarked:
+        // white on the window colour would not be read.
+        if (CtrlClick || MainGrid->HasRowFont(Row))
+            MainGrid->SetRowFont(Row, TGridFont(MainGrid->Font(), QApplication::palette().color(QPalette::ButtonText)));
         const int at = number.indexOf(kCheck);
         MainGrid->SetCells(0, Row, at >= 0 ? number.left(at) : number);
     }
-    Q_UNUSED(CtrlClick);
 }
 
 int TfrmSelectBasic_RZ::SelectedRows()
@@ -333,6 +384,9 @@ void TfrmSelectBasic_RZ::TypeAhead(QChar Ch)
 
 bool TfrmSelectBasic_RZ::eventFilter(QObject* o, QEvent* e)
 {
+    // A double click in the search box searches, as its button and Enter do.
+    if (o == edtFiltrValue && e->type() == QEvent::MouseButtonDblClick)
+        Search();
     if (e->type() != QEvent::KeyPress)
         return TfrmBaseQueryForm::eventFilter(o, e);
     auto* k = static_cast<QKeyEvent*>(e);
@@ -405,7 +459,12 @@ void TfrmSelectBasic_RZ::showEvent(QShowEvent* e)
 
 void TfrmSelectBasic_RZ::closeEvent(QCloseEvent* e)
 {
-    TfrmBaseQueryForm::closeEvent(e);
+    // The query base's closing (its tree stays hidden here) without its deferred delete: the
+    // window is kept for the next run of its kind.
+    delete CompanyIDs;
+    CompanyIDs = nullptr;
+    WriteWorkLog(windowTitle(), QStringLiteral("打开"), (DataModule1 ? DataModule1->OperatorName : QString()) + windowTitle());
+    TfrmBaseForm::closeEvent(e);
     const QRect g = geometry();
     WriteClientIni(RepairPickerGeometryKey("LEFT", FKind), QString::number(g.x()), QStringLiteral("ClientConfig"));
     WriteClientIni(RepairPickerGeometryKey("TOP", FKind), QString::number(g.y()), QStringLiteral("ClientConfig"));
@@ -458,20 +517,80 @@ bool selectParts(TBasicFilter* Filter, int Options, TBaseArray_RZ& Selected)
 
 } // namespace
 
+namespace {
+
+// One picker window per kind, kept while the program runs: a list shown again costs no window
+// construction. A run that finds its kind's window in use (a picker opened from inside another
+// of its kind, through an editor) gets a window of its own, freed after the run.
+struct KeptRepairPicker
+{
+    QPointer<TfrmSelectBasic_RZ> form;
+    bool busy = false;
+};
+std::map<ushort, KeptRepairPicker>& keptRepairPickers()
+{
+    static std::map<ushort, KeptRepairPicker> kept;
+    return kept;
+}
+
+} // namespace
+
+void ResetRepairPickers()
+{
+    for (auto& [kind, kept] : keptRepairPickers())
+        if (!kept.busy)
+            delete kept.form.data();
+    std::erase_if(keptRepairPickers(), [](const auto& k) { return !k.second.busy; });
+}
+
+int KeptRepairPickers()
+{
+    int n = 0;
+    for (const auto& [kind, kept] : keptRepairPickers())
+        n += kept.form ? 1 : 0;
+    return n;
+}
+
 bool SelectBasic_RZ_Impl(QChar Kind, TBasicFilter* Filter, int Options, TBaseArray_RZ& Selected, const QString& ExtraSQL)
 {
     if (Kind == QLatin1Char('W'))
         return selectParts(Filter, Options, Selected);
-    TfrmSelectBasic_RZ f;
+    KeptRepairPicker& kept = keptRepairPickers()[Kind.unicode()];
+    const bool useKept = !kept.busy;
+    std::unique_ptr<TfrmSelectBasic_RZ> own;
+    if (useKept) {
+        if (kept.form)
+            kept.form->ResetRun();
+        else
+            kept.form = new TfrmSelectBasic_RZ(nullptr);
+        kept.busy = true;
+    } else {
+        own = std::make_unique<TfrmSelectBasic_RZ>(nullptr);
+    }
+    // A run that ends by an exception frees its kept window: the next one starts from a new one.
+    struct Release
+    {
+        KeptRepairPicker* kept;
+        bool finished = false;
+        ~Release()
+        {
+            if (!kept)
+                return;
+            if (!finished)
+                delete kept->form.data();
+            kept->busy = false;
+        }
+    } release{useKept ? &kept : nullptr};
+    TfrmSelectBasic_RZ& f = useKept ? *kept.form : *own;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     f.FKind = Kind;
     f.FOptions = RepairPickerOptions(Options);
-    std::unique_ptr<TBasicFilter> own;
+    std::unique_ptr<TBasicFilter> ownFilter;
     if (Filter) {
         f.FFilter = Filter;
     } else {
-        own = CreateBasicFilter(Kind);
-        f.FFilter = own.get();
+        ownFilter = CreateBasicFilter(Kind);
+        f.FFilter = ownFilter.get();
     }
     f.FExtraSQL = ExtraSQL;
     if (f.FFilter)
@@ -506,7 +625,13 @@ bool SelectBasic_RZ_Impl(QChar Kind, TBasicFilter* Filter, int Options, TBaseArr
     f.BasicDataSet->SetFilter(QString());
     f.BasicDataSet->SetFiltered(false);
     f.BasicDataSet->Close();
+    // The caller's filter lives no longer than this call.
+    f.FFilter = nullptr;
+    // A window still up (a scripted run that showed it) is put away unseen for the next run.
+    if (f.isVisible())
+        f.hide();
     QApplication::restoreOverrideCursor();
+    release.finished = true;
     return ok;
 }
 

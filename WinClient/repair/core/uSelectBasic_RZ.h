@@ -5,6 +5,7 @@
 // W) go to the standard ware picker.
 #include "uBaseQueryForm.h"
 #include "uBaseRecord.h"
+#include <QRect>
 #include <memory>
 
 class QComboBox;
@@ -36,6 +37,9 @@ public:
     TTBItem *tbPrior, *tbNext;
     TClientDataSet* BasicDataSet;
 
+    // A kept window made ready for the next run of its kind: nothing of the last run (filter,
+    // search text, condition, marks, current row, page, geometry, result) reaches the next.
+    void ResetRun();
     // Sets the kind's caption, rights, columns and hints (the run's step 2).
     void SetupKind();
     // Mode 0 the page before, 1 the first page (from FirstIndexID), 2 the page after.
@@ -59,7 +63,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    QRect m_designedGeometry;
 };
+
+// The kept picker windows (one per kind) are freed; the next run of a kind makes its window anew.
+void ResetRepairPickers();
+int KeptRepairPickers();
 
 // The routine every car-repair form picks master data through.
 bool SelectBasic_RZ_Impl(QChar Kind, TBasicFilter* Filter, int Options, TBaseArray_RZ& Selected, const QString& ExtraSQL);

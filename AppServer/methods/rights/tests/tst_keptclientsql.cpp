@@ -91,6 +91,35 @@ TEST_F(KeptClientSql, TheSameTextFollowsTheRightsOfEachCall)
     }
 }
 
+// A member card's password hash reads as NULL to every operator's client SQL, the
+// administrator's too, however the text reaches it; the card's other columns read as they are,
+// and the hash stays as stored.
+TEST_F(KeptClientSql, AMemberCardsPasswordHashReadsAsNullToEveryone)
+{
+    server.sql(QStringLiteral("INSERT INTO AAAAACW (CardID, CardNo, Password) VALUES (1, 'V1', 'pbkdf2$9$c2FsdA==$aGFzaA==')"));
+    auto clerk = operatorWith(server, *admin, QStringLiteral("00011"), limitWith({{529, 1}}));
+    struct Text
+    {
+        const char* what;
+        const char* sql;
+        const char* column;
+        const char* answer;
+    };
+    const Text texts[] = {
+        {"the column", "SELECT Password FROM AAAAACW", "Password", "NULL"},
+        {"in an expression over a join", "SELECT length(K.Password) AS L FROM AAAAACW K JOIN AAAAACW J ON J.CardID = K.CardID", "L", "NULL"},
+        {"in a condition", "SELECT CardNo FROM AAAAACW WHERE Password LIKE 'pbkdf2%'", "CardNo", ""},
+        {"through a subquery", "SELECT (SELECT Password FROM AAAAACW) AS P", "P", "NULL"},
+        {"the card's number", "SELECT CardNo FROM AAAAACW", "CardNo", "V1"},
+    };
+    for (RawClient* who : {admin.get(), clerk.get()})
+        for (const Text& t : texts)
+            EXPECT_EQ(ask(*who, QString::fromUtf8(t.sql), t.column), QString::fromUtf8(t.answer))
+                << t.what << (who == admin.get() ? " (administrator)" : " (clerk)");
+    EXPECT_EQ(server.scalar(QStringLiteral("SELECT Password FROM AAAAACW WHERE CardID = 1")).toString(),
+              QStringLiteral("pbkdf2$9$c2FsdA==$aGFzaA=="));
+}
+
 // Two clerks send the same texts by turns: each reads what his own rights, record rights and
 // company give, as the first send did; a record right changed between two sends counts at once.
 TEST_F(KeptClientSql, TwoSessionsSendingTheSameTextsKeepTheirOwnAnswers)

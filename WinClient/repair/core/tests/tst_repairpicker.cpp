@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -349,6 +350,152 @@ TEST_F(RepairCore, GeometryIsKeptPerKind)
         QCoreApplication::processEvents();
         EXPECT_EQ(f->width(), 620);
         f->close();
+    });
+}
+
+TEST_F(RepairCore, AKindsWindowIsKeptAndNothingOfOneRunReachesTheNext)
+{
+    ResetRepairPickers();
+    TBaseArray_RZ out;
+    TfrmSelectBasic_RZ* first = nullptr;
+    // First run: a plate preset, several rows marked, a Ctrl click, the current row moved down,
+    // a half-typed character and the window enlarged, closed by the choice.
+    TCarFilter plate(QString(), QString(), QStringLiteral("京A"));
+    ASSERT_TRUE(pick(QLatin1Char('Y'), &plate, 0x20, out, [&](TfrmSelectBasic_RZ* f) {
+        first = f;
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->edtFiltrValue->text(), QStringLiteral("京A"));
+        ASSERT_EQ(ids(f), (QList<int>{7, 8}));
+        f->MainGrid->SetRow(2);
+        f->MainGrid->OnMouseDown(Qt::LeftButton, Qt::ControlModifier, f->MainGrid->ColWidths(0) + 20, 5);
+        EXPECT_EQ(f->MainGrid->GetRowColor(2), QColor(0xFE, 0xE9, 0xFE));
+        EXPECT_EQ(f->MainGrid->GetRowFont(2)->Color, QColor(Qt::white));
+        f->TypeAheadBuffer = QStringLiteral("x");
+        f->resize(700, 520);
+        f->Choose();
+    }));
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out[0].IndexID, 8);
+    // Second run of the kind: the same window, with its own condition and nothing of the first.
+    ASSERT_FALSE(pick(QLatin1Char('Y'), nullptr, 0, out, [&](TfrmSelectBasic_RZ* f) {
+        EXPECT_EQ(f, first);
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->edtFiltrValue->text(), QString());
+        EXPECT_EQ(f->cbxFiltr->currentText(), QStringLiteral("快速查询"));
+        EXPECT_EQ(ids(f), range(21, 25));
+        EXPECT_EQ(f->FirstIndexID, 21);
+        EXPECT_EQ(f->MainGrid->Row(), 1);
+        EXPECT_EQ(f->MainGrid->FixedCols(), 1);
+        for (int r = 1; r < f->MainGrid->RowCount(); ++r) {
+            EXPECT_TRUE(f->MainGrid->LinkGrid()->GetCells(2, r).isEmpty()) << r;
+            EXPECT_FALSE(f->MainGrid->HasRowColor(r)) << r;
+            EXPECT_FALSE(f->MainGrid->HasRowFont(r)) << r;
+        }
+        EXPECT_EQ(f->MainGrid->GetCells(0, 2), QStringLiteral("2"));
+        EXPECT_TRUE(f->TypeAheadBuffer.isEmpty());
+        EXPECT_TRUE(f->FResult.isEmpty());
+        EXPECT_FALSE(f->FOK);
+        // The size the choice closed it at is the kind's; one never closed is not kept.
+        EXPECT_EQ(f->size(), QSize(700, 520));
+        EXPECT_EQ(f->FOptions & 0x20, 0);
+        f->resize(300, 300);
+    }, QStringLiteral(" AND A.IndexID > 20")));
+    pick(QLatin1Char('Y'), nullptr, 0, out, [&](TfrmSelectBasic_RZ* f) {
+        f->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->size(), QSize(700, 520));
+        EXPECT_EQ(ids(f), range(1, 25));
+    });
+    // A kind without a default filter gets the designed modes back, not the last caller's.
+    TTroubleFilter codes(QString(), QStringLiteral("G0"), QString());
+    TfrmSelectBasic_RZ* faults = nullptr;
+    pick(QLatin1Char('Q'), &codes, 0, out, [&](TfrmSelectBasic_RZ* f) {
+        faults = f;
+        EXPECT_NE(f, first);
+        EXPECT_EQ(f->cbxFiltr->count(), 3);
+        EXPECT_EQ(f->edtFiltrValue->text(), QStringLiteral("G0"));
+        f->MainGrid->SetRow(2);
+    });
+    ASSERT_NE(faults, nullptr);
+    pick(QLatin1Char('Q'), nullptr, 0, out, [&](TfrmSelectBasic_RZ* f) {
+        EXPECT_EQ(f, faults);
+        EXPECT_EQ(f->cbxFiltr->count(), 2);
+        EXPECT_EQ(f->cbxFiltr->itemText(0), QStringLiteral("按编号过滤"));
+        EXPECT_TRUE(f->edtFiltrValue->text().isEmpty());
+        EXPECT_EQ(f->DataRows(), 2);
+        EXPECT_EQ(f->MainGrid->Row(), 1);
+    });
+    EXPECT_EQ(KeptRepairPickers(), 2);
+    ResetRepairPickers();
+    EXPECT_EQ(KeptRepairPickers(), 0);
+}
+
+TEST_F(RepairCore, APickerOpenedFromInsideOneOfItsKindHasItsOwnWindow)
+{
+    QList<TfrmSelectBasic_RZ*> forms;
+    QList<QList<int>> seen;
+    seam::onAsk([&](const seam::ModalRequest& r) {
+        if (r.kind != QLatin1String("SelectBasic_RZ"))
+            return;
+        auto* f = qobject_cast<TfrmSelectBasic_RZ*>(r.extra.value(QStringLiteral("form")).value<QObject*>());
+        forms << f;
+        if (forms.size() == 1) {
+            seam::queueAnswer(0);
+            TBaseArray_RZ inner;
+            SelectBasic_RZ(QLatin1Char('Y'), nullptr, 0, inner, QStringLiteral(" AND A.IndexID < 5"));
+        }
+        seen << ids(f);
+    });
+    seam::queueAnswer(0);
+    TBaseArray_RZ out;
+    SelectBasic_RZ(QLatin1Char('Y'), nullptr, 0, out, QStringLiteral(" AND A.IndexID > 20"));
+    seam::onAsk({});
+    while (seam::pendingAnswers() > 0)
+        seam::askModal({QStringLiteral("drain")}, [] { return QVariant(); });
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_NE(forms[0], forms[1]);
+    // The inner run's rows in its own window; the outer one's still its own after it.
+    EXPECT_EQ(seen[0], range(1, 4));
+    EXPECT_EQ(seen[1], range(21, 25));
+    // The kind's kept window serves the next run.
+    pick(QLatin1Char('Y'), nullptr, 0, out, [&](TfrmSelectBasic_RZ* f) { EXPECT_EQ(f, forms[0]); });
+}
+
+TEST_F(RepairCore, CtrlClickWhitensTheMarkedRowAndADoubleClickInTheSearchBoxSearches)
+{
+    TBaseArray_RZ out;
+    pick(QLatin1Char('Y'), nullptr, 0x20, out, [&](TfrmSelectBasic_RZ* f) {
+        TStringExGrid* g = f->MainGrid;
+        const QColor text = QApplication::palette().color(QPalette::ButtonText);
+        // Ctrl click marks with a white font and unmarks back to the text colour.
+        g->SetRow(3);
+        g->OnMouseDown(Qt::LeftButton, Qt::ControlModifier, g->ColWidths(0) + 20, 5);
+        EXPECT_EQ(g->LinkGrid()->GetCells(2, 3), QStringLiteral("Selected"));
+        EXPECT_EQ(g->GetCells(0, 3), QStringLiteral("3√"));
+        EXPECT_EQ(g->GetRowFont(3)->Color, QColor(Qt::white));
+        g->OnMouseDown(Qt::LeftButton, Qt::ControlModifier, g->ColWidths(0) + 20, 5);
+        EXPECT_TRUE(g->LinkGrid()->GetCells(2, 3).isEmpty());
+        EXPECT_EQ(g->GetRowFont(3)->Color, text);
+        // A click in the number column marks without touching the font.
+        g->SetRow(4);
+        g->OnMouseDown(Qt::LeftButton, Qt::NoModifier, 2, 5);
+        EXPECT_EQ(g->LinkGrid()->GetCells(2, 4), QStringLiteral("Selected"));
+        EXPECT_FALSE(g->HasRowFont(4));
+        // A whitened row unmarked by Space is readable again.
+        g->SetRow(5);
+        g->OnMouseDown(Qt::LeftButton, Qt::ControlModifier, g->ColWidths(0) + 20, 5);
+        f->ToggleMark(5);
+        EXPECT_EQ(g->GetRowFont(5)->Color, text);
+        EXPECT_EQ(g->GetRowColor(5), QApplication::palette().color(QPalette::Base));
+        // A double click in the search box runs the search of its text.
+        f->edtFiltrValue->setText(QStringLiteral("京A"));
+        EXPECT_EQ(f->DataRows(), 25);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), f->edtFiltrValue->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f->edtFiltrValue, &dbl);
+        EXPECT_EQ(ids(f), (QList<int>{7, 8}));
     });
 }
 
