@@ -294,7 +294,7 @@ TEST_F(Guards, TheBooksStateIsGuarded)
         << "the calendar month the period lookup makes";
     refusedUnchanged(admin, disp::AccountPeriod, {kAdmin, kHead, 2, QStringLiteral("2024-12-20"), QStringLiteral("2025-01-10"), QStringLiteral("I"), -9},
                      -1, "a period running past the year's end");
-    EXPECT_EQ(clerk->result(disp::AccountPeriod, {kClerk, kHead, 0, e, e, QStringLiteral("S"), -9}), 1) << "anyone reads it";
+    EXPECT_EQ(clerk->result(disp::AccountPeriod, {kClerk, kHead, 0, e, e, QStringLiteral("S"), -9}), 12) << "anyone reads it: opened books answer every period";
 
     // A statement kind needs its own menu's right: the expense right (428) reads expenses, not the balance sheet.
     auto subjects = [&](const QString& kind) {

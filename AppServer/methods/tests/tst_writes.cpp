@@ -470,7 +470,8 @@ TEST_F(WritesTest, AFailedStepLeavesTheAccountSetAsItWas)
          {kAdmin, QStringLiteral("00001"), QString(), 0, QStringLiteral("D"), -9}, 1},
         // A period of the fiscal calendar, a cash report's adjustments, a finance bill mapping.
         {"AccountPeriod I", disp::AccountPeriod,
-         "DELETE FROM AAAAADF WHERE FiscalYear = '2031'; INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2031')",
+         "DELETE FROM AAAAADF WHERE FiscalYear = '2031'; INSERT OR REPLACE INTO AAAAAFH (Name, Value) VALUES ('FiscalYear', '2031');"
+         "INSERT INTO AAAAADF (FiscalYear, Period, StartDate, EndDate, Closed) VALUES ('2031', 1, '2031-01-01', '2031-01-31', 0)",
          {kAdmin, QStringLiteral("00001"), 3, QStringLiteral("2031-03-01"), QStringLiteral("2031-03-31"), QStringLiteral("I"), -9}},
         {"QueryCashDayReport W", disp::QueryCashDayReport, "",
          {kAdmin, QStringLiteral("00001"), QStringLiteral("W"), QStringLiteral("0000100003"), 5.0, 2.0, QStringLiteral("2024-03-01"),
