@@ -897,10 +897,11 @@ StockChangeOutcome postStockChange(Db& db, const StockChangeBill& b)
         const QList<double> paid = bookEnteredMoney(db, {b.id, b.billType, b.date, b.client, b.person, b.branch, b.company});
         for (const double p : paid)
             lines << Line{payable, b.client, {}, -p};
+        const int period = posting::monthOf(db, b.date);
         for (const QVariantList& l : db.rows(QStringLiteral("SELECT AccountID, ClientID, SUM(SumTo) FROM AAAAAAN WHERE BillID = ? "
                                                             "AND Orientation IN (1010, 1011) GROUP BY AccountID, ClientID"),
                                              {b.id}))
-            applyLineBalance(db, b.company, posting::monthOf(db, b.date), l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
+            applyLineBalance(db, b.company, period, l.value(0).toString(), l.value(1).toString(), l.value(2).toDouble());
     }
     bookLines(db, b, lines);
     out.total = roundAmount(total);
